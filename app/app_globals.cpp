@@ -1,0 +1,8 @@
+#include "app/app_globals.h"
+
+namespace app {
+
+std::string IniFileName;
+bool IsElevated = false;
+
+}  // namespace app

@@ -1,0 +1,41 @@
+#pragma once
+// Message boxes and the default beep. Callers pass the flags and read the
+// answers of the design's message boxes (the MB_ and ID constants below); the
+// box itself is drawn by the installed presenter. Without one (no display, as
+// in scheduled runs) the caption and the text go to standard error and a
+// question is answered with its first button.
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace platform {
+
+inline constexpr uint32_t MB_OK = 0x00000000;
+inline constexpr uint32_t MB_OKCANCEL = 0x00000001;
+inline constexpr uint32_t MB_YESNO = 0x00000004;
+inline constexpr uint32_t MB_ICONERROR = 0x00000010;
+inline constexpr uint32_t MB_ICONQUESTION = 0x00000020;
+inline constexpr uint32_t MB_ICONWARNING = 0x00000030;
+inline constexpr uint32_t MB_ICONINFORMATION = 0x00000040;
+inline constexpr uint32_t MB_SERVICE_NOTIFICATION = 0x00200000;
+
+inline constexpr int IDOK = 1;
+inline constexpr int IDCANCEL = 2;
+inline constexpr int IDYES = 6;
+inline constexpr int IDNO = 7;
+
+// Draws a box and returns the ID of the button pressed.
+using MessageBoxPresenter =
+    std::function<int(const std::string& caption, const std::string& text, uint32_t flags)>;
+
+// Shows a box with the given caption, text and flags; returns the answer.
+int MessageBox(const std::string& caption, const std::string& text, uint32_t flags);
+
+// Installs the presenter that draws boxes (the window layer's, or a test's);
+// an empty presenter restores the console form.
+void SetMessageBoxPresenter(MessageBoxPresenter presenter);
+
+// Sounds the default beep: BEL on a terminal, nothing where there is none.
+void MessageBeep();
+
+}  // namespace platform
