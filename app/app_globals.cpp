@@ -2,6 +2,7 @@
 
 namespace app {
 
+std::string ProgramPath;
 std::string IniFileName;
 bool IsElevated = false;
 

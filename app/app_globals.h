@@ -4,6 +4,8 @@
 
 namespace app {
 
+// Full path of the running program (from /proc/self/exe).
+extern std::string ProgramPath;
 // Path of the settings file of backup tasks: the program's own path with ".ini".
 extern std::string IniFileName;
 // True when the program was started with the "elevated" switch.
