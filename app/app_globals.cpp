@@ -2,8 +2,8 @@
 
 namespace app {
 
-std::string ProgramPath;
 std::string IniFileName;
 bool IsElevated = false;
+std::string ProgramPath;
 
 }  // namespace app
