@@ -26,7 +26,7 @@ TEST(BackupStartBlock, Bytes) {
   const std::string file = Hex("05 05 00 62 2E 66 62 6B");   // b.fbk
   const std::string no_options = Hex("6C 00 00 00 00");
   BackupCase cases[] = {
-      {"worked example",
+      {"database, one file, verbose",
        [](TpFIBBackupService& s) {
          s.SetVerbose(true);
          s.BackupFile().Add("b.fbk");
@@ -71,7 +71,7 @@ struct RestoreCase {
 TEST(RestoreStartBlock, Bytes) {
   const std::string file_then_db = Hex("05 05 00 62 2E 66 62 6B 6A 06 00 64 62 2E 66 64 62");
   RestoreCase cases[] = {
-      {"worked example", [](TpFIBRestoreService& s) { s.SetVerbose(true); },
+      {"one file, one database, verbose", [](TpFIBRestoreService& s) { s.SetVerbose(true); },
        Hex("02 6C 00 20 00 00 6B 0A 00 10 00 00 05 05 00 62 2E 66 62 6B 6A 06 00 64 62 2E 66 64 62")},
       {"only metadata",
        [](TpFIBRestoreService& s) {
