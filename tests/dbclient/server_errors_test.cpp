@@ -2,6 +2,7 @@
 // carries the server's own text, shaped line by line, on the failing thread.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 
 #include "dbclient/status_vector.h"
@@ -71,6 +72,7 @@ TEST(ServerErrors, EachFailureRaisesTheServersShapedText) {
 
 TEST(ServerErrors, AFailureShowsOnlyInTheStatusVectorOfItsThread) {
   ASSERT_TRUE(FirebirdServerAnswers());
+  std::fill(std::begin(CurrentStatusArray()), std::end(CurrentStatusArray()), 0);
   bool failed_on_worker = false;
   bool worker_vector_has_code = false;
   std::thread worker([&] {
