@@ -96,6 +96,9 @@ class EhloReply {
   std::string lines_;
 };
 
+// Replies the server sends outside the mail exchange are not ours to show.
+size_t Discard(char*, size_t size, size_t count, void*) { return size * count; }
+
 // The message as a byte stream for a single-part mail.
 class Upload {
  public:
@@ -163,6 +166,7 @@ CURLcode Converse(const SmtpEndpoint& endpoint, const MailContent& content, bool
   Check(curl_easy_setopt(handle, CURLOPT_CURLU, url.get()));
   Check(curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, message));
   Check(curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L));
+  Check(curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &Discard));
   Check(curl_easy_setopt(handle, CURLOPT_VERBOSE, 1L));
   Check(curl_easy_setopt(handle, CURLOPT_DEBUGFUNCTION, &EhloReply::Record));
   Check(curl_easy_setopt(handle, CURLOPT_DEBUGDATA, &ehlo));
@@ -222,6 +226,8 @@ CURLcode Converse(const SmtpEndpoint& endpoint, const MailContent& content, bool
 }  // namespace
 
 void DeliverMail(const SmtpEndpoint& endpoint, const MailContent& content) {
+  // Without a recipient the library would send no message and still succeed.
+  if (content.recipients.empty()) throw std::runtime_error("No recipients");
   InitializeLibraryOnce();
   std::string error;
   EhloReply ehlo;

@@ -33,7 +33,7 @@ struct SmtpEndpoint {
 // Delivers content: "text/plain" in UTF-8 without an attachment,
 // "multipart/mixed" with the text part (when there is one) first and the
 // attachment second. Throws std::runtime_error with the mail library's
-// description of what failed.
+// description of what failed, or "No recipients" when there is none.
 void DeliverMail(const SmtpEndpoint& endpoint, const MailContent& content);
 
 }  // namespace app
