@@ -167,8 +167,6 @@ TEST(ShowUsage, ShowsTheUsageTextCaptionedVardeckWithTheInformationIcon) {
   EXPECT_EQ(caption, "Vardeck");
   EXPECT_EQ(flags, platform::MB_ICONINFORMATION);
   EXPECT_EQ(text, UsageText());
-  EXPECT_EQ(text.substr(0, 24), "Valid parametes are:\r\n\r\n");
-  EXPECT_EQ(text.back(), 'e');
 }
 
 }  // namespace

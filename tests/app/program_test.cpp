@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "app/app_message.h"
 #include "app/password_cipher.h"
 #include "tests/app/installed_program.h"
 #include "tests/support/scratch_folder.h"
@@ -22,6 +21,18 @@ namespace fs = std::filesystem;
 constexpr uid_t kNobody = 65534;
 
 std::string Box(const std::string& text) { return "Vardeck: " + text + "\n"; }
+
+const std::string kUsage =
+    "Valid parametes are:\r\n"
+    "\r\n"
+    "[task_name] - executes the named backup task\r\n"
+    "/CREATESCHEDULE [task_name] - creates scheduled task with default trigger\r\n"
+    "/CREATESCHEDULE2 [task_name] - creates scheduled task with relaxed trigger\r\n"
+    "/DELETESCHEDULE [task_name] - deletes scheduled task\r\n"
+    "/SHOWSCHEDULE [task_name] - displays scheduled task\r\n"
+    "/EXPLORER [REG|REMOVE] - adds or removes explorer file type association\r\n"
+    "/BACKUP [file_name] - creates backup of given database file\r\n"
+    "/RESTORE [file_name] - restores the given database backup file";
 
 void WriteFile(const fs::path& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
@@ -45,7 +56,7 @@ TEST_F(ProgramTest, HelpAnywhereShowsTheUsageTextAndRunsNoCommand) {
   };
   for (const auto& arguments : command_lines) {
     ProgramResult result = program_.Run(arguments);
-    EXPECT_EQ(result.err, Box(app::UsageText())) << arguments[0];
+    EXPECT_EQ(result.err, Box(kUsage)) << arguments[0];
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.exit_code, 0);
   }
