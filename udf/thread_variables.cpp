@@ -34,6 +34,8 @@ struct LibraryLifetime {
 };
 LibraryLifetime lifetime;
 
+constexpr std::uint64_t kLargestBuffer = UINT32_MAX / kBufferStep * kBufferStep;
+
 std::uint32_t RoundUpToStep(std::uint64_t len) {
   return static_cast<std::uint32_t>((len + kBufferStep - 1) / kBufferStep * kBufferStep);
 }
@@ -64,7 +66,12 @@ TThreadLocalVariables* CurrentThreadVariables() {
 }
 
 char* CopyToThreadBuffer(const char* source, char* dest, std::uint32_t len) {
-  if (len == 0) len = static_cast<std::uint32_t>(std::strlen(source) + 1);
+  if (len == 0) {
+    // A text whose size does not fit the 32-bit buffer size cannot be held.
+    std::size_t size = std::strlen(source) + 1;
+    if (size > kLargestBuffer) throw std::bad_alloc();
+    len = static_cast<std::uint32_t>(size);
+  }
   if (!dest) {
     TThreadLocalVariables* variables = CurrentThreadVariables();
     char* old = variables->ResultBuffer.get();

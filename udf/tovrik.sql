@@ -2,7 +2,9 @@
    The server loads the library by its module name from the folder that
    firebird.conf's UdfAccess allows. Every argument carries the NULL keyword,
    so SQL NULL arrives as a null pointer: integer functions then answer 0,
-   RoundTS and IntToHex answer NULL, FormatStr takes it as an empty text. */
+   RoundTS and IntToHex answer NULL, FormatStr takes it as an empty text.
+   FormatStr's result is as long as the server allows a CSTRING to be; a
+   longer result fails with the server's string truncation error. */
 
 DECLARE EXTERNAL FUNCTION RoundTS
   TIMESTAMP NULL, INTEGER NULL

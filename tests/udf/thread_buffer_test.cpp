@@ -1,8 +1,11 @@
 // Per-thread result buffers: their sizes, their separation between threads
 // and their release at thread end and at unload.
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <barrier>
+#include <cstring>
 #include <cstdint>
 #include <string>
 #include <thread>
@@ -72,6 +75,55 @@ TEST(CopyToThreadBuffer, CopiesIntoAGivenDestination) {
   dest[0] = '#';
   CopyToThreadBuffer(nullptr, dest, 5);
   EXPECT_EQ(std::string(dest), "");
+}
+
+// A text of more than 4 GiB that costs 2 MiB of memory: one 1 MiB block of
+// "x" mapped again and again, then a block that ends in the NUL.
+class HugeText {
+ public:
+  static constexpr std::size_t kBlock = 1 << 20;
+  static constexpr std::size_t kBlocks = 4097;
+
+  HugeText() {
+    int repeated = Block('x');
+    int last = Block('x');
+    char nul = '\0';
+    pwrite(last, &nul, 1, kBlock - 1);
+    void* region = mmap(nullptr, kBlock * kBlocks, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (region != MAP_FAILED) {
+      text_ = static_cast<char*>(region);
+      for (std::size_t i = 0; i < kBlocks; ++i)
+        mmap(text_ + i * kBlock, kBlock, PROT_READ, MAP_SHARED | MAP_FIXED,
+             i + 1 < kBlocks ? repeated : last, 0);
+    }
+    close(repeated);
+    close(last);
+  }
+  ~HugeText() {
+    if (text_) munmap(text_, kBlock * kBlocks);
+  }
+  HugeText(const HugeText&) = delete;
+  HugeText& operator=(const HugeText&) = delete;
+  const char* Text() const { return text_; }
+
+ private:
+  static int Block(char fill) {
+    int fd = memfd_create("huge-text", 0);
+    std::string block(kBlock, fill);
+    pwrite(fd, block.data(), block.size(), 0);
+    return fd;
+  }
+  char* text_ = nullptr;
+};
+
+TEST(ThreadBuffers, ATextTooLongForA32BitSizeAnswersSqlNull) {
+  HugeText huge;
+  ASSERT_NE(huge.Text(), nullptr);
+  ASSERT_EQ(std::strlen(huge.Text()), HugeText::kBlock * HugeText::kBlocks - 1);
+  OnFreshThread([&] {
+    EXPECT_EQ(ReturnThreadText(huge.Text()), nullptr);
+    EXPECT_EQ(CurrentThreadVariables()->ResultBufferSize, 4096u);
+  });
 }
 
 TEST(ThreadBuffers, ThreadsCallingAtTheSameTimeKeepTheirOwnResults) {
