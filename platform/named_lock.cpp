@@ -6,7 +6,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <string>
 
 namespace platform {
@@ -25,12 +24,9 @@ bool PrivateFolder(const std::string& folder) {
   return S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & 077) == 0;
 }
 
+// One folder per user whatever the session: a run started by cron (which
+// sets no XDG_RUNTIME_DIR) and one started from the desktop must meet.
 std::string LockFolder() {
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (runtime && runtime[0] == '/') {
-    std::string folder = std::string(runtime) + "/vardeck";
-    if (PrivateFolder(folder)) return folder;
-  }
   std::string folder = "/tmp/vardeck-" + std::to_string(::geteuid());
   return PrivateFolder(folder) ? folder : std::string();
 }

@@ -64,19 +64,22 @@ TEST(NamedLock, ProgramsStartedWhileHeldDoNotKeepIt) {
   EXPECT_TRUE(NamedLock(name).Owned()) << "the started program still holds the lock";
 }
 
-TEST(NamedLock, RuntimeFolderIsPrivate) {
+TEST(NamedLock, SameLockInEverySessionOfTheUser) {
+  std::string name = Unique("session");
+  NamedLock lock(name);
+  ASSERT_TRUE(lock.Owned());
+  // A desktop session has a runtime folder of its own, cron gives none.
   testsupport::ScratchFolder runtime;
-  const char* previous = std::getenv("XDG_RUNTIME_DIR");
-  std::string saved = previous ? previous : "";
+  const char* inherited = std::getenv("XDG_RUNTIME_DIR");
+  std::string saved = inherited ? inherited : "";
   ::setenv("XDG_RUNTIME_DIR", runtime.Path().c_str(), 1);
-  bool owned = NamedLock(Unique("private")).Owned();
-  struct stat info;
-  int found = ::stat((runtime.Path() / "vardeck").c_str(), &info);
-  if (previous) ::setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
+  ChildProcess desktop({VARDECK_LOCK_HOLDER, name});
+  if (inherited) ::setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
   else ::unsetenv("XDG_RUNTIME_DIR");
+  EXPECT_EQ(desktop.ReadLine(), "held");
 
-  EXPECT_TRUE(owned);
-  ASSERT_EQ(found, 0);
+  struct stat info;
+  ASSERT_EQ(::stat(("/tmp/vardeck-" + std::to_string(::geteuid())).c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0700u);
   EXPECT_EQ(info.st_uid, ::geteuid());
 }
