@@ -1,0 +1,52 @@
+#pragma once
+// An INI file read and written one value at a time, with the observable rules
+// of the classic profile functions:
+// - "[name]" opens a section (the name runs to the last "]" on the line);
+//   "key=value" lines belong to it; blanks around keys and values are dropped;
+//   lines starting with ";" or "#" and lines we do not understand are kept
+//   as they are.
+// - Section and key names match without regard to ASCII case; the first
+//   section (and the first key in it) of a name is the one that counts.
+// - A value reads as at most IniValueLimit characters; a missing file,
+//   section or key reads as the default.
+// - A section counts as existing only when it holds at least one key.
+// Every call reads the whole file. Every write rewrites it through a temporary
+// file in the same folder that is renamed over the old one, with the
+// read-modify-write under an exclusive flock of the file, so concurrent
+// writers in any process keep each other's values and a writer that dies
+// leaves the old file whole. A new file is created with mode 0600; a rewrite
+// keeps the mode and owner of the old file. Writes return false on failure
+// (folder or file not writable, or a name or value that a line cannot hold).
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+inline constexpr std::size_t IniValueLimit = 2047;
+
+class IniFile {
+ public:
+  explicit IniFile(std::string path);
+
+  const std::string& Path() const { return path_; }
+
+  // The value of key in section, or defaultValue when either is missing.
+  std::string Read(const std::string& section, const std::string& key,
+                   const std::string& defaultValue = {}) const;
+  // Sets key in section to value, creating the file and the section when missing.
+  // Refuses (false) a line break in any argument, an empty key or one holding "=".
+  bool Write(const std::string& section, const std::string& key, const std::string& value) const;
+  // Removes the section's header and every line up to the next section.
+  // A missing file or section is success and leaves the file untouched.
+  bool EraseSection(const std::string& section) const;
+  // The names of every section header in file order, keyless ones included.
+  std::vector<std::string> SectionNames() const;
+  // True when the section exists and holds at least one key.
+  bool SectionExists(const std::string& section) const;
+
+ private:
+  std::string path_;
+};
+
+}  // namespace platform

@@ -1,0 +1,83 @@
+#include "platform/scheduler/cron_line.h"
+
+namespace platform {
+
+namespace {
+
+// Bytes that cannot stand in the line as they are: a line break ends the
+// line, and "crontab -l" lists a carriage return and a backspace as "\r" and
+// "\b", so they would not survive the next change of the table. The command
+// makes them in shell variables and puts those in their place.
+struct SpecialByte {
+  char byte;
+  const char* variable;
+  const char* printf_escape;
+};
+constexpr SpecialByte kSpecialBytes[] = {{'\n', "nl", "\\n"}, {'\r', "cr", "\\r"}, {'\b', "bs", "\\b"}};
+
+const SpecialByte* Special(char c) {
+  for (const SpecialByte& special : kSpecialBytes) {
+    if (special.byte == c) return &special;
+  }
+  return nullptr;
+}
+
+// nl=$(printf '\nx'); nl=${nl\%x};  for each special byte in the fields.
+std::string Prelude(const WorkItem& item) {
+  std::string prelude;
+  for (const SpecialByte& special : kSpecialBytes) {
+    for (const std::string* field : {&item.application, &item.parameters, &item.working_directory}) {
+      if (field->find(special.byte) == std::string::npos) continue;
+      const std::string name = special.variable;
+      prelude += name + "=$(printf '" + special.printf_escape + "x'); " + name + "=${" + name + "\\%x}; ";
+      break;
+    }
+  }
+  return prelude;
+}
+
+std::string ShellWord(const std::string& text) {
+  std::string word = "'";
+  for (char c : text) {
+    if (c == '\'') {
+      word += "'\\''";
+    } else if (c == '%') {
+      word += "'\\%'";
+    } else if (const SpecialByte* special = Special(c)) {
+      word += "'\"$" + std::string(special->variable) + "\"'";
+    } else {
+      word += c;
+    }
+  }
+  return word + "'";
+}
+
+std::string Weekdays(uint16_t days) {
+  std::string list;
+  for (int day = 0; day < 7; ++day) {
+    if (days & (1u << day)) {
+      if (!list.empty()) list += ',';
+      list += std::to_string(day);
+    }
+  }
+  return list;
+}
+
+}  // namespace
+
+std::string CronLine(const WorkItem& item) {
+  const WeeklyTrigger& trigger = item.trigger;
+  std::string line = std::to_string(trigger.start_minute) + " " + std::to_string(trigger.start_hour) + " * * " +
+                     Weekdays(trigger.days_of_the_week) + " ";
+  line += Prelude(item);
+  if (!item.working_directory.empty()) {
+    const std::string& folder = item.working_directory;
+    line += "cd " + ShellWord(folder.starts_with('/') ? folder : "./" + folder) + " && ";
+  }
+  const std::string& application = item.application;
+  line += "exec " + ShellWord(application.starts_with('-') ? "./" + application : application);
+  if (!item.parameters.empty()) line += " " + ShellWord(item.parameters);
+  return line;
+}
+
+}  // namespace platform

@@ -1,0 +1,29 @@
+#pragma once
+// A throwaway system user for tests of the crontab, so that no test touches
+// a real user's crontab and tests may run side by side: created with useradd
+// under a name unique to this process, removed with its crontab at the end.
+// Needs root rights (the tests run as root).
+#include <string>
+
+namespace testsupport {
+
+class CrontabUser {
+ public:
+  CrontabUser();
+  ~CrontabUser();
+  CrontabUser(const CrontabUser&) = delete;
+  CrontabUser& operator=(const CrontabUser&) = delete;
+
+  const std::string& Name() const { return name_; }
+
+  // The user's crontab as "crontab -l" prints it; empty when there is none.
+  std::string Crontab() const;
+
+  // Installs text as the user's crontab with "crontab -"; throws when refused.
+  void Install(const std::string& text) const;
+
+ private:
+  std::string name_;
+};
+
+}  // namespace testsupport
