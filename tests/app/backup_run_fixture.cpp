@@ -44,7 +44,10 @@ RunFixture::RunFixture()
   app::SkipRestoreTest = false;
   app::SkipMail = false;
   app::SkipLogFile = false;
-  testsupport::RunIsql(testsupport::CreateDatabaseStatement(database_) +
+  // Pages of 8192 bytes: a test restore (4096) then always reports a line.
+  std::string create = testsupport::CreateDatabaseStatement(database_);
+  create.insert(create.rfind(';'), " PAGE_SIZE 8192");
+  testsupport::RunIsql(create +
                        "CREATE TABLE ORDERS (ID INTEGER NOT NULL PRIMARY KEY, ITEM VARCHAR(40));\n"
                        "COMMIT;\n"
                        "INSERT INTO ORDERS VALUES (1, 'anchor chain');\n"
@@ -63,7 +66,7 @@ std::string RunFixture::Repository(const std::string& name) const {
 
 app::TBackupTaskSettings RunFixture::Task(const std::string& name, const std::string& location) const {
   app::TBackupTaskSettings task;
-  task.TaskName = name;
+  task.TaskName = name + " in " + folder_.Path().filename().string();
   task.User = testsupport::kUser;
   task.Pass = testsupport::kPassword;
   task.Server = testsupport::kServerHost;

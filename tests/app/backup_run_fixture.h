@@ -55,6 +55,8 @@ class RunFixture : public ::testing::Test {
   // A new repository folder below the scratch folder that the server may write.
   std::string Repository(const std::string& name) const;
   // A task for the database on the local server, backed up into location.
+  // Its name is `name` made unique to this test, since task locks are shared
+  // by every process of the user.
   app::TBackupTaskSettings Task(const std::string& name, const std::string& location) const;
   // Writes every key of the task into its section of the settings file.
   static void SaveTask(const app::TBackupTaskSettings& task);

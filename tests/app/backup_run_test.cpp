@@ -75,7 +75,7 @@ TEST_F(BackupRun, HealthyRunsLeaveTheBackupTheSummaryAndLastBackup) {
     if (c.verbose)
       app::PerformBackup(task, true, log.Callback());
     else
-      app::RunBackupTask(name);
+      app::RunBackupTask(task.TaskName);
 
     std::vector<std::string> entries = FolderEntries(repository);
     ASSERT_EQ(entries.size(), 2u) << ::testing::PrintToString(entries);
@@ -84,7 +84,7 @@ TEST_F(BackupRun, HealthyRunsLeaveTheBackupTheSummaryAndLastBackup) {
     EXPECT_EQ(entries[1], "vardeck.log");
     EXPECT_TRUE(std::regex_match(LogOf(repository), std::regex(HealthySummaryPattern(Database()))))
         << LogOf(repository);
-    EXPECT_EQ(app::ReadIniString(name, "LastBackup"), (fs::path(repository) / entries[0]).string());
+    EXPECT_EQ(app::ReadIniString(task.TaskName, "LastBackup"), (fs::path(repository) / entries[0]).string());
 
     if (c.verbose) {
       std::vector<LogCall> calls = log.Calls();
@@ -139,7 +139,7 @@ TEST_P(FailingBackupRun, LogsEverythingMailsTheEarlierLogAndStartsTheNotice) {
   std::ofstream(fs::path(task.Location) / "vardeck.log", std::ios::binary) << kEarlierLog;
   SaveTask(task);
 
-  app::RunBackupTask("failing task");
+  app::RunBackupTask(task.TaskName);
 
   std::string log = LogOf(task.Location);
   ASSERT_THAT(log, StartsWith(kEarlierLog));
@@ -166,9 +166,9 @@ TEST_P(FailingBackupRun, LogsEverythingMailsTheEarlierLogAndStartsTheNotice) {
 
   auto notice = Notice().WaitForRecord();
   ASSERT_TRUE(notice);
-  EXPECT_EQ(*notice, (std::vector<std::string>{Folder().string(), "session leader", "/ERROR", "failing task"}));
+  EXPECT_EQ(*notice, (std::vector<std::string>{Folder().string(), "session leader", "/ERROR", task.TaskName}));
 
-  std::string lastBackup = app::ReadIniString("failing task", "LastBackup");
+  std::string lastBackup = app::ReadIniString(task.TaskName, "LastBackup");
   EXPECT_THAT(lastBackup, MatchesRegex(".*/[0-9]{2}\\.[0-9]{2}\\.[0-9]{2}_[0-9]{4}_sales\\.gbk"));
   EXPECT_EQ(fs::path(lastBackup).parent_path(), fs::path(task.Location));
 }
@@ -222,14 +222,14 @@ TEST_F(BackupRun, AMailOrNoticeThatCannotStartIsLoggedAndTheRunGoesOn) {
   app::ProgramPath = (Folder() / "no such program").string();
   SaveTask(task);
 
-  app::RunBackupTask("unlucky");
+  app::RunBackupTask(task.TaskName);
 
   std::string log = LogOf(repository);
   EXPECT_THAT(log, HasSubstr("\r\nCreating an error dialog failed with code 2\r\n"));
   std::regex mailFailure("\r\nFailed to send backup failure notice to \"admin@example.test\":\r\n[^\r\n]+\r\nTLS error: ");
   EXPECT_TRUE(std::regex_search(log, mailFailure)) << log;
   EXPECT_THAT(log, HasSubstr("\r\n" + kFailed + "\r\n\r\n"));
-  EXPECT_THAT(app::ReadIniString("unlucky", "LastBackup"), HasSubstr("_sales.gbk"));
+  EXPECT_THAT(app::ReadIniString(task.TaskName, "LastBackup"), HasSubstr("_sales.gbk"));
 }
 
 TEST_F(BackupRun, ATaskMissingARequiredValueDoesNothing) {
@@ -408,12 +408,12 @@ TEST_F(BackupRun, ABackupLogThatCannotBeWrittenLeavesTheRunWithItsError) {
   app::SkipRestoreTest = true;
 
   try {
-    app::RunBackupTask("blocked log");
+    app::RunBackupTask(task.TaskName);
     ADD_FAILURE() << "the run returned";
   } catch (const std::runtime_error& error) {
     EXPECT_THAT(error.what(), StartsWith("Cannot open file \"" + repository + "/vardeck.log\". "));
   }
-  EXPECT_THAT(app::ReadIniString("blocked log", "LastBackup"), HasSubstr("_sales.gbk"));
+  EXPECT_THAT(app::ReadIniString(task.TaskName, "LastBackup"), HasSubstr("_sales.gbk"));
   EXPECT_TRUE(AllFlagsClear());
 }
 
