@@ -3,9 +3,10 @@
 // owns it until the object is destroyed or its process ends (however it
 // ends); anyone else who asks for the same name meanwhile is told that it is
 // held. Any name is accepted, also one with slashes, line breaks or non-ASCII
-// bytes. The lock is an flock on a file in a private per-user folder
-// ($XDG_RUNTIME_DIR/vardeck, else /tmp/vardeck-<uid>, mode 0700); programs
-// started while it is held do not inherit it.
+// bytes. The lock is an flock on a file in the private folder of the user
+// (/tmp/vardeck-<uid>, mode 0700), the same for every session of the user;
+// programs started while it is held do not inherit it.
+#include <string>
 #include <string_view>
 
 namespace platform {
@@ -24,6 +25,7 @@ class NamedLock {
 
  private:
   int fd_ = -1;
+  std::string path_;
 };
 
 }  // namespace platform

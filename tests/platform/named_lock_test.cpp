@@ -7,8 +7,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "tests/support/child_process.h"
 #include "tests/support/scratch_folder.h"
@@ -62,21 +65,49 @@ TEST(NamedLock, ProgramsStartedWhileHeldDoNotKeepIt) {
   ASSERT_EQ(child.ReadLine(), "owned");
   lock.reset();
   EXPECT_TRUE(NamedLock(name).Owned()) << "the started program still holds the lock";
+  child.CloseInput();
+  child.Wait();
 }
 
-TEST(NamedLock, RuntimeFolderIsPrivate) {
-  testsupport::ScratchFolder runtime;
-  const char* previous = std::getenv("XDG_RUNTIME_DIR");
-  std::string saved = previous ? previous : "";
-  ::setenv("XDG_RUNTIME_DIR", runtime.Path().c_str(), 1);
-  bool owned = NamedLock(Unique("private")).Owned();
-  struct stat info;
-  int found = ::stat((runtime.Path() / "vardeck").c_str(), &info);
-  if (previous) ::setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
-  else ::unsetenv("XDG_RUNTIME_DIR");
+TEST(NamedLock, NeverTwoHoldersWhileTakenAndGivenBackAtOnce) {
+  std::string name = Unique("contended");
+  std::atomic<int> holders{0};
+  std::atomic<int> overlaps{0};
+  std::atomic<int> owned{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 8; ++t) {
+    threads.emplace_back([&] {
+      for (int i = 0; i < 10000; ++i) {
+        NamedLock lock(name);
+        if (!lock.Owned()) continue;
+        ++owned;
+        if (++holders > 1) ++overlaps;
+        for (int k = 0; k < 20; ++k) std::this_thread::yield();
+        --holders;
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(overlaps, 0);
+  EXPECT_GT(owned, 0);
+}
 
-  EXPECT_TRUE(owned);
-  ASSERT_EQ(found, 0);
+TEST(NamedLock, SameLockInEverySessionOfTheUser) {
+  std::string name = Unique("session");
+  NamedLock lock(name);
+  ASSERT_TRUE(lock.Owned());
+  // A desktop session has a runtime folder of its own, cron gives none.
+  testsupport::ScratchFolder runtime;
+  const char* inherited = std::getenv("XDG_RUNTIME_DIR");
+  std::string saved = inherited ? inherited : "";
+  ::setenv("XDG_RUNTIME_DIR", runtime.Path().c_str(), 1);
+  ChildProcess desktop({VARDECK_LOCK_HOLDER, name});
+  if (inherited) ::setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
+  else ::unsetenv("XDG_RUNTIME_DIR");
+  EXPECT_EQ(desktop.ReadLine(), "held");
+
+  struct stat info;
+  ASSERT_EQ(::stat(("/tmp/vardeck-" + std::to_string(::geteuid())).c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0700u);
   EXPECT_EQ(info.st_uid, ::geteuid());
 }
