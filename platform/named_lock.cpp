@@ -72,21 +72,34 @@ NamedLock::NamedLock(std::string_view name) {
   if (folder.empty()) return;
   std::string path = LockPath(folder, name);
   if (path.empty()) return;
-  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) return;
-  int result;
-  do {
-    result = ::flock(fd, LOCK_EX | LOCK_NB);
-  } while (result != 0 && errno == EINTR);
-  if (result != 0) {
+  while (true) {
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) return;
+    int result;
+    do {
+      result = ::flock(fd, LOCK_EX | LOCK_NB);
+    } while (result != 0 && errno == EINTR);
+    if (result != 0) {
+      ::close(fd);
+      return;
+    }
+    // The last holder removes the file as it lets go; a file we locked after
+    // that is no longer the lock, so take the one now under the name.
+    struct stat locked, named;
+    if (::fstat(fd, &locked) == 0 && ::lstat(path.c_str(), &named) == 0 &&
+        locked.st_dev == named.st_dev && locked.st_ino == named.st_ino) {
+      fd_ = fd;
+      path_ = path;
+      return;
+    }
     ::close(fd);
-    return;
   }
-  fd_ = fd;
 }
 
 NamedLock::~NamedLock() {
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ < 0) return;
+  ::unlink(path_.c_str());
+  ::close(fd_);
 }
 
 }  // namespace platform

@@ -6,6 +6,7 @@
 // bytes. The lock is an flock on a file in the private folder of the user
 // (/tmp/vardeck-<uid>, mode 0700), the same for every session of the user;
 // programs started while it is held do not inherit it.
+#include <string>
 #include <string_view>
 
 namespace platform {
@@ -24,6 +25,7 @@ class NamedLock {
 
  private:
   int fd_ = -1;
+  std::string path_;
 };
 
 }  // namespace platform

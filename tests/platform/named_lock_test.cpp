@@ -7,8 +7,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "tests/support/child_process.h"
 #include "tests/support/scratch_folder.h"
@@ -62,6 +65,31 @@ TEST(NamedLock, ProgramsStartedWhileHeldDoNotKeepIt) {
   ASSERT_EQ(child.ReadLine(), "owned");
   lock.reset();
   EXPECT_TRUE(NamedLock(name).Owned()) << "the started program still holds the lock";
+  child.CloseInput();
+  child.Wait();
+}
+
+TEST(NamedLock, NeverTwoHoldersWhileTakenAndGivenBackAtOnce) {
+  std::string name = Unique("contended");
+  std::atomic<int> holders{0};
+  std::atomic<int> overlaps{0};
+  std::atomic<int> owned{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 8; ++t) {
+    threads.emplace_back([&] {
+      for (int i = 0; i < 10000; ++i) {
+        NamedLock lock(name);
+        if (!lock.Owned()) continue;
+        ++owned;
+        if (++holders > 1) ++overlaps;
+        for (int k = 0; k < 20; ++k) std::this_thread::yield();
+        --holders;
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(overlaps, 0);
+  EXPECT_GT(owned, 0);
 }
 
 TEST(NamedLock, SameLockInEverySessionOfTheUser) {
