@@ -1,6 +1,6 @@
 // Backup tasks run by the installed program from the command line against the
 // local database server, as the task scheduler runs them: the repository, the
-// backup log, "LastBackup", the failure mail to a real SMTP server, the
+// backup log, "LastBackup", a backup that restores to the original rows, the failure mail to a real SMTP server, the
 // notice process, the per-task lock across processes, and the exit code.
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/password_cipher.h"
+#include "app/restore_run.h"
 #include "tests/app/installed_program.h"
 #include "tests/app/smtp_peer.h"
 #include "tests/support/firebird_server.h"
@@ -146,6 +147,15 @@ TEST_F(BackupTaskTest, AHealthyRunLeavesTheBackupItsSummaryAndLastBackup) {
         << backup;
     EXPECT_EQ(ReadFile(tasks[i].repository / "vardeck.log"), HealthySummary(backup));
     EXPECT_EQ(LastBackup(tasks[i]), (tasks[i].repository / backup).string());
+
+    app::TBackupTaskSettings server;
+    server.Server = kServerHost;
+    server.User = kUser;
+    server.Pass = kPassword;
+    app::PerformRestore(server, (tasks[i].repository / backup).string(), {});
+    fs::path restored = (tasks[i].repository / backup).replace_extension(".fdb");
+    EXPECT_NE(RunIsql(ConnectStatement(restored.string()) + "SELECT NAME FROM CUSTOMER;\n").find("Ada"),
+              std::string::npos);
   }
 }
 

@@ -125,7 +125,7 @@ fs::path ReadOnlyFolder(const fs::path& path) {
 class ReadOnlyInstallationTest : public ::testing::Test {
  protected:
   ScratchFolder scratch_;
-  fs::path folder_ = ReadOnlyFolder(scratch_.Path() / "installed");
+  fs::path folder_ = ReadOnlyFolder(scratch_.Path() / "installed copy");
   InstalledProgram program_{folder_};
 };
 
