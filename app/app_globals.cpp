@@ -4,5 +4,6 @@ namespace app {
 
 std::string IniFileName;
 bool IsElevated = false;
+std::string ProgramPath;
 
 }  // namespace app

@@ -8,5 +8,8 @@ namespace app {
 extern std::string IniFileName;
 // True when the program was started with the "elevated" switch.
 extern bool IsElevated;
+// The program's own executable; start-up sets it from /proc/self/exe. The
+// backup run starts the failure notice as a second process of this path.
+extern std::string ProgramPath;
 
 }  // namespace app
