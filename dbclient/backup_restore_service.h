@@ -1,0 +1,30 @@
+#pragma once
+// TpFIBBackupRestoreService: the common base of the backup and restore
+// components: the Verbose flag and the OnTextNotify output handler.
+#include <cstdint>
+
+#include "dbclient/control_and_query_service.h"
+#include "platform/string_list.h"
+
+namespace dbclient {
+
+class TpFIBBackupRestoreService : public TpFIBControlAndQueryService {
+ public:
+  using TpFIBControlAndQueryService::TpFIBControlAndQueryService;
+
+  bool Verbose() const { return verbose_; }
+  void SetVerbose(bool verbose) { verbose_ = verbose; }
+  void SetOnTextNotify(TServiceGetTextNotify handler) { on_text_notify_ = std::move(handler); }
+
+ protected:
+  // Adds the non-blank lines of `files`: "name" as a string with name_code;
+  // "name=size" as the name with name_code and the size as an integer with
+  // length_code. A size that is no integer throws std::runtime_error
+  // "'<text>' is not a valid integer value".
+  void AddFileLines(const platform::TStringList& files, uint8_t name_code, uint8_t length_code);
+
+ private:
+  bool verbose_ = false;
+};
+
+}  // namespace dbclient

@@ -1,0 +1,61 @@
+#pragma once
+// TIBClientLibrary: one client library loaded with dlopen, its entry points
+// bound with dlsym, its client version and its busy flag.
+//
+// Construction loads and binds, and throws when that fails (the library is
+// freed again when it had been loaded):
+//  - std::runtime_error "Can't load library <name> " (with the trailing blank)
+//    when the library cannot be loaded (also for an empty name);
+//  - platform::EOSError when a required entry is missing: the 46 base entries
+//    always; the 11 entries of version 6 (the services, the SQL date and time
+//    conversions, isc_portable_integer) when isc_rollback_retaining exists; the
+//    major/minor version entries when isc_get_client_version exists. Its code
+//    is ENOSYS ("function not implemented", the loader reports no number of
+//    its own) and its text the loader's dlerror() text, which names the
+//    library and the symbol; code 0 when the loader reports no error (a symbol
+//    that resolves to a null address).
+// The version is 5.0 without isc_rollback_retaining, 6.0 with it, or what
+// isc_get_client_major_version / isc_get_client_minor_version report. After a
+// load the loading thread's x87 precision control is set to extended.
+#include <memory>
+#include <string>
+
+#include "dbclient/ib_client_library.h"
+
+namespace dbclient {
+
+class TIBClientLibrary final : public IIBClientLibrary {
+ public:
+  explicit TIBClientLibrary(std::string library_name);
+  ~TIBClientLibrary() override;
+  TIBClientLibrary(const TIBClientLibrary&) = delete;
+  TIBClientLibrary& operator=(const TIBClientLibrary&) = delete;
+
+  std::string GetLibraryName() const override { return library_name_; }
+  int GetClientMajorVersion() const override { return client_major_version_; }
+  int GetClientMinorVersion() const override { return client_minor_version_; }
+  bool IsBusy() const override { return busy_flag_.load(std::memory_order_relaxed); }
+  void UnloadClientLibrary() override;
+
+ protected:
+  void* EntryAddress(ClientEntry entry) const override;
+  void SetBusy(bool busy) override { busy_flag_.store(busy, std::memory_order_relaxed); }
+
+ private:
+  struct LibraryCloser {
+    void operator()(void* handle) const;
+  };
+
+  void LoadEntryPoints();
+  void Require(ClientEntry entry);
+  bool LookUpOptional(ClientEntry entry);
+
+  std::unique_ptr<void, LibraryCloser> library_handle_;
+  const std::string library_name_;
+  int client_major_version_ = 0;
+  int client_minor_version_ = 0;
+  void* entries_[kClientEntryCount] = {};
+  std::atomic<bool> busy_flag_{false};
+};
+
+}  // namespace dbclient

@@ -1,0 +1,34 @@
+#include "dbclient/client_library_cache.h"
+
+#include <mutex>
+#include <vector>
+
+#include "dbclient/client_library.h"
+
+namespace dbclient {
+
+namespace {
+
+struct ClientLibraryCache {
+  std::mutex lock;
+  std::vector<std::shared_ptr<IIBClientLibrary>> bindings;
+};
+
+ClientLibraryCache& Cache() {
+  static ClientLibraryCache cache;
+  return cache;
+}
+
+}  // namespace
+
+std::shared_ptr<IIBClientLibrary> AcquireClientLibrary(const std::string& name) {
+  ClientLibraryCache& cache = Cache();
+  std::lock_guard guard(cache.lock);
+  for (const auto& binding : cache.bindings)
+    if (binding->GetLibraryName() == name) return binding;
+  auto binding = std::make_shared<TIBClientLibrary>(name);
+  cache.bindings.push_back(binding);
+  return binding;
+}
+
+}  // namespace dbclient

@@ -1,0 +1,20 @@
+#include "dbclient/grow_buffer.h"
+
+#include <cstring>
+#include <new>
+
+namespace dbclient {
+
+void GrowBuffer(HeapBlock& buffer, uint32_t old_size, uint32_t new_size) {
+  if (new_size == 0) {
+    buffer.reset();
+    return;
+  }
+  void* block = std::realloc(buffer.get(), new_size);
+  if (block == nullptr) throw std::bad_alloc();
+  buffer.release();
+  buffer.reset(static_cast<char*>(block));
+  if (old_size < new_size) std::memset(buffer.get() + old_size, 0, new_size - old_size);
+}
+
+}  // namespace dbclient

@@ -1,0 +1,67 @@
+#include "dbclient/service_parameter_block.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "dbclient/fib_error.h"
+
+namespace dbclient {
+
+const std::array<SpbParameter, 13> SpbParameterNames = {{
+    {"user_name", 28, true},
+    {"sys_user_name", 19, false},
+    {"sys_user_name_enc", 31, false},
+    {"password", 29, true},
+    {"password_enc", 30, false},
+    {"command_line", 105, false},
+    {"db_name", 106, false},
+    {"verbose", 107, false},
+    {"options", 108, false},
+    {"connect_timeout", 57, false},
+    {"dummy_packet_interval", 58, false},
+    {"sql_role_name", 60, true},
+    {"instance_name", 75, false},
+}};
+
+namespace {
+
+constexpr uint8_t kSpbVersion = 2;
+constexpr std::string_view kSpbPrefix = "isc_spb_";
+constexpr int kSpbConstantNotSupported = 72;
+constexpr int kSpbConstantUnknown = 73;
+
+bool IsBlank(std::string_view text) {
+  return std::all_of(text.begin(), text.end(),
+                     [](char c) { return static_cast<unsigned char>(c) <= ' '; });
+}
+
+std::string AsciiLowerCase(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return text;
+}
+
+}  // namespace
+
+std::string BuildParamsBlock(const platform::TStringList& params) {
+  std::string block{static_cast<char>(kSpbVersion), static_cast<char>(kSpbVersion)};
+  for (const std::string& line : params) {
+    std::size_t equals = line.find('=');
+    std::string name = equals == std::string::npos ? std::string() : line.substr(0, equals);
+    if (IsBlank(name)) continue;
+    name = AsciiLowerCase(std::move(name));
+    if (name.starts_with(kSpbPrefix)) name.erase(0, kSpbPrefix.size());
+    std::string value = line.substr(equals + 1);
+
+    auto parameter = std::find_if(SpbParameterNames.begin(), SpbParameterNames.end(),
+                                  [&](const SpbParameter& p) { return name == p.name; });
+    if (parameter == SpbParameterNames.end()) RaiseClientError(kSpbConstantUnknown);
+    if (!parameter->accepted_in_spb || value.size() > 255) RaiseClientError(kSpbConstantNotSupported);
+    block += static_cast<char>(parameter->code);
+    block += static_cast<char>(value.size());
+    block += value;
+  }
+  return block;
+}
+
+}  // namespace dbclient
