@@ -11,8 +11,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cstdio>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -25,6 +23,7 @@
 #include "platform/scheduler/run_program.h"
 #include "platform/scheduler/scheduler_error.h"
 #include "platform/scheduler/work_item_editor.h"
+#include "tests/app/work_item_blocks.h"
 #include "tests/support/cron_job.h"
 #include "tests/support/crontab_user.h"
 #include "tests/support/scratch_folder.h"
@@ -32,10 +31,13 @@
 namespace {
 
 namespace fs = std::filesystem;
+using testblocks::HandMadeBlock;
+using testblocks::Today;
 using ::testing::AnyOf;
 using ::testing::ElementsAre;
 using ::testing::Eq;
 using ::testing::IsEmpty;
+using ::testing::StartsWith;
 
 // A user's own lines: comments, a blank line, environment lines, jobs.
 const std::string kOwnLines =
@@ -45,24 +47,6 @@ const std::string kOwnLines =
     "*/5 * * * * /usr/bin/true # keep me\n"
     "30 2 * * 0\t/bin/echo 100\\% 'a\\b' %input%lines\n"
     "   # indented\t\n";
-
-std::string Today() {
-  std::time_t now = std::time(nullptr);
-  std::tm today{};
-  ::localtime_r(&now, &today);
-  char text[16];
-  std::strftime(text, sizeof text, "%Y-%m-%d", &today);
-  return text;
-}
-
-// A work item block as a user or another copy of the program wrote it.
-std::string HandMadeBlock(const std::string& name, const std::string& folder, const std::string& program,
-                          const std::string& parameters) {
-  return "# BEGIN Vardeck work item: " + name + "\n# Application: " + folder + program + "\n# Parameters: " +
-         parameters + "\n# Working folder: " + folder + "\n# Comment: made by hand\n# Account:\n" +
-         "# Trigger: weekly on Tue at 08:00 from 2026-01-06\n" + "0 8 * * 2 cd '" + folder + "' && exec '" + folder +
-         program + "' '" + parameters + "'\n# END Vardeck work item: " + name + "\n";
-}
 
 struct Question {
   std::string caption;
@@ -111,13 +95,7 @@ class ScheduledTaskTest : public ::testing::Test {
 
   // The block that CreateScheduledTask writes for a task of this program.
   std::string OurBlock(const std::string& task, const std::string& db, bool relaxed, const std::string& date) const {
-    const std::string dir = folder.string() + "/";
-    const std::string name = "Vardeck - " + task + ".job";
-    return "# BEGIN Vardeck work item: " + name + "\n# Application: " + app::ProgramPath + "\n# Parameters: " + task +
-           "\n# Working folder: " + dir + "\n# Comment: Backup task for database: " + db + "\n# Account:\n" +
-           "# Trigger: weekly on " + (relaxed ? "Mon" : "Mon,Wed,Fri") + " at 08:00 from " + date + "\n" + "0 8 * * " +
-           (relaxed ? "1" : "1,3,5") + " cd '" + dir + "' && exec '" + app::ProgramPath + "' '" + task +
-           "'\n# END Vardeck work item: " + name + "\n";
+    return testblocks::OurBlock(folder.string() + "/", task, db, relaxed, date);
   }
 
   // Runs action with standard output captured; returns what it printed.
@@ -254,7 +232,7 @@ TEST_F(ScheduledTaskTest, AsksBeforePointingAnotherCopysItemAtThisProgram) {
     questions.clear();
     EXPECT_EQ(Printed(command), EditorText(changed));
     EXPECT_THAT(questions, IsEmpty());
-    EXPECT_THAT(user.Crontab(), testing::StartsWith(kOwnLines));
+    EXPECT_THAT(user.Crontab(), StartsWith(kOwnLines));
   }
 }
 
