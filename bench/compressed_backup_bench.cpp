@@ -1,8 +1,8 @@
-// Throughput of CompressBackupFile and DecompressBackupFile beside a plain
-// copy of the same file through the same buffer size, measured in one run,
-// with the process's peak memory.
+// Throughput of CompressBackupFile and DecompressBackupFile beside pigz at the
+// same level on one thread, measured in one run on the same file, with the
+// peak memory of both.
 //
-//   compressed_backup_bench [MiB, default 256] [folder, default the temp folder]
+//   compressed_backup_bench [MiB, default 1024] [folder, default the temp folder]
 #include <stdlib.h>
 #include <sys/resource.h>
 
@@ -13,10 +13,8 @@
 #include <functional>
 #include <random>
 #include <string>
-#include <vector>
 
 #include "app/compressed_backup.h"
-#include "app/file_stream.h"
 
 namespace {
 
@@ -36,12 +34,12 @@ void WriteSample(const std::string& path, size_t mebibytes) {
   }
 }
 
-void PlainCopy(const std::string& from, const std::string& to) {
-  app::FileStream source = app::FileStream::OpenRead(from);
-  app::FileStream target = app::FileStream::Create(to, source);
-  std::vector<char> buffer(65535);
-  while (const size_t got = source.Read(buffer.data(), buffer.size())) target.WriteBuffer(buffer.data(), got);
-  target.Close();
+// Runs a shell command; the benchmark stops when it fails.
+void Run(const std::string& command) {
+  if (std::system(command.c_str()) != 0) {
+    std::fprintf(stderr, "failed: %s\n", command.c_str());
+    std::exit(1);
+  }
 }
 
 double Seconds(const std::function<void()>& work) {
@@ -53,31 +51,37 @@ double Seconds(const std::function<void()>& work) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const size_t mebibytes = argc > 1 ? std::stoul(argv[1]) : 256;
+  const size_t mebibytes = argc > 1 ? std::stoul(argv[1]) : 1024;
   std::string folder = ((argc > 2 ? fs::path(argv[2]) : fs::temp_directory_path()) / "vardeck-bench-XXXXXX").string();
   if (!::mkdtemp(folder.data())) {
     std::perror("mkdtemp");
     return 1;
   }
   const std::string sample = folder + "/sample.gbk";
+  const std::string reference = folder + "/reference.zz";
   WriteSample(sample, mebibytes);
-  PlainCopy(sample, folder + "/warm.copy");
+
+  // The reference: pigz writing the same zlib format at the same level on one thread.
+  const double pigzCompress = Seconds([&] { Run("pigz -z -6 -p1 -c '" + sample + "' > '" + reference + "'"); });
+  const double pigzDecompress = Seconds([&] { Run("pigz -d -z -p1 -c '" + reference + "' > /dev/null"); });
 
   std::string compressed = sample;
-  std::string restored;
-  const double copy = Seconds([&] { PlainCopy(sample, folder + "/plain.copy"); });
   const double compress = Seconds([&] { app::CompressBackupFile(compressed, nullptr); });
-  restored = compressed;
+  std::string restored = compressed;
   const double decompress = Seconds([&] { app::DecompressBackupFile(restored, nullptr); });
 
   const double size = static_cast<double>(fs::file_size(sample)) / (1024 * 1024);
-  struct rusage usage {};
-  ::getrusage(RUSAGE_SELF, &usage);
-  std::printf("file %.0f MiB, compressed to %.1f%%\n", size, 100.0 * fs::file_size(compressed) / fs::file_size(sample));
-  std::printf("plain copy   %8.1f MiB/s\n", size / copy);
-  std::printf("compress     %8.1f MiB/s  (%.1f x the copy's time)\n", size / compress, compress / copy);
-  std::printf("decompress   %8.1f MiB/s  (%.1f x the copy's time)\n", size / decompress, decompress / copy);
-  std::printf("peak memory  %8ld KiB\n", usage.ru_maxrss);
+  struct rusage self {}, children {};
+  ::getrusage(RUSAGE_SELF, &self);
+  ::getrusage(RUSAGE_CHILDREN, &children);
+  std::printf("file %.0f MiB, compressed to %.1f%% (pigz: %.1f%%)\n", size,
+              100.0 * fs::file_size(compressed) / fs::file_size(sample),
+              100.0 * fs::file_size(reference) / fs::file_size(sample));
+  std::printf("compress     %8.1f MiB/s  pigz %8.1f MiB/s  ratio %.2f\n", size / compress, size / pigzCompress,
+              compress / pigzCompress);
+  std::printf("decompress   %8.1f MiB/s  pigz %8.1f MiB/s  ratio %.2f\n", size / decompress, size / pigzDecompress,
+              decompress / pigzDecompress);
+  std::printf("peak memory  %8ld KiB (pigz %ld KiB)\n", self.ru_maxrss, children.ru_maxrss);
   std::printf("round trip   %s\n", fs::file_size(restored) == fs::file_size(sample) ? "same size" : "SIZE DIFFERS");
   fs::remove_all(folder);
   return 0;

@@ -1,0 +1,105 @@
+#include "platform/named_lock.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+namespace platform {
+
+namespace {
+
+// Longest path component we make; file systems allow 255 bytes.
+constexpr size_t kComponentLength = 200;
+
+// Creates folder (mode 0700) when missing and accepts it only when it is a
+// real folder of this user that nobody else may enter.
+bool PrivateFolder(const std::string& folder) {
+  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return false;
+  struct stat info;
+  if (::lstat(folder.c_str(), &info) != 0) return false;
+  return S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & 077) == 0;
+}
+
+// One folder per user whatever the session: a run started by cron (which
+// sets no XDG_RUNTIME_DIR) and one started from the desktop must meet.
+std::string LockFolder() {
+  std::string folder = "/tmp/vardeck-" + std::to_string(::geteuid());
+  return PrivateFolder(folder) ? folder : std::string();
+}
+
+// Letters, digits, '-' and '_' stand for themselves; every other byte becomes
+// '%' and two hex digits, so distinct names give distinct file names.
+std::string Encoded(std::string_view name) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string encoded;
+  for (unsigned char c : name) {
+    bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                 c == '-' || c == '_';
+    if (plain) {
+      encoded += static_cast<char>(c);
+    } else {
+      encoded += '%';
+      encoded += kHex[c >> 4];
+      encoded += kHex[c & 0x0F];
+    }
+  }
+  return encoded;
+}
+
+// The lock file of name below folder. A long name is cut into nested folders
+// of kComponentLength bytes each, keeping every component within the file
+// system's limit and the mapping from names to paths one to one.
+std::string LockPath(const std::string& folder, std::string_view name) {
+  std::string encoded = Encoded(name);
+  std::string path = folder;
+  size_t start = 0;
+  while (encoded.size() - start > kComponentLength) {
+    path += "/" + encoded.substr(start, kComponentLength);
+    if (!PrivateFolder(path)) return std::string();
+    start += kComponentLength;
+  }
+  return path + "/" + encoded.substr(start) + ".lock";
+}
+
+}  // namespace
+
+NamedLock::NamedLock(std::string_view name) {
+  std::string folder = LockFolder();
+  if (folder.empty()) return;
+  std::string path = LockPath(folder, name);
+  if (path.empty()) return;
+  while (true) {
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) return;
+    int result;
+    do {
+      result = ::flock(fd, LOCK_EX | LOCK_NB);
+    } while (result != 0 && errno == EINTR);
+    if (result != 0) {
+      ::close(fd);
+      return;
+    }
+    // The last holder removes the file as it lets go; a file we locked after
+    // that is no longer the lock, so take the one now under the name.
+    struct stat locked, named;
+    if (::fstat(fd, &locked) == 0 && ::lstat(path.c_str(), &named) == 0 &&
+        locked.st_dev == named.st_dev && locked.st_ino == named.st_ino) {
+      fd_ = fd;
+      path_ = path;
+      return;
+    }
+    ::close(fd);
+  }
+}
+
+NamedLock::~NamedLock() {
+  if (fd_ < 0) return;
+  ::unlink(path_.c_str());
+  ::close(fd_);
+}
+
+}  // namespace platform

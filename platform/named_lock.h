@@ -1,0 +1,31 @@
+#pragma once
+// A lock known by name to every process of the same user: the first holder
+// owns it until the object is destroyed or its process ends (however it
+// ends); anyone else who asks for the same name meanwhile is told that it is
+// held. Any name is accepted, also one with slashes, line breaks or non-ASCII
+// bytes. The lock is an flock on a file in the private folder of the user
+// (/tmp/vardeck-<uid>, mode 0700), the same for every session of the user;
+// programs started while it is held do not inherit it.
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+class NamedLock {
+ public:
+  // Tries once, without waiting, to take the lock called name.
+  explicit NamedLock(std::string_view name);
+  ~NamedLock();
+  NamedLock(const NamedLock&) = delete;
+  NamedLock& operator=(const NamedLock&) = delete;
+
+  // True when this object holds the lock; false when another holder has it
+  // or the lock could not be made at all (no usable private folder).
+  bool Owned() const { return fd_ >= 0; }
+
+ private:
+  int fd_ = -1;
+  std::string path_;
+};
+
+}  // namespace platform
