@@ -1,0 +1,43 @@
+#include "app/backup_file_names.h"
+
+namespace app {
+
+namespace {
+
+std::string FormatLocal(std::time_t moment, const char* format) {
+  std::tm local{};
+  ::localtime_r(&moment, &local);
+  char text[32];
+  std::size_t length = std::strftime(text, sizeof text, format, &local);
+  return std::string(text, length);
+}
+
+}  // namespace
+
+std::string BackupDateText(std::time_t moment) { return FormatLocal(moment, "%y.%m.%d"); }
+
+std::string BackupTimeText(std::time_t moment) { return FormatLocal(moment, "%H%M"); }
+
+std::string WithTrailingSeparator(const std::string& folder) {
+  if (!folder.empty() && folder.back() == '/') return folder;
+  return folder + "/";
+}
+
+std::string DatabaseFilePart(const std::string& database) {
+  std::size_t separator = database.find_last_of("/\\:");
+  return separator == std::string::npos ? database : database.substr(separator + 1);
+}
+
+std::string ChangeFileExt(const std::string& name, const std::string& extension) {
+  std::size_t dot = name.find_last_of("./");
+  if (dot == std::string::npos || name[dot] != '.') return name + extension;
+  return name.substr(0, dot) + extension;
+}
+
+std::string BackupFileName(const std::string& location, const std::string& database,
+                           const std::string& extension, std::time_t moment) {
+  return WithTrailingSeparator(location) + BackupDateText(moment) + "_" + BackupTimeText(moment) +
+         "_" + ChangeFileExt(DatabaseFilePart(database), extension);
+}
+
+}  // namespace app

@@ -1,0 +1,20 @@
+#include "app/backup_run_log.h"
+
+#include <utility>
+
+namespace app {
+
+TBackupRunLog::TBackupRunLog(TLogEvent OnLog) : onLog_(std::move(OnLog)) {}
+
+void TBackupRunLog::Reset() {
+  fullLog_ = "\r\n";
+  summaryLog_ = "\r\n";
+}
+
+void TBackupRunLog::AddLogLine(const std::string& Msg, bool IsProgress) {
+  fullLog_ += Msg + "\r\n";
+  if (!IsProgress) summaryLog_ += Msg + "\r\n";
+  if (onLog_) aborted_ = !onLog_(Msg, serviceRunning_, true);
+}
+
+}  // namespace app

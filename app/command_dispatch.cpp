@@ -1,0 +1,35 @@
+#include "app/command_dispatch.h"
+
+#include <exception>
+
+#include "app/app_message.h"
+#include "app/command_line.h"
+#include "app/task_settings.h"
+#include "platform/message_box.h"
+
+namespace app {
+
+namespace {
+
+bool IsFirstParameter(const char* name) { return CmdSwitchIndex(name) == 1; }
+
+void Dispatch() {
+  if (HasCmdSwitch("?") || HasCmdSwitch("HELP"))
+    ShowUsage();
+  else if (IsFirstParameter("MAILPASSWORD") && ParamCount() >= 3)
+    SetMailPassword(ParamStr(2), ParamStr(3));
+  else if (IsFirstParameter("MAILPASSWORD") && ParamCount() == 2)
+    SetMailPassword(ParamStr(2), "");
+}
+
+}  // namespace
+
+void ProcessCommandLine() {
+  try {
+    Dispatch();
+  } catch (const std::exception& error) {
+    ShowAppMessage(error.what(), platform::MB_ICONERROR);
+  }
+}
+
+}  // namespace app

@@ -1,0 +1,17 @@
+#pragma once
+// The one command of a command-line run.
+namespace app {
+
+// Carries out the command named by the parameters, the first matching row
+// deciding:
+//   "?" or "HELP" anywhere                  usage text
+//   "ERROR" first, task                     the backup error notice of the task
+//   "MAILPASSWORD" first, task, password    stores the task's mail password
+//   "MAILPASSWORD" first, task (no more)    clears the task's mail password
+//   "MAILTEST" first, task                  sends the task's test mail
+//   anything else                           runs the backup task named by parameter 1
+// An error of the command is shown in a message box with the error icon; none
+// leaves this function.
+void ProcessCommandLine();
+
+}  // namespace app

@@ -1,0 +1,61 @@
+#include "app/command_line.h"
+
+#include <algorithm>
+#include <cctype>
+#include <utility>
+
+#include "app/command_line_text.h"
+
+namespace app {
+
+namespace {
+
+std::vector<std::string>& Arguments() {
+  static std::vector<std::string> arguments;
+  return arguments;
+}
+
+bool EqualIgnoringCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
+           return std::toupper(x) == std::toupper(y);
+         });
+}
+
+}  // namespace
+
+void SetCommandLine(std::vector<std::string> arguments) { Arguments() = std::move(arguments); }
+
+const std::vector<std::string>& CommandLineArguments() { return Arguments(); }
+
+int ParamCount() {
+  const auto& arguments = Arguments();
+  int count = 0;
+  while (static_cast<size_t>(count) + 1 < arguments.size() && !arguments[count + 1].empty()) ++count;
+  return count;
+}
+
+std::string ParamStr(int i) {
+  if (i < 0 || i > ParamCount()) return {};
+  return Arguments()[i];
+}
+
+int CmdSwitchIndex(std::string_view name) {
+  for (int i = 1; i <= ParamCount(); ++i) {
+    std::string_view parameter = Arguments()[i];
+    if ((parameter[0] == '/' || parameter[0] == '-') &&
+        EqualIgnoringCase(parameter.substr(1), name))
+      return i;
+  }
+  return -1;
+}
+
+bool HasCmdSwitch(std::string_view name) { return CmdSwitchIndex(name) >= 0; }
+
+std::string GetCommandLineTail() {
+  std::string text = JoinCommandLine(Arguments());
+  std::string first;
+  return text.substr(SplitFirstToken(text, first));
+}
+
+}  // namespace app
