@@ -4,6 +4,7 @@
 
 #include "app/app_message.h"
 #include "app/command_line.h"
+#include "app/scheduled_task.h"
 #include "app/task_settings.h"
 #include "platform/message_box.h"
 
@@ -16,6 +17,14 @@ bool IsFirstParameter(const char* name) { return CmdSwitchIndex(name) == 1; }
 void Dispatch() {
   if (HasCmdSwitch("?") || HasCmdSwitch("HELP"))
     ShowUsage();
+  else if (IsFirstParameter("CREATESCHEDULE"))
+    CreateScheduledTask(ParamStr(2), false, false);
+  else if (IsFirstParameter("CREATESCHEDULE2"))
+    CreateScheduledTask(ParamStr(2), false, true);
+  else if (IsFirstParameter("DELETESCHEDULE"))
+    DeleteScheduledTask(ParamStr(2));
+  else if (IsFirstParameter("SHOWSCHEDULE"))
+    ShowScheduledTask(ParamStr(2));
   else if (IsFirstParameter("MAILPASSWORD") && ParamCount() >= 3)
     SetMailPassword(ParamStr(2), ParamStr(3));
   else if (IsFirstParameter("MAILPASSWORD") && ParamCount() == 2)
