@@ -66,7 +66,6 @@ class BackupRun {
 
     backupFile_ = BackupFileName(task_.Location, task_.DB, ".gbk", std::time(nullptr));
     restoreFile_ = BackupFileName(task_.Location, task_.DB, ".restore_test", std::time(nullptr));
-    log_.Reset();
     std::time_t now = std::time(nullptr);
     log_.AddLogLine("Backup of " + task_.DB + " on " + BackupDateText(now) + " at " + BackupTimeText(now),
                     false);

@@ -6,11 +6,6 @@ namespace app {
 
 TBackupRunLog::TBackupRunLog(TLogEvent OnLog) : onLog_(std::move(OnLog)) {}
 
-void TBackupRunLog::Reset() {
-  fullLog_ = "\r\n";
-  summaryLog_ = "\r\n";
-}
-
 void TBackupRunLog::AddLogLine(const std::string& Msg, bool IsProgress) {
   fullLog_ += Msg + "\r\n";
   if (!IsProgress) summaryLog_ += Msg + "\r\n";

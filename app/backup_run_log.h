@@ -14,8 +14,6 @@ class TBackupRunLog {
  public:
   explicit TBackupRunLog(TLogEvent OnLog);
 
-  // Empties both logs back to one CR LF.
-  void Reset();
   // Appends Msg to the logs and hands it to the callback; Aborted becomes the
   // negation of the callback's answer (unchanged without a callback).
   void AddLogLine(const std::string& Msg, bool IsProgress);

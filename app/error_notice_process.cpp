@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -63,10 +64,15 @@ int StartBackupErrorNotice(const std::string& taskName) {
   result = ::posix_spawn(&child, program.c_str(), actions.Get(), attributes.Get(),
                          arguments.data(), environ);
   if (result != 0) return result;
-  std::thread([child] {
-    while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
-    }
-  }).detach();
+  try {
+    std::thread([child] {
+      while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+      }
+    }).detach();
+  } catch (const std::system_error&) {
+    // Without a reaper the ended notice stays a zombie until this process
+    // ends; the notice itself was started, which is what the run reports.
+  }
   return 0;
 }
 
