@@ -3,9 +3,12 @@
 #include <exception>
 
 #include "app/app_message.h"
+#include "app/backup_error_notice.h"
+#include "app/backup_run.h"
 #include "app/command_line.h"
 #include "app/scheduled_task.h"
 #include "app/task_settings.h"
+#include "app/test_mail.h"
 #include "platform/message_box.h"
 
 namespace app {
@@ -17,6 +20,8 @@ bool IsFirstParameter(const char* name) { return CmdSwitchIndex(name) == 1; }
 void Dispatch() {
   if (HasCmdSwitch("?") || HasCmdSwitch("HELP"))
     ShowUsage();
+  else if (IsFirstParameter("ERROR"))
+    ShowBackupErrorNotice(ParamStr(2));
   else if (IsFirstParameter("CREATESCHEDULE"))
     CreateScheduledTask(ParamStr(2), false, false);
   else if (IsFirstParameter("CREATESCHEDULE2"))
@@ -29,6 +34,10 @@ void Dispatch() {
     SetMailPassword(ParamStr(2), ParamStr(3));
   else if (IsFirstParameter("MAILPASSWORD") && ParamCount() == 2)
     SetMailPassword(ParamStr(2), "");
+  else if (IsFirstParameter("MAILTEST"))
+    SendTestMail(ParamStr(2));
+  else
+    RunBackupTask(ParamStr(1));
 }
 
 }  // namespace

@@ -141,4 +141,12 @@ std::string ReadFile(const std::filesystem::path& path) {
   return text.str();
 }
 
+void WriteFile(const std::filesystem::path& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string ConsoleBox(const std::string& caption, const std::string& text) {
+  return caption + ": " + text + "\n";
+}
+
 }  // namespace testsupport

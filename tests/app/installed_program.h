@@ -45,5 +45,9 @@ class InstalledProgram {
 
 // The text of a file; empty when it cannot be read.
 std::string ReadFile(const std::filesystem::path& path);
+void WriteFile(const std::filesystem::path& path, const std::string& text);
+
+// What a message box shows on standard error without a display.
+std::string ConsoleBox(const std::string& caption, const std::string& text);
 
 }  // namespace testsupport

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 
 constexpr uid_t kNobody = 65534;
 
-std::string Box(const std::string& text) { return "Vardeck: " + text + "\n"; }
+std::string Box(const std::string& text) { return ConsoleBox("Vardeck", text); }
 
 const std::string kUsage =
     "Valid parametes are:\r\n"
@@ -33,10 +33,6 @@ const std::string kUsage =
     "/EXPLORER [REG|REMOVE] - adds or removes explorer file type association\r\n"
     "/BACKUP [file_name] - creates backup of given database file\r\n"
     "/RESTORE [file_name] - restores the given database backup file";
-
-void WriteFile(const fs::path& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
 
 class ProgramTest : public ::testing::Test {
  protected:
@@ -90,6 +86,24 @@ TEST_F(ProgramTest, MailPasswordStoresTheEncipheredPasswordOrClearsIt) {
   EXPECT_EQ(program_.Run({"/MAILPASSWORD", "New task", "x", "/elevated"}).exit_code, 0);
   ini = ReadFile(program_.IniFile());
   EXPECT_NE(ini.find("[New task]\nMailPass=" + app::EncryptPassword("x")), std::string::npos) << ini;
+}
+
+TEST_F(ProgramTest, CommandSwitchesCountInAnyCaseInParameter1) {
+  const std::string task = "Nightly " + scratch_.Path().filename().string();
+  WriteFile(program_.IniFile(), "[" + task + "]\nLocation=/backups\nDB=/data/sales.fdb\n");
+
+  ProgramResult notice = program_.Run({"-error", task});
+  EXPECT_TRUE(std::regex_match(
+      notice.err,
+      std::regex("Database backup: There was a problem while creating a backup!\r\nTime: [^\r\n]+\r\n"
+                 "Database: /data/sales.fdb\r\n\r\nFor more info examine the backup log in /backups\n")))
+      << notice.err;
+  EXPECT_EQ(notice.exit_code, 0);
+
+  ProgramResult mail_test = program_.Run({"/mailtest", "No such task"});
+  EXPECT_EQ(mail_test.err,
+            ConsoleBox("Test e-mail", "Failed to send test message!\r\nMail settings not found!"));
+  EXPECT_EQ(mail_test.exit_code, 0);
 }
 
 TEST_F(ProgramTest, MailPasswordAloneIsNoCommand) {
