@@ -6,6 +6,7 @@
 #include "app/backup_error_notice.h"
 #include "app/backup_run.h"
 #include "app/command_line.h"
+#include "app/scheduled_task.h"
 #include "app/task_settings.h"
 #include "app/test_mail.h"
 #include "platform/message_box.h"
@@ -21,6 +22,14 @@ void Dispatch() {
     ShowUsage();
   else if (IsFirstParameter("ERROR"))
     ShowBackupErrorNotice(ParamStr(2));
+  else if (IsFirstParameter("CREATESCHEDULE"))
+    CreateScheduledTask(ParamStr(2), false, false);
+  else if (IsFirstParameter("CREATESCHEDULE2"))
+    CreateScheduledTask(ParamStr(2), false, true);
+  else if (IsFirstParameter("DELETESCHEDULE"))
+    DeleteScheduledTask(ParamStr(2));
+  else if (IsFirstParameter("SHOWSCHEDULE"))
+    ShowScheduledTask(ParamStr(2));
   else if (IsFirstParameter("MAILPASSWORD") && ParamCount() >= 3)
     SetMailPassword(ParamStr(2), ParamStr(3));
   else if (IsFirstParameter("MAILPASSWORD") && ParamCount() == 2)

@@ -6,6 +6,10 @@ namespace app {
 // deciding:
 //   "?" or "HELP" anywhere                  usage text
 //   "ERROR" first, task                     the backup error notice of the task
+//   "CREATESCHEDULE" first, task            creates the task's scheduled job (default trigger)
+//   "CREATESCHEDULE2" first, task           creates the task's scheduled job (relaxed trigger)
+//   "DELETESCHEDULE" first, task            deletes the task's scheduled job
+//   "SHOWSCHEDULE" first, task              shows the task's scheduled job
 //   "MAILPASSWORD" first, task, password    stores the task's mail password
 //   "MAILPASSWORD" first, task (no more)    clears the task's mail password
 //   "MAILTEST" first, task                  sends the task's test mail

@@ -19,6 +19,7 @@ MessageBoxPresenter& Presenter() {
 int FirstButton(uint32_t flags) {
   switch (flags & 0x0F) {
     case MB_YESNO:
+    case MB_YESNOCANCEL:
       return IDYES;
     default:
       return IDOK;

@@ -12,6 +12,7 @@ namespace platform {
 
 inline constexpr uint32_t MB_OK = 0x00000000;
 inline constexpr uint32_t MB_OKCANCEL = 0x00000001;
+inline constexpr uint32_t MB_YESNOCANCEL = 0x00000003;
 inline constexpr uint32_t MB_YESNO = 0x00000004;
 inline constexpr uint32_t MB_ICONERROR = 0x00000010;
 inline constexpr uint32_t MB_ICONQUESTION = 0x00000020;

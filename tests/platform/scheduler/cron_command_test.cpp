@@ -7,10 +7,10 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "platform/scheduler/crontab_scheduler.h"
 #include "platform/scheduler/run_program.h"
+#include "tests/support/cron_job.h"
 #include "tests/support/crontab_user.h"
 #include "tests/support/scratch_folder.h"
 
@@ -20,70 +20,9 @@ namespace fs = std::filesystem;
 using platform::WorkItem;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-
-struct CronCommand {
-  std::string command;  // what cron hands to the shell
-  std::string input;    // what cron feeds the command on standard input
-};
-
-// The job lines of a crontab: neither comments, blank lines nor environment lines.
-std::vector<std::string> JobLines(const std::string& crontab) {
-  std::vector<std::string> jobs;
-  std::istringstream lines(crontab);
-  for (std::string line; std::getline(lines, line);) {
-    size_t first = line.find_first_not_of(" \t");
-    if (first == std::string::npos || line[first] == '#') continue;
-    if (line.find('=') != std::string::npos && line.find('=') < line.find_first_of(" \t")) continue;
-    jobs.push_back(line);
-  }
-  return jobs;
-}
-
-// Cron's reading of a user's job line: five time fields separated by blanks
-// or tabs, then the command up to the line's end. Before running it, cron
-// cuts the command at the first % that no backslash escapes, turns the %s
-// after it into line breaks for the command's input, and drops the backslash
-// of "\%"; "\\" stays as it is and escapes nothing after it.
-CronCommand AsCronTakesIt(const std::string& line) {
-  size_t at = 0;
-  for (int field = 0; field < 5; ++field) {
-    at = line.find_first_not_of(" \t", at);
-    at = line.find_first_of(" \t", at);
-  }
-  at = line.find_first_not_of(" \t", at);
-  std::string raw = line.substr(at);
-
-  CronCommand cron;
-  bool escaped = false;
-  size_t i = 0;
-  for (; i < raw.size(); ++i) {
-    char c = raw[i];
-    if (escaped) {
-      escaped = false;
-      if (c == '%') cron.command.pop_back();
-      cron.command += c;
-      continue;
-    }
-    if (c == '\\') escaped = true;
-    if (c == '%') break;
-    cron.command += c;
-  }
-  if (i < raw.size()) {
-    cron.input = raw.substr(i + 1);
-    for (char& c : cron.input) {
-      if (c == '%') c = '\n';
-    }
-  }
-  return cron;
-}
-
-// Words separated by zero bytes, as the test program writes them.
-std::vector<std::string> Words(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::vector<std::string> words;
-  for (std::string word; std::getline(in, word, '\0');) words.push_back(word);
-  return words;
-}
+using testsupport::AsCronTakesIt;
+using testsupport::CronCommand;
+using testsupport::JobLines;
 
 class CronCommandTest : public ::testing::Test {
  protected:
@@ -116,7 +55,7 @@ class CronCommandTest : public ::testing::Test {
     fs::remove(fs::absolute(folder) / "argv.out");
     platform::ProgramResult run = platform::RunProgram({"/bin/sh", "-c", cron.command});
     EXPECT_EQ(run.exit_status, 0) << run.errors;
-    return Words(fs::absolute(folder) / "argv.out");
+    return testsupport::ZeroSeparatedWords(fs::absolute(folder) / "argv.out");
   }
 
   std::vector<std::string> Intruders() {

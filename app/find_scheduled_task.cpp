@@ -1,0 +1,43 @@
+#include "app/find_scheduled_task.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "app/app_globals.h"
+#include "app/task_scheduler.h"
+
+namespace app {
+
+namespace {
+
+std::string_view FileNameOf(std::string_view path) {
+  size_t slash = path.rfind('/');
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool SameText(std::string_view a, std::string_view b) {
+  return std::ranges::equal(a, b, [](char x, char y) { return Lower(x) == Lower(y); });
+}
+
+}  // namespace
+
+bool FindScheduledTask(const std::string& TaskName, platform::WorkItem& Task, std::string& ItemName) {
+  InitTaskScheduler();
+  Task = {};
+  ItemName.clear();
+  const std::string_view programFileName = FileNameOf(ProgramPath);
+  for (const std::string& name : TaskScheduler->Enum()) {
+    ItemName = name;
+    platform::WorkItem item = TaskScheduler->Activate(name);
+    if (FileNameOf(item.application) != programFileName) continue;
+    if (SameText(item.parameters, TaskName)) {
+      Task = std::move(item);
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace app
