@@ -2,9 +2,12 @@
 
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
+#include <iostream>
 #include <mutex>
 #include <utility>
+#include <vector>
 
 namespace platform {
 
@@ -16,13 +19,36 @@ MessageBoxPresenter& Presenter() {
   return presenter;
 }
 
-int FirstButton(uint32_t flags) {
+struct Button {
+  char key;
+  const char* label;
+  int id;
+};
+
+std::vector<Button> ButtonsOf(uint32_t flags) {
   switch (flags & 0x0F) {
-    case MB_YESNO:
+    case MB_OKCANCEL:
+      return {{'o', "[O]K", IDOK}, {'c', "[C]ancel", IDCANCEL}};
     case MB_YESNOCANCEL:
-      return IDYES;
+      return {{'y', "[Y]es", IDYES}, {'n', "[N]o", IDNO}, {'c', "[C]ancel", IDCANCEL}};
+    case MB_YESNO:
+      return {{'y', "[Y]es", IDYES}, {'n', "[N]o", IDNO}};
     default:
-      return IDOK;
+      return {{'o', "[O]K", IDOK}};
+  }
+}
+
+// Asks on the terminal until one of the buttons is chosen; at the end of the
+// input the last button (the one that changes nothing) is the answer.
+int AskOnTerminal(const std::vector<Button>& buttons) {
+  for (;;) {
+    for (size_t i = 0; i < buttons.size(); ++i)
+      std::fprintf(stderr, "%s%s", i ? ", " : "", buttons[i].label);
+    std::fprintf(stderr, "? ");
+    std::string answer;
+    if (!std::getline(std::cin, answer)) return buttons.back().id;
+    for (const Button& button : buttons)
+      if (!answer.empty() && std::tolower(static_cast<unsigned char>(answer[0])) == button.key) return button.id;
   }
 }
 
@@ -36,7 +62,10 @@ int MessageBox(const std::string& caption, const std::string& text, uint32_t fla
   }
   if (presenter) return presenter(caption, text, flags);
   std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
-  return FirstButton(flags);
+  const std::vector<Button> buttons = ButtonsOf(flags);
+  if (buttons.size() == 1) return buttons.front().id;
+  if (::isatty(STDIN_FILENO)) return AskOnTerminal(buttons);
+  return buttons.back().id;
 }
 
 void SetMessageBoxPresenter(MessageBoxPresenter presenter) {

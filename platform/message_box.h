@@ -2,8 +2,9 @@
 // Message boxes and the default beep. Callers pass the flags and read the
 // answers of the design's message boxes (the MB_ and ID constants below); the
 // box itself is drawn by the installed presenter. Without one (no display, as
-// in scheduled runs) the caption and the text go to standard error and a
-// question is answered with its first button.
+// in scheduled runs) the caption and the text go to standard error; a
+// question is asked on the terminal when standard input is one, and otherwise
+// answered with its last button (No or Cancel), which changes nothing.
 #include <cstdint>
 #include <functional>
 #include <string>

@@ -1,6 +1,7 @@
 #include "tests/app/installed_program.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <grp.h>
 #include <poll.h>
 #include <sys/wait.h>
@@ -108,6 +109,13 @@ ProgramResult InstalledProgram::Run(const std::vector<std::string>& arguments,
   std::vector<char*> argv = Pointers(words);
   std::vector<char*> envp = Pointers(environment);
 
+  // Looked up before the fork: the child only makes system calls.
+  gid_t group = 0;
+  if (options.user) {
+    const passwd* account = ::getpwuid(*options.user);
+    if (!account) throw std::runtime_error("no account for user " + std::to_string(*options.user));
+    group = account->pw_gid;
+  }
   Pipe out, err;
   pid_t child = ::fork();
   if (child < 0) throw std::runtime_error("fork failed");
@@ -117,7 +125,6 @@ ProgramResult InstalledProgram::Run(const std::vector<std::string>& arguments,
     int null = ::open("/dev/null", O_RDONLY);
     ::dup2(null, STDIN_FILENO);
     if (options.user) {
-      gid_t group = *options.user;
       if (::setgroups(0, nullptr) != 0 || ::setgid(group) != 0 || ::setuid(*options.user) != 0)
         ::_exit(126);
     }
