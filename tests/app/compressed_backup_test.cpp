@@ -36,8 +36,8 @@ void WriteFile(const fs::path& path, const std::string& bytes) {
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-std::string RandomBytes(size_t count, uint32_t seed) {
-  std::mt19937 engine(seed);
+std::string RandomBytes(size_t count, uint32_t start) {
+  std::mt19937 engine(start);
   std::string bytes(count, '\0');
   for (char& c : bytes) c = static_cast<char>(engine() & 0xFF);
   return bytes;
