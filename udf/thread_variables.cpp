@@ -3,6 +3,7 @@
 #include <pthread.h>
 
 #include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -67,12 +68,13 @@ TThreadLocalVariables* CurrentThreadVariables() {
 
 char* CopyToThreadBuffer(const char* source, char* dest, std::uint32_t len) {
   if (len == 0) {
-    // A text whose size does not fit the 32-bit buffer size cannot be held.
-    std::size_t size = std::strlen(source) + 1;
-    if (size > kLargestBuffer) throw std::bad_alloc();
+    std::size_t size = source ? std::strlen(source) + 1 : 1;
+    if (size > UINT32_MAX) throw std::bad_alloc();
     len = static_cast<std::uint32_t>(size);
   }
   if (!dest) {
+    // The buffer's size is a multiple of 4096 that fits 32 bits.
+    if (len > kLargestBuffer) throw std::bad_alloc();
     TThreadLocalVariables* variables = CurrentThreadVariables();
     char* old = variables->ResultBuffer.get();
     bool sourceIsBuffer = source == old;

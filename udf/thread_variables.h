@@ -34,8 +34,8 @@ TThreadLocalVariables* CurrentThreadVariables();
 // default into the calling thread's result buffer, which first grows to the
 // next multiple of 4096 when too small and shrinks when more than 4096 bytes
 // too large. A null Source or a Len of 1 stores a single NUL. Returns Dest.
-// Throws std::bad_alloc when the buffer cannot be resized or the text is too
-// long for a 32-bit size; needs the slot when Dest is null.
+// Throws std::bad_alloc when the buffer cannot be resized or the size does not
+// fit a 32-bit buffer size; needs the slot when Dest is null.
 char* CopyToThreadBuffer(const char* source, char* dest = nullptr, std::uint32_t len = 0);
 
 // What a text function hands back to the server: the text copied into the

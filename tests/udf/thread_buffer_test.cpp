@@ -7,6 +7,7 @@
 #include <barrier>
 #include <cstring>
 #include <cstdint>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
@@ -75,6 +76,17 @@ TEST(CopyToThreadBuffer, CopiesIntoAGivenDestination) {
   dest[0] = '#';
   CopyToThreadBuffer(nullptr, dest, 5);
   EXPECT_EQ(std::string(dest), "");
+  dest[0] = '#';
+  CopyToThreadBuffer(nullptr, dest);
+  EXPECT_EQ(std::string(dest), "");
+}
+
+TEST(CopyToThreadBuffer, RefusesASizeBeyondTheLargest32BitBuffer) {
+  OnFreshThread([] {
+    EXPECT_THROW(CopyToThreadBuffer("x", nullptr, UINT32_MAX), std::bad_alloc);
+    EXPECT_EQ(CurrentThreadVariables()->ResultBufferSize, 4096u);
+    EXPECT_STREQ(CopyToThreadBuffer(nullptr), "");
+  });
 }
 
 // A text of more than 4 GiB that costs 2 MiB of memory: one 1 MiB block of
