@@ -40,7 +40,8 @@ const std::string kOwnLines =
     "# my own jobs\n"
     "MAILTO=\"\"\n"
     "*/5 * * * * /usr/bin/true # keep me\n"
-    "30 2 * * 0\t/bin/echo 100\\% %input\n";
+    "30 2 * * 0\t/bin/echo 100\\% %input\n"
+    "# carriage return\r and back\bspace\n";
 
 const std::string kSettings = "[Daily]\nDB=/data/employee.fdb\n[Weekly]\nDB=employee\n";
 
