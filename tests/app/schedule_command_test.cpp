@@ -170,6 +170,18 @@ TEST_F(ScheduleCommandTest, AJobOfAnotherCopyIsTheTasksAndCreationLeavesItAlone)
   RunQuietly({"/CREATESCHEDULE", "daily"});
   EXPECT_EQ(user.Crontab(), kOwnLines + otherCopy + otherProgram);
 
+  // Without a terminal the question goes to standard error and is answered
+  // with Cancel: no editor, and the job stays as it is.
+  ProgramResult asked = Run({"/SHOWSCHEDULE", "Daily"});
+  EXPECT_EQ(asked.exit_code, 0);
+  EXPECT_EQ(asked.out, "");
+  EXPECT_EQ(asked.err, testsupport::ConsoleBox(
+                           "Vardeck",
+                           "The existing task is set to start backup utility from: /srv/other copy/vardeck\r\n"
+                           "Do you wish to change the task to start from current backup utility start path: " +
+                               Folder() + "vardeck?"));
+  EXPECT_EQ(user.Crontab(), kOwnLines + otherCopy + otherProgram);
+
   // The other program's job is not the task's: the task's own would take its name.
   ProgramResult taken = Run({"/CREATESCHEDULE2", "Weekly"});
   EXPECT_EQ(taken.err, "Vardeck: The crontab already holds a work item named \"Vardeck - Weekly.job\"\n");
