@@ -1,10 +1,11 @@
 #include "app/find_scheduled_task.h"
 
-#include <algorithm>
 #include <string_view>
+#include <utility>
 
 #include "app/app_globals.h"
 #include "app/task_scheduler.h"
+#include "platform/ascii_case.h"
 
 namespace app {
 
@@ -13,12 +14,6 @@ namespace {
 std::string_view FileNameOf(std::string_view path) {
   size_t slash = path.rfind('/');
   return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
-
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool SameText(std::string_view a, std::string_view b) {
-  return std::ranges::equal(a, b, [](char x, char y) { return Lower(x) == Lower(y); });
 }
 
 }  // namespace
@@ -32,7 +27,7 @@ bool FindScheduledTask(const std::string& TaskName, platform::WorkItem& Task, st
     ItemName = name;
     platform::WorkItem item = TaskScheduler->Activate(name);
     if (FileNameOf(item.application) != programFileName) continue;
-    if (SameText(item.parameters, TaskName)) {
+    if (platform::EqualIgnoringCase(item.parameters, TaskName)) {
       Task = std::move(item);
       return true;
     }

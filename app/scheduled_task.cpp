@@ -110,7 +110,8 @@ void DeleteScheduledTask(const std::string& TaskName) {
 
 bool DeleteScheduledTaskByName(const std::string& TaskName) {
   InitTaskScheduler();
-  return TaskScheduler->Delete("Vardeck - " + TaskName);
+  // With ".job" given, a task named "x.job" cannot take the item of task "x".
+  return TaskScheduler->Delete("Vardeck - " + TaskName + ".job");
 }
 
 }  // namespace app

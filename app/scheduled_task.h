@@ -29,8 +29,8 @@ void ShowScheduledTask(const std::string& TaskName);
 // Deletes the task's work item; nothing, and no message, when it has none.
 void DeleteScheduledTask(const std::string& TaskName);
 
-// Deletes the work item named "Vardeck - " + TaskName (whatever it starts), as
-// the main window's "Delete" does; false when there is none.
+// Deletes the work item named "Vardeck - " + TaskName + ".job" (whatever it
+// starts), as the main window's "Delete" does; false when there is none.
 bool DeleteScheduledTaskByName(const std::string& TaskName);
 
 }  // namespace app

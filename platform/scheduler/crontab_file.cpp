@@ -1,6 +1,7 @@
 #include "platform/scheduler/crontab_file.h"
 
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "platform/scheduler/run_program.h"
@@ -44,10 +45,13 @@ std::string Failure(const ProgramResult& result) {
 }  // namespace
 
 std::string ReadCrontab(const std::string& user) {
-  ProgramResult result = RunCrontab(CrontabCommand(user, "-l"), {});
-  if (result.exit_status == 0) return result.output;
+  std::vector<std::string> argv{"env", "VISUAL=/bin/cat", "EDITOR=/bin/cat"};
+  for (std::string& word : CrontabCommand(user, "-e")) argv.push_back(std::move(word));
+  ProgramResult result = RunCrontab(argv, {});
+  if (result.exit_status != 0) throw SchedulerError("Cannot read the crontab: " + Failure(result));
+  // Without a table the editor is shown a sample text instead.
   if (result.errors.starts_with("no crontab for ")) return {};
-  throw SchedulerError("Cannot read the crontab: " + Failure(result));
+  return result.output;
 }
 
 void InstallCrontab(const std::string& user, const std::string& text) {

@@ -1,19 +1,14 @@
 #include "platform/scheduler/work_item.h"
 
-#include <algorithm>
 #include <chrono>
 #include <string_view>
 #include <utility>
 
+#include "platform/ascii_case.h"
+
 namespace platform {
 
 namespace {
-
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool EqualIgnoringCase(std::string_view a, std::string_view b) {
-  return std::ranges::equal(a, b, [](char x, char y) { return Lower(x) == Lower(y); });
-}
 
 bool HasZeroByte(const std::string& text) { return text.find('\0') != std::string::npos; }
 

@@ -40,7 +40,8 @@ const std::string kOwnLines =
     "# my own jobs\n"
     "MAILTO=\"\"\n"
     "*/5 * * * * /usr/bin/true # keep me\n"
-    "30 2 * * 0\t/bin/echo 100\\% %input\n";
+    "30 2 * * 0\t/bin/echo 100\\% %input\n"
+    "# carriage return\r and back\bspace\n";
 
 const std::string kSettings = "[Daily]\nDB=/data/employee.fdb\n[Weekly]\nDB=employee\n";
 
@@ -167,6 +168,18 @@ TEST_F(ScheduleCommandTest, AJobOfAnotherCopyIsTheTasksAndCreationLeavesItAlone)
   user.Install(kOwnLines + otherCopy + otherProgram);
 
   RunQuietly({"/CREATESCHEDULE", "daily"});
+  EXPECT_EQ(user.Crontab(), kOwnLines + otherCopy + otherProgram);
+
+  // Without a terminal the question goes to standard error and is answered
+  // with Cancel: no editor, and the job stays as it is.
+  ProgramResult asked = Run({"/SHOWSCHEDULE", "Daily"});
+  EXPECT_EQ(asked.exit_code, 0);
+  EXPECT_EQ(asked.out, "");
+  EXPECT_EQ(asked.err, testsupport::ConsoleBox(
+                           "Vardeck",
+                           "The existing task is set to start backup utility from: /srv/other copy/vardeck\r\n"
+                           "Do you wish to change the task to start from current backup utility start path: " +
+                               Folder() + "vardeck?"));
   EXPECT_EQ(user.Crontab(), kOwnLines + otherCopy + otherProgram);
 
   // The other program's job is not the task's: the task's own would take its name.

@@ -263,11 +263,19 @@ TEST_F(ScheduledTaskTest, DeletingWithoutTheDaemonAndByConstructedName) {
   user.Install(kOwnLines + otherProgram);
   app::CreateScheduledTask("Daily", false, false);
 
+  const std::string withDaily = user.Crontab();
+
+  // The main window's delete goes by the name alone, whatever the item starts;
+  // a task named like another's item deletes only its own.
+  app::CreateScheduledTask("Daily.job", false, false);
+  EXPECT_TRUE(app::DeleteScheduledTaskByName("daily.JOB"));
+  EXPECT_EQ(user.Crontab(), withDaily);
+  EXPECT_FALSE(app::DeleteScheduledTaskByName("daily.job"));
+
   UseDaemon("exit 1");
   app::DeleteScheduledTask("daily");
   EXPECT_EQ(user.Crontab(), kOwnLines + otherProgram);
 
-  // The main window's delete goes by the name alone, whatever the item starts.
   EXPECT_TRUE(app::DeleteScheduledTaskByName("Weekly"));
   EXPECT_EQ(user.Crontab(), kOwnLines);
 }

@@ -16,7 +16,10 @@ class CrontabUser {
 
   const std::string& Name() const { return name_; }
 
-  // The user's crontab as "crontab -l" prints it; empty when there is none.
+  // The user's crontab byte for byte as cron reads it, from cron's spool
+  // folder without the header that the crontab command writes; empty when
+  // there is none. ("crontab -l" would show a carriage return or a backspace
+  // as "\r" or "\b".)
   std::string Crontab() const;
 
   // Installs text as the user's crontab with "crontab -"; throws when refused.

@@ -21,8 +21,9 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
-// A user's own lines: comments, a blank line, environment lines, jobs, and
-// an indented comment with trailing white space.
+// A user's own lines: comments, a blank line, environment lines, jobs, an
+// indented comment with trailing white space, and lines with a carriage
+// return and a backspace (which "crontab -l" would list as "\r" and "\b").
 const std::string kOwnLines =
     "# my own jobs\n"
     "\n"
@@ -30,7 +31,9 @@ const std::string kOwnLines =
     "SHELL=/bin/sh\n"
     "*/5 * * * * /usr/bin/true # keep me\n"
     "30 2 * * 0\t/bin/echo 100\\% 'a\\b' %input%lines\n"
-    "   # indented\t\n";
+    "   # indented\t\n"
+    "0 3 * * * /bin/echo written elsewhere\r\n"
+    "# back\bspace\n";
 
 const std::string kDailyBlock =
     "# BEGIN Vardeck work item: Vardeck - daily.job\n"
