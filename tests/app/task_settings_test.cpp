@@ -30,7 +30,7 @@ class TaskSettingsTest : public ::testing::Test {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
 
-  // Points the settings file into a folder of root's that nobody may not write.
+  // Points the settings file into a folder of root's that the user nobody cannot write to.
   std::string ClosedSettingsFile() {
     const fs::path closed = scratch_.Path() / "closed";
     fs::create_directory(closed);
