@@ -1,19 +1,14 @@
 #include "dbclient/backup_restore_service.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <stdexcept>
-#include <string_view>
+
+#include "dbclient/blank_text.h"
 
 namespace dbclient {
 
 namespace {
-
-bool IsBlank(std::string_view text) {
-  return std::all_of(text.begin(), text.end(),
-                     [](char c) { return static_cast<unsigned char>(c) <= ' '; });
-}
 
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';

@@ -106,7 +106,7 @@ bool TpFIBCustomService::IsLibraryNameStored() const {
   return library_name_ != DefaultClientLibraryName;
 }
 
-void TpFIBCustomService::Loaded() {
+void TpFIBCustomService::LoadedFromStream() {
   platform::TComponent::Loaded();
   if (!streamed_active_ || service_handle_ != 0) return;
   try {
@@ -119,7 +119,7 @@ void TpFIBCustomService::Loaded() {
 }
 
 void TpFIBCustomService::RequireAttached() {
-  if (streamed_active_ && service_handle_ == 0) Loaded();
+  if (streamed_active_ && service_handle_ == 0) LoadedFromStream();
   if (service_handle_ == 0) RaiseClientError(kServiceNotAttached);
 }
 

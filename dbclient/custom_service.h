@@ -77,8 +77,9 @@ class TpFIBCustomService : public platform::TComponent {
   void SetOnAttach(TNotifyEvent handler) { on_attach_ = std::move(handler); }
   void SetOnLogin(TLoginEvent handler) { on_login_ = std::move(handler); }
 
-  // The load-completion hook: attaches when Active was set true while loading.
-  void Loaded() override;
+  // The load-completion hook (LoadedFromStream): attaches when Active was set
+  // true while loading.
+  void Loaded() override { LoadedFromStream(); }
 
  protected:
   // Client error 65 without a handle (after a pending attach from loading).
@@ -95,6 +96,7 @@ class TpFIBCustomService : public platform::TComponent {
   void DropServiceHandle() { service_handle_ = 0; }
 
  private:
+  void LoadedFromStream();
   void AttachService();
   void DetachService();
   bool RunLogin();

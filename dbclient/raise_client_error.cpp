@@ -1,5 +1,7 @@
 #include <cstdio>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 
 #include "dbclient/client_error_texts.h"
 #include "dbclient/fib_error.h"

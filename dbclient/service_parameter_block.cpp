@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "dbclient/blank_text.h"
 #include "dbclient/fib_error.h"
 
 namespace dbclient {
@@ -29,11 +30,6 @@ constexpr uint8_t kSpbVersion = 2;
 constexpr std::string_view kSpbPrefix = "isc_spb_";
 constexpr int kSpbConstantNotSupported = 72;
 constexpr int kSpbConstantUnknown = 73;
-
-bool IsBlank(std::string_view text) {
-  return std::all_of(text.begin(), text.end(),
-                     [](char c) { return static_cast<unsigned char>(c) <= ' '; });
-}
 
 std::string AsciiLowerCase(std::string text) {
   for (char& c : text)

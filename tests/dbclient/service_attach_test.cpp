@@ -200,6 +200,32 @@ TEST(ServiceLifecycle, AnActiveValueReadWhileLoadingAttachesWhenLoadingEnds) {
   EXPECT_EQ(s.fake.AttachString(), "service_mgr");
 }
 
+TEST(ServiceLifecycle, AnActiveValueReadWhileLoadingAttachesAtTheLatestOnStart) {
+  FakeService<TpFIBBackupService> s;
+  s.service.SetDatabaseName("db.fdb");
+  s.service.BeginLoading();
+  s.service.SetActive(true);
+  s.service.ServiceStart();
+  EXPECT_TRUE(s.service.Active());
+  EXPECT_EQ(s.fake.AttachString(), "service_mgr");
+  EXPECT_EQ(s.fake.StartBlock().substr(0, 1), Hex("01"));
+}
+
+TEST(ServiceLifecycle, ANewLibraryNameBindsThatLibraryOnTheNextAttach) {
+  FakeService<TpFIBBackupService> s;
+  testsupport::FakeClient other(FAKE_CLIENT_V6);
+  s.service.SetActive(true);
+  s.service.SetActive(false);
+  s.service.SetServerName("db1");
+  s.service.SetLibraryName(other.Path());
+  s.service.SetActive(true);
+  EXPECT_EQ(other.AttachString(), "db1:service_mgr");
+  EXPECT_EQ(s.fake.AttachString(), "service_mgr");
+  s.service.SetActive(false);
+  EXPECT_EQ(other.DetachCount(), 1);
+  EXPECT_EQ(s.fake.DetachCount(), 1);
+}
+
 TEST(ServiceLifecycle, DestroyingAnAttachedComponentDetaches) {
   testsupport::FakeClient fake(FAKE_CLIENT_V6);
   {
