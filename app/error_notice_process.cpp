@@ -44,8 +44,12 @@ class SpawnFileActions {
 }  // namespace
 
 int StartBackupErrorNotice(const std::string& taskName) {
-  std::string program =
-      ProgramPath.empty() ? ProgramPath : std::filesystem::absolute(ProgramPath).string();
+  std::string program = ProgramPath;
+  if (!program.empty()) {
+    std::error_code error;
+    program = std::filesystem::absolute(ProgramPath, error).string();
+    if (error) return error.value();
+  }
   std::string folder = std::filesystem::path(program).parent_path().string();
 
   SpawnAttributes attributes;
