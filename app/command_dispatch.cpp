@@ -1,6 +1,7 @@
 #include "app/command_dispatch.h"
 
 #include <exception>
+#include <string>
 
 #include "app/app_message.h"
 #include "app/backup_error_notice.h"
@@ -17,27 +18,38 @@ namespace {
 
 bool IsFirstParameter(const char* name) { return CmdSwitchIndex(name) == 1; }
 
+// The number of the command's own parameters: a trailing elevation switch,
+// which the restart with administrator rights appends, is none of them, so
+// the restarted copy carries out the command as it was typed.
+int CommandParamCount() {
+  int count = ParamCount();
+  return count > 0 && ParamIsSwitch(count, "elevated") ? count - 1 : count;
+}
+
+// Parameter I of the command; empty text beyond its parameters.
+std::string CommandParam(int i) { return i <= CommandParamCount() ? ParamStr(i) : std::string(); }
+
 void Dispatch() {
   if (HasCmdSwitch("?") || HasCmdSwitch("HELP"))
     ShowUsage();
   else if (IsFirstParameter("ERROR"))
-    ShowBackupErrorNotice(ParamStr(2));
+    ShowBackupErrorNotice(CommandParam(2));
   else if (IsFirstParameter("CREATESCHEDULE"))
-    CreateScheduledTask(ParamStr(2), false, false);
+    CreateScheduledTask(CommandParam(2), false, false);
   else if (IsFirstParameter("CREATESCHEDULE2"))
-    CreateScheduledTask(ParamStr(2), false, true);
+    CreateScheduledTask(CommandParam(2), false, true);
   else if (IsFirstParameter("DELETESCHEDULE"))
-    DeleteScheduledTask(ParamStr(2));
+    DeleteScheduledTask(CommandParam(2));
   else if (IsFirstParameter("SHOWSCHEDULE"))
-    ShowScheduledTask(ParamStr(2));
-  else if (IsFirstParameter("MAILPASSWORD") && ParamCount() >= 3)
-    SetMailPassword(ParamStr(2), ParamStr(3));
-  else if (IsFirstParameter("MAILPASSWORD") && ParamCount() == 2)
-    SetMailPassword(ParamStr(2), "");
+    ShowScheduledTask(CommandParam(2));
+  else if (IsFirstParameter("MAILPASSWORD") && CommandParamCount() >= 3)
+    SetMailPassword(CommandParam(2), CommandParam(3));
+  else if (IsFirstParameter("MAILPASSWORD") && CommandParamCount() == 2)
+    SetMailPassword(CommandParam(2), "");
   else if (IsFirstParameter("MAILTEST"))
-    SendTestMail(ParamStr(2));
+    SendTestMail(CommandParam(2));
   else
-    RunBackupTask(ParamStr(1));
+    RunBackupTask(CommandParam(1));
 }
 
 }  // namespace

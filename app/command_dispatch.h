@@ -14,8 +14,10 @@ namespace app {
 //   "MAILPASSWORD" first, task (no more)    clears the task's mail password
 //   "MAILTEST" first, task                  sends the task's test mail
 //   anything else                           runs the backup task named by parameter 1
-// An error of the command is shown in a message box with the error icon; none
-// leaves this function.
+// The command's parameters stop before a trailing "/elevated", the mark of
+// the copy restarted with administrator rights, so that copy does what the
+// command as typed asked for. An error of the command is shown in a message
+// box with the error icon; none leaves this function.
 void ProcessCommandLine();
 
 }  // namespace app

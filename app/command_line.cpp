@@ -40,13 +40,15 @@ std::string ParamStr(int i) {
   return Arguments()[i];
 }
 
+bool ParamIsSwitch(int i, std::string_view name) {
+  if (i < 1 || i > ParamCount()) return false;
+  std::string_view parameter = Arguments()[i];
+  return (parameter[0] == '/' || parameter[0] == '-') && EqualIgnoringCase(parameter.substr(1), name);
+}
+
 int CmdSwitchIndex(std::string_view name) {
-  for (int i = 1; i <= ParamCount(); ++i) {
-    std::string_view parameter = Arguments()[i];
-    if ((parameter[0] == '/' || parameter[0] == '-') &&
-        EqualIgnoringCase(parameter.substr(1), name))
-      return i;
-  }
+  for (int i = 1; i <= ParamCount(); ++i)
+    if (ParamIsSwitch(i, name)) return i;
   return -1;
 }
 

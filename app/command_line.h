@@ -20,6 +20,8 @@ int ParamCount();
 // Parameter I; empty text when I is beyond N.
 std::string ParamStr(int i);
 
+// True when parameter I (1 to N) is the switch Name.
+bool ParamIsSwitch(int i, std::string_view name);
 // Index (1 to N) of the first parameter that is the switch Name; -1 when none is.
 int CmdSwitchIndex(std::string_view name);
 // True when some parameter is the switch Name.

@@ -1,6 +1,5 @@
 #include "platform/run_as.h"
 
-#include <spawn.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -8,7 +7,7 @@
 #include <cstring>
 #include <sstream>
 
-extern char** environ;
+#include "platform/detached_process.h"
 
 namespace platform {
 
@@ -38,21 +37,6 @@ void ReportNotStarted(const std::string& file, const std::string& reason) {
                reason.c_str());
 }
 
-class SpawnAttributes {
- public:
-  SpawnAttributes() {
-    ::posix_spawnattr_init(&attributes_);
-    ::posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETSID);
-  }
-  ~SpawnAttributes() { ::posix_spawnattr_destroy(&attributes_); }
-  SpawnAttributes(const SpawnAttributes&) = delete;
-  SpawnAttributes& operator=(const SpawnAttributes&) = delete;
-  const posix_spawnattr_t* get() const { return &attributes_; }
-
- private:
-  posix_spawnattr_t attributes_;
-};
-
 }  // namespace
 
 void ShellRunAs(const std::string& file, const std::vector<std::string>& arguments) {
@@ -61,15 +45,9 @@ void ShellRunAs(const std::string& file, const std::vector<std::string>& argumen
   if (!DesktopSessionPresent())
     return ReportNotStarted(file, "no desktop session (neither DISPLAY nor WAYLAND_DISPLAY is set)");
 
-  std::vector<std::string> words{pkexec, file};
+  std::vector<std::string> words{file};
   words.insert(words.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  for (auto& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-
-  SpawnAttributes attributes;
-  pid_t child;
-  int error = ::posix_spawn(&child, pkexec.c_str(), nullptr, attributes.get(), argv.data(), environ);
+  int error = StartDetachedProcess(pkexec, words, {});
   if (error != 0) ReportNotStarted(file, std::strerror(error));
 }
 

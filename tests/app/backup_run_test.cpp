@@ -232,6 +232,25 @@ TEST_F(BackupRun, AMailOrNoticeThatCannotStartIsLoggedAndTheRunGoesOn) {
   EXPECT_THAT(app::ReadIniString(task.TaskName, "LastBackup"), HasSubstr("_sales.gbk"));
 }
 
+TEST_F(BackupRun, ACompressedRunThatFailsBeforeCompressingRecordsAnEmptyLastBackup) {
+  ASSERT_TRUE(testsupport::FirebirdServerAnswers());
+  app::TBackupTaskSettings task = Task("failing compressed", Repository("repo"));
+  task.Pass = "wrong";
+  task.DoArchive = true;
+  SaveTask(task);
+  app::WriteIniString(task.TaskName, "LastBackup", "earlier.fbkz");
+
+  app::PerformBackup(task, false, nullptr);
+
+  EXPECT_EQ(app::ReadIniString(task.TaskName, "LastBackup"), "");
+  EXPECT_THAT(ReadFile(app::IniFileName), HasSubstr("\nLastBackup=\n"));
+
+  app::TBackupTaskSettings unsaved = Task("not in the settings file", Repository("unsaved"));
+  app::PerformBackup(unsaved, false, nullptr);
+  EXPECT_FALSE(app::IniSectionExists(unsaved.TaskName)) << "only a task with a section records its backup";
+  EXPECT_EQ(FolderEntries(unsaved.Location).size(), 2u);
+}
+
 TEST_F(BackupRun, ATaskMissingARequiredValueDoesNothing) {
   std::string repository = Repository("repo");
   struct Case {

@@ -1,5 +1,6 @@
 // The dispatcher's error handler: an error of a command ends as one message
-// box with the error icon, and nothing leaves the dispatch.
+// box with the error icon, and nothing leaves the dispatch. The copy
+// restarted with "/elevated" appended carries out the command as typed.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -8,6 +9,8 @@
 #include "app/app_globals.h"
 #include "app/command_dispatch.h"
 #include "app/command_line.h"
+#include "app/password_cipher.h"
+#include "app/settings_file.h"
 #include "platform/message_box.h"
 #include "tests/support/scratch_folder.h"
 
@@ -39,6 +42,31 @@ TEST(ProcessCommandLine, ShowsACommandsErrorCaptionedVardeckWithTheErrorIcon) {
   EXPECT_EQ(boxes[0].caption, "Vardeck");
   EXPECT_EQ(boxes[0].text, "Unable to write to " + IniFileName);
   EXPECT_EQ(boxes[0].flags, platform::MB_ICONERROR);
+}
+
+TEST(ProcessCommandLine, TheAppendedElevationSwitchIsNoArgumentOfTheCommand) {
+  testsupport::ScratchFolder scratch;
+  IniFileName = (scratch.Path() / "vardeck.ini").string();
+  struct Case {
+    std::vector<std::string> arguments;
+    const char* stored;  // Nightly's mail password afterwards
+  } cases[] = {
+      {{"vardeck", "/MAILPASSWORD", "Nightly", "/elevated"}, ""},
+      {{"vardeck", "/MAILPASSWORD", "Nightly", "new", "/ELEVATED"}, "new"},
+      {{"vardeck", "/MAILPASSWORD", "-elevated"}, "old"},
+  };
+  for (const Case& c : cases) {
+    std::string shown;
+    for (const auto& a : c.arguments) shown += "[" + a + "]";
+    SCOPED_TRACE(shown);
+    std::ofstream(IniFileName) << "[Nightly]\nMailPass=" << EncryptPassword("old") << "\n";
+    SetCommandLine(c.arguments);
+
+    ProcessCommandLine();
+
+    EXPECT_EQ(DecryptPassword(ReadIniString("Nightly", "MailPass")), c.stored);
+    EXPECT_FALSE(IniSectionExists("/elevated") || IniSectionExists("-elevated"));
+  }
 }
 
 }  // namespace
