@@ -17,6 +17,7 @@
 #include "app/app_globals.h"
 #include "platform/message_box.h"
 #include "tests/support/child_process.h"
+#include "tests/support/message_box_recorder.h"
 #include "tests/support/scratch_folder.h"
 
 namespace {
@@ -78,17 +79,12 @@ class BackupErrorNotice : public ::testing::Test {
 };
 
 TEST_F(BackupErrorNotice, NamesTimeDatabaseAndRepository) {
-  std::string caption, text;
-  uint32_t flags = 0;
-  platform::SetMessageBoxPresenter([&](const std::string& c, const std::string& t, uint32_t f) {
-    caption = c;
-    text = t;
-    flags = f;
-    return platform::IDOK;
-  });
+  testsupport::MessageBoxRecorder recorder;
   app::ShowBackupErrorNotice(task_);
-  EXPECT_EQ(caption, "Database backup");
-  EXPECT_EQ(flags, 0x00200030u);
+  ASSERT_EQ(recorder.boxes.size(), 1u);
+  const std::string& text = recorder.boxes[0].text;
+  EXPECT_EQ(recorder.boxes[0].caption, "Database backup");
+  EXPECT_EQ(recorder.boxes[0].flags, 0x00200030u);
   std::smatch time;
   ASSERT_TRUE(std::regex_match(text, time,
                                std::regex("There was a problem while creating a backup!\r\n"

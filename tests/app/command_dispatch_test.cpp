@@ -12,16 +12,11 @@
 #include "app/password_cipher.h"
 #include "app/settings_file.h"
 #include "platform/message_box.h"
+#include "tests/support/message_box_recorder.h"
 #include "tests/support/scratch_folder.h"
 
 namespace app {
 namespace {
-
-struct ShownBox {
-  std::string caption;
-  std::string text;
-  uint32_t flags;
-};
 
 TEST(ProcessCommandLine, ShowsACommandsErrorCaptionedVardeckWithTheErrorIcon) {
   testsupport::ScratchFolder scratch;
@@ -29,14 +24,12 @@ TEST(ProcessCommandLine, ShowsACommandsErrorCaptionedVardeckWithTheErrorIcon) {
   IniFileName = (scratch.Path() / "file" / "vardeck.ini").string();
   SetCommandLine({"vardeck", "/MAILPASSWORD", "Nightly", "secret"});
 
-  std::vector<ShownBox> boxes;
-  platform::SetMessageBoxPresenter([&](const std::string& caption, const std::string& text,
-                                       uint32_t flags) {
-    boxes.push_back({caption, text, flags});
-    return platform::IDOK;
-  });
-  EXPECT_NO_THROW(ProcessCommandLine());
-  platform::SetMessageBoxPresenter({});
+  std::vector<testsupport::ShownBox> boxes;
+  {
+    testsupport::MessageBoxRecorder recorder;
+    EXPECT_NO_THROW(ProcessCommandLine());
+    boxes = recorder.boxes;
+  }
 
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].caption, "Vardeck");

@@ -10,6 +10,7 @@
 #include "app/command_line_text.h"
 #include "app/program_path.h"
 #include "platform/message_box.h"
+#include "tests/support/message_box_recorder.h"
 
 namespace app {
 namespace {
@@ -153,20 +154,13 @@ TEST(IniFileNameFor, ReplacesTheExtensionOfTheProgramsFileNameOrAppendsOne) {
 }
 
 TEST(ShowUsage, ShowsTheUsageTextCaptionedVardeckWithTheInformationIcon) {
-  std::string caption, text;
-  uint32_t flags = 0;
-  platform::SetMessageBoxPresenter([&](const std::string& c, const std::string& t, uint32_t f) {
-    caption = c;
-    text = t;
-    flags = f;
-    return platform::IDOK;
-  });
+  testsupport::MessageBoxRecorder recorder;
   ShowUsage();
-  platform::SetMessageBoxPresenter({});
 
-  EXPECT_EQ(caption, "Vardeck");
-  EXPECT_EQ(flags, platform::MB_ICONINFORMATION);
-  EXPECT_EQ(text, UsageText());
+  ASSERT_EQ(recorder.boxes.size(), 1u);
+  EXPECT_EQ(recorder.boxes[0].caption, "Vardeck");
+  EXPECT_EQ(recorder.boxes[0].flags, platform::MB_ICONINFORMATION);
+  EXPECT_EQ(recorder.boxes[0].text, UsageText());
 }
 
 }  // namespace

@@ -26,6 +26,7 @@
 #include "tests/app/work_item_blocks.h"
 #include "tests/support/cron_job.h"
 #include "tests/support/crontab_user.h"
+#include "tests/support/message_box_recorder.h"
 #include "tests/support/scratch_folder.h"
 
 namespace {
@@ -48,12 +49,6 @@ const std::string kOwnLines =
     "30 2 * * 0\t/bin/echo 100\\% 'a\\b' %input%lines\n"
     "   # indented\t\n";
 
-struct Question {
-  std::string caption;
-  std::string text;
-  uint32_t flags;
-};
-
 class ScheduledTaskTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -69,15 +64,10 @@ class ScheduledTaskTest : public ::testing::Test {
 
     app::SelectTaskSchedulerUser(user.Name());
     UseDaemon("exit 0");
-    platform::SetMessageBoxPresenter([this](const std::string& caption, const std::string& text, uint32_t flags) {
-      questions.push_back({caption, text, flags});
-      return answer;
-    });
     user.Install(kOwnLines);
   }
 
   void TearDown() override {
-    platform::SetMessageBoxPresenter({});
     app::SelectCronDaemon({});
     app::TaskScheduler.reset();
     app::ProgramPath.clear();
@@ -123,8 +113,7 @@ class ScheduledTaskTest : public ::testing::Test {
   testsupport::ScratchFolder scratch;
   testsupport::CrontabUser user;
   fs::path folder;
-  std::vector<Question> questions;
-  int answer = platform::IDCANCEL;
+  testsupport::MessageBoxRecorder recorder{platform::IDCANCEL};
 };
 
 TEST_F(ScheduledTaskTest, CreatesFindsShowsAndDeletesWithBothTriggers) {
@@ -154,7 +143,7 @@ TEST_F(ScheduledTaskTest, CreatesFindsShowsAndDeletesWithBothTriggers) {
     EXPECT_EQ(user.Crontab(), kOwnLines);
     EXPECT_FALSE(app::FindScheduledTask("Daily", item, itemName));
   }
-  EXPECT_THAT(questions, IsEmpty());
+  EXPECT_THAT(recorder.boxes, IsEmpty());
 }
 
 TEST_F(ScheduledTaskTest, ATaskWithoutDatabaseOrSectionGetsAnEmptyComment) {
@@ -191,7 +180,7 @@ TEST_F(ScheduledTaskTest, AnItemOfAnotherCopyCountsOneOfAnotherProgramDoesNot) {
 
   app::DeleteScheduledTask("Daily");
   EXPECT_EQ(user.Crontab(), kOwnLines + otherProgram);
-  EXPECT_THAT(questions, IsEmpty());
+  EXPECT_THAT(recorder.boxes, IsEmpty());
 }
 
 TEST_F(ScheduledTaskTest, AsksBeforePointingAnotherCopysItemAtThisProgram) {
@@ -208,20 +197,20 @@ TEST_F(ScheduledTaskTest, AsksBeforePointingAnotherCopysItemAtThisProgram) {
     user.Install(kOwnLines + otherCopy);
     const platform::WorkItem original = app::TaskScheduler->Activate("Vardeck - Daily");
 
-    questions.clear();
-    answer = platform::IDCANCEL;
+    recorder.boxes.clear();
+    recorder.answer = platform::IDCANCEL;
     EXPECT_EQ(Printed(command), "");
-    ASSERT_EQ(questions.size(), 1u);
-    EXPECT_EQ(questions[0].caption, "Vardeck");
-    EXPECT_EQ(questions[0].text, expected);
-    EXPECT_EQ(questions[0].flags, platform::MB_YESNOCANCEL | platform::MB_ICONWARNING);
+    ASSERT_EQ(recorder.boxes.size(), 1u);
+    EXPECT_EQ(recorder.boxes[0].caption, "Vardeck");
+    EXPECT_EQ(recorder.boxes[0].text, expected);
+    EXPECT_EQ(recorder.boxes[0].flags, platform::MB_YESNOCANCEL | platform::MB_ICONWARNING);
     EXPECT_EQ(user.Crontab(), kOwnLines + otherCopy);
 
-    answer = platform::IDNO;
+    recorder.answer = platform::IDNO;
     EXPECT_EQ(Printed(command), EditorText(original));
     EXPECT_EQ(user.Crontab(), kOwnLines + otherCopy);
 
-    answer = platform::IDYES;
+    recorder.answer = platform::IDYES;
     platform::WorkItem changed = original;
     changed.application = app::ProgramPath;
     changed.working_directory = folder.string() + "/";
@@ -229,9 +218,9 @@ TEST_F(ScheduledTaskTest, AsksBeforePointingAnotherCopysItemAtThisProgram) {
     EXPECT_EQ(app::TaskScheduler->Activate("Vardeck - Daily"), changed);
 
     // Now it starts this program: no more questions.
-    questions.clear();
+    recorder.boxes.clear();
     EXPECT_EQ(Printed(command), EditorText(changed));
-    EXPECT_THAT(questions, IsEmpty());
+    EXPECT_THAT(recorder.boxes, IsEmpty());
     EXPECT_THAT(user.Crontab(), StartsWith(kOwnLines));
   }
 }
@@ -240,7 +229,7 @@ TEST_F(ScheduledTaskTest, InteractiveCreationShowsTheNewItem) {
   const std::string printed = Printed([] { app::CreateScheduledTask("weekly", true, false); });
   EXPECT_EQ(printed, EditorText(app::TaskScheduler->Activate("Vardeck - weekly.job")));
   EXPECT_EQ(user.Crontab(), kOwnLines + OurBlock("weekly", "/data/it's.fdb", false, Today()));
-  EXPECT_THAT(questions, IsEmpty());
+  EXPECT_THAT(recorder.boxes, IsEmpty());
 }
 
 TEST_F(ScheduledTaskTest, MessagesOfMissingItemsAndOfTheDaemon) {
@@ -255,7 +244,7 @@ TEST_F(ScheduledTaskTest, MessagesOfMissingItemsAndOfTheDaemon) {
   EXPECT_EQ(Message([] { app::ShowScheduledTask("Daily"); }),
             "Failed to start task scheduler: cron: cannot start: Permission denied");
   EXPECT_EQ(user.Crontab(), kOwnLines);
-  EXPECT_THAT(questions, IsEmpty());
+  EXPECT_THAT(recorder.boxes, IsEmpty());
 }
 
 TEST_F(ScheduledTaskTest, DeletingWithoutTheDaemonAndByConstructedName) {

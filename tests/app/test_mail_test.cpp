@@ -13,6 +13,7 @@
 #include "app/password_cipher.h"
 #include "platform/message_box.h"
 #include "tests/app/smtp_peer.h"
+#include "tests/support/message_box_recorder.h"
 #include "tests/support/scratch_folder.h"
 
 namespace {
@@ -22,30 +23,19 @@ using testsupport::SmtpPeer;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-struct Box {
-  std::string caption;
-  std::string text;
-  uint32_t flags;
-};
-
 class TestMail : public ::testing::Test {
  protected:
   void SetUp() override {
     app::IniFileName = (scratch_.Path() / "vardeck.ini").string();
-    platform::SetMessageBoxPresenter([this](const std::string& caption, const std::string& text, uint32_t flags) {
-      boxes_.push_back({caption, text, flags});
-      return platform::IDOK;
-    });
   }
   void TearDown() override {
-    platform::SetMessageBoxPresenter({});
     app::IniFileName.clear();
   }
 
   static void Put(const std::string& content) { std::ofstream(app::IniFileName, std::ios::binary) << content; }
 
   testsupport::ScratchFolder scratch_;
-  std::vector<Box> boxes_;
+  testsupport::MessageBoxRecorder recorder_;
 };
 
 TEST_F(TestMail, GoesFromTheDefaultSenderWithTheDecipheredPassword) {
@@ -60,10 +50,10 @@ TEST_F(TestMail, GoesFromTheDefaultSenderWithTheDecipheredPassword) {
 
   app::SendTestMail("Nightly");
 
-  ASSERT_EQ(boxes_.size(), 1u);
-  EXPECT_EQ(boxes_[0].caption, "Test message");
-  EXPECT_EQ(boxes_[0].text, "Message was sent");
-  EXPECT_EQ(boxes_[0].flags, platform::MB_ICONINFORMATION);
+  ASSERT_EQ(recorder_.boxes.size(), 1u);
+  EXPECT_EQ(recorder_.boxes[0].caption, "Test message");
+  EXPECT_EQ(recorder_.boxes[0].text, "Message was sent");
+  EXPECT_EQ(recorder_.boxes[0].flags, platform::MB_ICONINFORMATION);
 
   std::vector<ReceivedMail> mails = peer.Messages();
   ASSERT_EQ(mails.size(), 1u);
@@ -98,10 +88,10 @@ class MissingMailSettings : public TestMail, public ::testing::WithParamInterfac
 TEST_P(MissingMailSettings, ReportNotFound) {
   if (*GetParam()) Put(GetParam());
   app::SendTestMail("Nightly");
-  ASSERT_EQ(boxes_.size(), 1u);
-  EXPECT_EQ(boxes_[0].caption, "Test e-mail");
-  EXPECT_EQ(boxes_[0].text, "Failed to send test message!\r\nMail settings not found!");
-  EXPECT_EQ(boxes_[0].flags, platform::MB_ICONWARNING);
+  ASSERT_EQ(recorder_.boxes.size(), 1u);
+  EXPECT_EQ(recorder_.boxes[0].caption, "Test e-mail");
+  EXPECT_EQ(recorder_.boxes[0].text, "Failed to send test message!\r\nMail settings not found!");
+  EXPECT_EQ(recorder_.boxes[0].flags, platform::MB_ICONWARNING);
 }
 
 INSTANTIATE_TEST_SUITE_P(TestMail, MissingMailSettings,
@@ -113,12 +103,12 @@ TEST_F(TestMail, RefusedDeliveryShowsBothAttempts) {
   SmtpPeer peer({.closed = {25, 587}});
   Put("[Nightly]\nAddress=anna@example.test\nMailServer=" + peer.Address() + "\n");
   app::SendTestMail("Nightly");
-  ASSERT_EQ(boxes_.size(), 1u);
-  EXPECT_EQ(boxes_[0].caption, "Test e-mail");
-  EXPECT_EQ(boxes_[0].flags, platform::MB_ICONWARNING);
-  EXPECT_TRUE(std::regex_match(boxes_[0].text,
+  ASSERT_EQ(recorder_.boxes.size(), 1u);
+  EXPECT_EQ(recorder_.boxes[0].caption, "Test e-mail");
+  EXPECT_EQ(recorder_.boxes[0].flags, platform::MB_ICONWARNING);
+  EXPECT_TRUE(std::regex_match(recorder_.boxes[0].text,
                                std::regex("Failed to send test message!\r\n[^\r\n]+\r\nTLS error: [^\r\n]+")))
-      << boxes_[0].text;
+      << recorder_.boxes[0].text;
   EXPECT_THAT(peer.Messages(), IsEmpty());
 }
 
