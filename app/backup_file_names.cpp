@@ -1,5 +1,7 @@
 #include "app/backup_file_names.h"
 
+#include "app/file_name_parts.h"
+
 namespace app {
 
 namespace {
@@ -26,12 +28,6 @@ std::string WithTrailingSeparator(const std::string& folder) {
 std::string DatabaseFilePart(const std::string& database) {
   std::size_t separator = database.find_last_of("/\\:");
   return separator == std::string::npos ? database : database.substr(separator + 1);
-}
-
-std::string ChangeFileExt(const std::string& name, const std::string& extension) {
-  std::size_t dot = name.find_last_of("./");
-  if (dot == std::string::npos || name[dot] != '.') return name + extension;
-  return name.substr(0, dot) + extension;
 }
 
 std::string BackupFileName(const std::string& location, const std::string& database,

@@ -20,10 +20,6 @@ std::string WithTrailingSeparator(const std::string& folder);
 // name may use any of them).
 std::string DatabaseFilePart(const std::string& database);
 
-// The name with its extension (from the last "." of its file-name part on)
-// replaced by the given one; a name without one gets it appended.
-std::string ChangeFileExt(const std::string& name, const std::string& extension);
-
 // Location/date_time_<database file part with the extension>.
 std::string BackupFileName(const std::string& location, const std::string& database,
                            const std::string& extension, std::time_t moment);

@@ -1,10 +1,9 @@
 #include "app/command_line.h"
 
-#include <algorithm>
-#include <cctype>
 #include <utility>
 
 #include "app/command_line_text.h"
+#include "platform/ascii_case.h"
 
 namespace app {
 
@@ -13,13 +12,6 @@ namespace {
 std::vector<std::string>& Arguments() {
   static std::vector<std::string> arguments;
   return arguments;
-}
-
-bool EqualIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-           return std::toupper(x) == std::toupper(y);
-         });
 }
 
 }  // namespace
@@ -43,7 +35,8 @@ std::string ParamStr(int i) {
 bool ParamIsSwitch(int i, std::string_view name) {
   if (i < 1 || i > ParamCount()) return false;
   std::string_view parameter = Arguments()[i];
-  return (parameter[0] == '/' || parameter[0] == '-') && EqualIgnoringCase(parameter.substr(1), name);
+  return (parameter[0] == '/' || parameter[0] == '-') &&
+         platform::EqualIgnoringCase(parameter.substr(1), name);
 }
 
 int CmdSwitchIndex(std::string_view name) {

@@ -1,10 +1,9 @@
 #include "app/compressed_backup.h"
 
-#include <algorithm>
-#include <cctype>
 #include <stdexcept>
 #include <vector>
 
+#include "app/file_name_parts.h"
 #include "app/file_stream.h"
 #include "app/zlib_streams.h"
 
@@ -14,27 +13,16 @@ namespace {
 
 constexpr size_t kCopyBufferSize = 65535;
 
-// Position of the extension's "." in the file-name part, or npos.
-std::string::size_type ExtensionStart(const std::string& fileName) {
-  const auto dot = fileName.rfind('.');
-  const auto slash = fileName.rfind('/');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return std::string::npos;
-  return dot;
-}
-
-std::string ChangeFileExt(const std::string& fileName, const std::string& extension) {
-  return fileName.substr(0, ExtensionStart(fileName)) + extension;
-}
-
-std::string LowerCaseExtension(const std::string& fileName) {
-  const auto start = ExtensionStart(fileName);
-  std::string extension = start == std::string::npos ? std::string() : fileName.substr(start);
-  std::transform(extension.begin(), extension.end(), extension.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return extension;
-}
-
 }  // namespace
+
+bool IsCompressedBackupName(const std::string& FileName) {
+  const std::string extension = LowerCaseExtension(FileName);
+  return extension == ".fbkz" || extension == ".zlib";
+}
+
+std::string DecompressedBackupName(const std::string& FileName) {
+  return ChangeFileExt(FileName, LowerCaseExtension(FileName) == ".fbkz" ? ".fbk" : "");
+}
 
 void CompressBackupFile(std::string& FileName, std::unique_ptr<TStreamProgressAdapter> Adapter) {
   FileStream source = FileStream::OpenRead(FileName);
@@ -55,15 +43,19 @@ void CompressBackupFile(std::string& FileName, std::unique_ptr<TStreamProgressAd
 }
 
 void DecompressBackupFile(std::string& FileName, std::unique_ptr<TStreamProgressAdapter> Adapter) {
-  const std::string extension = LowerCaseExtension(FileName);
-  if (extension != ".zlib" && extension != ".fbkz") throw std::runtime_error("Invalid compressed source file!");
+  if (!IsCompressedBackupName(FileName)) throw std::runtime_error("Invalid compressed source file!");
   FileStream source = FileStream::OpenRead(FileName);
-  if (Adapter) Adapter->Attach(source);
-  ZlibDecompressor decompressor(source, [&Adapter] {
+  FileName = DecompressedBackupName(FileName);
+  DecompressBackupStream(source, FileName, std::move(Adapter));
+}
+
+void DecompressBackupStream(FileStream& Source, const std::string& Target,
+                            std::unique_ptr<TStreamProgressAdapter> Adapter) {
+  if (Adapter) Adapter->Attach(Source);
+  ZlibDecompressor decompressor(Source, [&Adapter] {
     if (Adapter) Adapter->DoProgress();
   });
-  FileName = ChangeFileExt(FileName, extension == ".fbkz" ? ".fbk" : "");
-  FileStream output = FileStream::Create(FileName, source);
+  FileStream output = FileStream::Create(Target, Source);
   std::vector<char> buffer(kCopyBufferSize);
   for (;;) {
     const size_t got = decompressor.Read(buffer.data(), buffer.size());

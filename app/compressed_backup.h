@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "app/file_stream.h"
 #include "app/stream_progress_adapter.h"
 
 namespace app {
@@ -26,5 +27,18 @@ void CompressBackupFile(std::string& FileName, std::unique_ptr<TStreamProgressAd
 // before anything is opened. A stream cut short gives a shorter output
 // without an error; bytes after the stream's end are ignored.
 void DecompressBackupFile(std::string& FileName, std::unique_ptr<TStreamProgressAdapter> Adapter);
+
+// Decompresses the compressed backup open in Source into the file Target,
+// replacing any file of that name; the work of DecompressBackupFile once its
+// source is open and its output named.
+void DecompressBackupStream(FileStream& Source, const std::string& Target,
+                            std::unique_ptr<TStreamProgressAdapter> Adapter);
+
+// True when the name's extension is ".fbkz" or ".zlib", in any case.
+bool IsCompressedBackupName(const std::string& FileName);
+
+// The backup's own name inside a compressed file's name: X.fbkz gives X.fbk,
+// X.gbk.zlib gives X.gbk, X.zlib gives X.
+std::string DecompressedBackupName(const std::string& FileName);
 
 }  // namespace app

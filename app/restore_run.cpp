@@ -4,7 +4,8 @@
 #include <exception>
 #include <memory>
 
-#include "app/backup_file_names.h"
+#include "app/compressed_backup.h"
+#include "app/file_name_parts.h"
 #include "app/restore_work_file.h"
 #include "app/service_task.h"
 #include "app/stream_progress_adapter.h"

@@ -3,33 +3,18 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
 #include <cstring>
-#include <vector>
 
-#include "app/backup_file_names.h"
+#include "app/compressed_backup.h"
+#include "app/file_name_parts.h"
 #include "app/file_stream.h"
-#include "app/zlib_streams.h"
 
 namespace app {
 
 namespace {
 
-constexpr size_t kCopyBufferSize = 65535;
 constexpr int kMaxNameAttempts = 10000;
-
-std::string::size_type ExtensionStart(const std::string& name) {
-  std::string::size_type dot = name.find_last_of("./");
-  return dot != std::string::npos && name[dot] == '.' ? dot : std::string::npos;
-}
-
-std::string LowerCaseExtension(const std::string& name) {
-  std::string::size_type start = ExtensionStart(name);
-  std::string extension = start == std::string::npos ? std::string() : name.substr(start);
-  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return extension;
-}
 
 // The name with "~n" put before its extension.
 std::string NumberedName(const std::string& name, int n) {
@@ -56,32 +41,12 @@ std::string CreateNewFile(const std::string& name) {
 
 }  // namespace
 
-bool IsCompressedBackupName(const std::string& FileName) {
-  std::string extension = LowerCaseExtension(FileName);
-  return extension == ".fbkz" || extension == ".zlib";
-}
-
-std::string DecompressedBackupName(const std::string& FileName) {
-  return ChangeFileExt(FileName, LowerCaseExtension(FileName) == ".fbkz" ? ".fbk" : "");
-}
-
 void DecompressToNewFile(const std::string& FileName, std::string& WorkFile,
                          std::unique_ptr<TStreamProgressAdapter> Adapter) {
   if (!IsCompressedBackupName(FileName)) throw std::runtime_error("Invalid compressed source file!");
   FileStream source = FileStream::OpenRead(FileName);
-  if (Adapter) Adapter->Attach(source);
-  ZlibDecompressor decompressor(source, [&Adapter] {
-    if (Adapter) Adapter->DoProgress();
-  });
   WorkFile = CreateNewFile(DecompressedBackupName(FileName));
-  FileStream output = FileStream::Create(WorkFile, source);
-  std::vector<char> buffer(kCopyBufferSize);
-  for (;;) {
-    size_t got = decompressor.Read(buffer.data(), buffer.size());
-    output.WriteBuffer(buffer.data(), got);
-    if (got < buffer.size()) break;
-  }
-  output.Close();
+  DecompressBackupStream(source, WorkFile, std::move(Adapter));
 }
 
 }  // namespace app

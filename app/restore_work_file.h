@@ -10,13 +10,6 @@
 
 namespace app {
 
-// True when the name's extension is ".fbkz" or ".zlib", in any case.
-bool IsCompressedBackupName(const std::string& FileName);
-
-// The backup's own name inside a compressed file's name: X.fbkz gives X.fbk,
-// X.gbk.zlib gives X.gbk, X.zlib gives X.
-std::string DecompressedBackupName(const std::string& FileName);
-
 // Decompresses the compressed backup FileName into a new file next to it and
 // leaves that file's name in WorkFile: DecompressedBackupName(FileName) when
 // no file has that name, else the same with "~1", "~2", ... before its

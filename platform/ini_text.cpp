@@ -1,6 +1,6 @@
 #include "platform/ini_text.h"
 
-#include <algorithm>
+#include "platform/ascii_case.h"
 
 namespace platform {
 
@@ -16,13 +16,6 @@ std::string_view Trim(std::string_view text) {
   while (!text.empty() && blank(text.front())) text.remove_prefix(1);
   while (!text.empty() && blank(text.back())) text.remove_suffix(1);
   return text;
-}
-
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool SameName(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Lower(x) == Lower(y); });
 }
 
 std::optional<std::string_view> HeaderName(std::string_view line) {
@@ -72,7 +65,7 @@ std::string IniText::Content() const {
 std::optional<IniText::Span> IniText::FindSection(std::string_view section) const {
   for (std::size_t i = 0; i < lines_.size(); ++i) {
     const auto name = HeaderName(lines_[i]);
-    if (!name || !SameName(*name, section)) continue;
+    if (!name || !EqualIgnoringCase(*name, section)) continue;
     std::size_t end = i + 1;
     while (end < lines_.size() && !HeaderName(lines_[end])) ++end;
     return Span{i, end};
@@ -83,7 +76,7 @@ std::optional<IniText::Span> IniText::FindSection(std::string_view section) cons
 std::optional<std::size_t> IniText::FindKey(const Span& span, std::string_view key) const {
   for (std::size_t i = span.header + 1; i < span.end; ++i) {
     const auto entry = KeyLine(lines_[i]);
-    if (entry && SameName(entry->key, Trim(key))) return i;
+    if (entry && EqualIgnoringCase(entry->key, Trim(key))) return i;
   }
   return std::nullopt;
 }
