@@ -18,7 +18,7 @@
 #include "app/elevation.h"
 #include "app/program_path.h"
 #include "app/task_settings.h"
-#include "app/window_mode.h"
+#include "app/ui/window_mode.h"
 #include "platform/message_box.h"
 
 int main(int argc, char** argv) {
