@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-namespace platform {
+namespace runtime {
 
 class TComponent {
  public:
@@ -56,4 +56,4 @@ T& MakeOwned(TComponent& owner, Args&&... args) {
   return owner.Own(std::make_unique<T>(&owner, std::forward<Args>(args)...));
 }
 
-}  // namespace platform
+}  // namespace runtime

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace platform {
+namespace runtime {
 
 class TStringList {
  public:
@@ -44,4 +44,4 @@ class TStringList {
   Notification on_change_;
 };
 
-}  // namespace platform
+}  // namespace runtime

@@ -1,6 +1,6 @@
-#include "platform/component.h"
+#include "runtime/component.h"
 
-namespace platform {
+namespace runtime {
 
 TComponent::TComponent(TComponent* owner) : owner_(owner) {}
 
@@ -10,4 +10,4 @@ TComponent::~TComponent() {
 
 void TComponent::Loaded() { loading_ = false; }
 
-}  // namespace platform
+}  // namespace runtime

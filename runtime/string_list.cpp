@@ -1,8 +1,8 @@
-#include "platform/string_list.h"
+#include "runtime/string_list.h"
 
 #include <stdexcept>
 
-namespace platform {
+namespace runtime {
 
 TStringList& TStringList::operator=(const TStringList& other) {
   if (this != &other) Assign(other.lines_);
@@ -50,4 +50,4 @@ void TStringList::Changed() const {
   if (on_change_) on_change_();
 }
 
-}  // namespace platform
+}  // namespace runtime
