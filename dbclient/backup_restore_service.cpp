@@ -50,7 +50,7 @@ int32_t ToInteger(const std::string& text) {
 
 }  // namespace
 
-void TpFIBBackupRestoreService::AddFileLines(const platform::TStringList& files, uint8_t name_code,
+void TpFIBBackupRestoreService::AddFileLines(const runtime::TStringList& files, uint8_t name_code,
                                              uint8_t length_code) {
   for (const std::string& line : files) {
     if (IsBlank(line)) continue;

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "dbclient/control_and_query_service.h"
-#include "platform/string_list.h"
+#include "runtime/string_list.h"
 
 namespace dbclient {
 
@@ -21,7 +21,7 @@ class TpFIBBackupRestoreService : public TpFIBControlAndQueryService {
   // "name=size" as the name with name_code and the size as an integer with
   // length_code. A size that is no integer throws std::runtime_error
   // "'<text>' is not a valid integer value".
-  void AddFileLines(const platform::TStringList& files, uint8_t name_code, uint8_t length_code);
+  void AddFileLines(const runtime::TStringList& files, uint8_t name_code, uint8_t length_code);
 
  private:
   bool verbose_ = false;

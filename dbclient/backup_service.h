@@ -11,7 +11,7 @@
 
 #include "dbclient/backup_restore_service.h"
 #include "platform/enum_set.h"
-#include "platform/string_list.h"
+#include "runtime/string_list.h"
 
 namespace dbclient {
 
@@ -30,9 +30,9 @@ class TpFIBBackupService : public TpFIBBackupRestoreService {
  public:
   using TpFIBBackupRestoreService::TpFIBBackupRestoreService;
 
-  platform::TStringList& BackupFile() { return backup_file_; }
-  const platform::TStringList& BackupFile() const { return backup_file_; }
-  void SetBackupFile(const platform::TStringList& files) { backup_file_.Assign(files.Lines()); }
+  runtime::TStringList& BackupFile() { return backup_file_; }
+  const runtime::TStringList& BackupFile() const { return backup_file_; }
+  void SetBackupFile(const runtime::TStringList& files) { backup_file_.Assign(files.Lines()); }
 
   int BlockingFactor() const { return blocking_factor_; }
   void SetBlockingFactor(int blocking_factor) { blocking_factor_ = blocking_factor; }
@@ -47,7 +47,7 @@ class TpFIBBackupService : public TpFIBBackupRestoreService {
   void BuildStartBlock() override;
 
  private:
-  platform::TStringList backup_file_;
+  runtime::TStringList backup_file_;
   int blocking_factor_ = 0;
   std::string database_name_;
   TBackupOptions options_;

@@ -12,7 +12,7 @@ namespace dbclient {
 
 // Receives each output line when set on a backup or restore component.
 using TServiceGetTextNotify =
-    std::function<void(platform::TComponent& sender, const std::string& text)>;
+    std::function<void(runtime::TComponent& sender, const std::string& text)>;
 
 class TpFIBControlAndQueryService : public TpFIBControlService {
  public:

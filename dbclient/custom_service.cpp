@@ -24,7 +24,7 @@ constexpr const char* kPassword = "password";
 constexpr const char* kRoleName = "sql_role_name";
 
 // The first line that names `name` plainly or behind "isc_spb_", or -1.
-int FindParamLine(const platform::TStringList& params, const std::string& name) {
+int FindParamLine(const runtime::TStringList& params, const std::string& name) {
   for (std::size_t i = 0; i < params.Count(); ++i) {
     std::size_t position = params[i].find(name);
     if (position == 0 || position == 8) return static_cast<int>(i);
@@ -32,14 +32,14 @@ int FindParamLine(const platform::TStringList& params, const std::string& name) 
   return -1;
 }
 
-std::string ParamValue(const platform::TStringList& params, int index) {
+std::string ParamValue(const runtime::TStringList& params, int index) {
   if (index < 0) return "";
   const std::string& line = params[static_cast<std::size_t>(index)];
   std::size_t equals = line.find('=');
   return equals == std::string::npos ? line : line.substr(equals + 1);
 }
 
-void WriteParamLine(platform::TStringList& params, int index, const std::string& name,
+void WriteParamLine(runtime::TStringList& params, int index, const std::string& name,
                     const std::string& value) {
   std::string line = name + "=" + value;
   if (index < 0)
@@ -50,8 +50,8 @@ void WriteParamLine(platform::TStringList& params, int index, const std::string&
 
 }  // namespace
 
-TpFIBCustomService::TpFIBCustomService(platform::TComponent* owner)
-    : platform::TComponent(owner), library_name_(DefaultClientLibraryName) {
+TpFIBCustomService::TpFIBCustomService(runtime::TComponent* owner)
+    : runtime::TComponent(owner), library_name_(DefaultClientLibraryName) {
   params_.SetOnChanging([this] { RequireDetached(); });
   params_.SetOnChange([this] { params_changed_ = true; });
 }
@@ -107,7 +107,7 @@ bool TpFIBCustomService::IsLibraryNameStored() const {
 }
 
 void TpFIBCustomService::LoadedFromStream() {
-  platform::TComponent::Loaded();
+  runtime::TComponent::Loaded();
   if (!streamed_active_ || service_handle_ != 0) return;
   try {
     AttachService();
@@ -185,7 +185,7 @@ void TpFIBCustomService::DetachService() {
 
 bool TpFIBCustomService::RunLogin() {
   if (on_login_) {
-    platform::TStringList login_params(params_);
+    runtime::TStringList login_params(params_);
     on_login_(*this, login_params);
     params_.Assign(login_params.Lines());
     return true;

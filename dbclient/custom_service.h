@@ -23,8 +23,8 @@
 #include "dbclient/fib_error.h"
 #include "dbclient/grow_buffer.h"
 #include "dbclient/ib_client_library.h"
-#include "platform/component.h"
-#include "platform/string_list.h"
+#include "runtime/component.h"
+#include "runtime/string_list.h"
 
 namespace dbclient {
 
@@ -37,7 +37,7 @@ using TNotifyEvent = std::function<void(TpFIBCustomService& sender)>;
 // The login step's handler: may change the login parameters, which become
 // Params (and so the SPB of the same attach).
 using TLoginEvent =
-    std::function<void(TpFIBCustomService& database, platform::TStringList& login_params)>;
+    std::function<void(TpFIBCustomService& database, runtime::TStringList& login_params)>;
 // A login dialog: shown with the server name and the current user name,
 // password and role; returns true to log in with the values it leaves there.
 using LoginDialogFunction = bool (*)(const std::string& server_name, std::string& user_name,
@@ -46,9 +46,9 @@ using LoginDialogFunction = bool (*)(const std::string& server_name, std::string
 // this program, so such a login step declines.
 extern LoginDialogFunction LoginDialogHook;
 
-class TpFIBCustomService : public platform::TComponent {
+class TpFIBCustomService : public runtime::TComponent {
  public:
-  explicit TpFIBCustomService(platform::TComponent* owner = nullptr);
+  explicit TpFIBCustomService(runtime::TComponent* owner = nullptr);
   // Detaches when attached; an error of that detach is dropped.
   ~TpFIBCustomService() override;
 
@@ -67,9 +67,9 @@ class TpFIBCustomService : public platform::TComponent {
   void SetProtocol(TProtocol protocol);
 
   // Lines "name=value" for the SPB, e.g. "user_name=SYSDBA", "password=...".
-  platform::TStringList& Params() { return params_; }
-  const platform::TStringList& Params() const { return params_; }
-  void SetParams(const platform::TStringList& params) { params_.Assign(params.Lines()); }
+  runtime::TStringList& Params() { return params_; }
+  const runtime::TStringList& Params() const { return params_; }
+  void SetParams(const runtime::TStringList& params) { params_.Assign(params.Lines()); }
 
   bool LoginPrompt() const { return login_prompt_; }
   void SetLoginPrompt(bool login_prompt) { login_prompt_ = login_prompt; }
@@ -106,7 +106,7 @@ class TpFIBCustomService : public platform::TComponent {
   std::string server_name_;
   std::string library_name_;
   TProtocol protocol_ = TProtocol::Local;
-  platform::TStringList params_;
+  runtime::TStringList params_;
   bool login_prompt_ = true;
   TNotifyEvent on_attach_;
   TLoginEvent on_login_;

@@ -22,9 +22,9 @@ constexpr uint8_t kServerTextPart = 2;
 
 // The names of the component and its owners, outermost first, joined by ".";
 // nameless levels are left out.
-std::string DottedRaiserName(const platform::TComponent* raiser) {
+std::string DottedRaiserName(const runtime::TComponent* raiser) {
   std::string name;
-  for (const platform::TComponent* level = raiser; level != nullptr; level = level->Owner()) {
+  for (const runtime::TComponent* level = raiser; level != nullptr; level = level->Owner()) {
     if (level->Name().empty()) continue;
     name = name.empty() ? level->Name() : level->Name() + "." + name;
   }
@@ -44,15 +44,15 @@ std::string AssembleMessage(const std::string& raiser_name, const std::string& s
 
 }  // namespace
 
-EFIBError::EFIBError(int code, std::string custom_text, const platform::TComponent* raiser)
+EFIBError::EFIBError(int code, std::string custom_text, const runtime::TComponent* raiser)
     : EFIBError(code, raiser, Parts{DottedRaiserName(raiser), "", "", std::move(custom_text)}) {}
 
-EFIBError::EFIBError(int code, const platform::TComponent* raiser, std::string sql_text,
+EFIBError::EFIBError(int code, const runtime::TComponent* raiser, std::string sql_text,
                      std::string server_text)
     : EFIBError(code, raiser,
                 Parts{DottedRaiserName(raiser), std::move(sql_text), std::move(server_text), ""}) {}
 
-EFIBError::EFIBError(int code, const platform::TComponent* raiser, Parts parts)
+EFIBError::EFIBError(int code, const runtime::TComponent* raiser, Parts parts)
     : EDatabaseError(AssembleMessage(parts.raiser_name, parts.sql_text, parts.server_text,
                                      parts.custom_text)),
       error_code_(code),

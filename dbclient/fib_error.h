@@ -18,7 +18,7 @@
 #include <type_traits>
 
 #include "dbclient/ib_client_library.h"
-#include "platform/component.h"
+#include "runtime/component.h"
 
 namespace dbclient {
 
@@ -31,9 +31,9 @@ class EDatabaseError : public std::runtime_error {
 class EFIBError : public EDatabaseError {
  public:
   // A client error: `custom_text` is the whole text of the error.
-  EFIBError(int code, std::string custom_text, const platform::TComponent* raiser);
+  EFIBError(int code, std::string custom_text, const runtime::TComponent* raiser);
   // A failed client call: `code` is the SQL code; the texts are already shaped.
-  EFIBError(int code, const platform::TComponent* raiser, std::string sql_text,
+  EFIBError(int code, const runtime::TComponent* raiser, std::string sql_text,
             std::string server_text);
 
   // The SQL code of a failed call, or the client-error code 0-78.
@@ -45,13 +45,13 @@ class EFIBError : public EDatabaseError {
   const std::string& ServerText() const { return server_text_; }
   const std::string& CustomText() const { return custom_text_; }
   // The raising component (not owned); null when there was none.
-  const platform::TComponent* Raiser() const { return raiser_; }
+  const runtime::TComponent* Raiser() const { return raiser_; }
 
  private:
   struct Parts {
     std::string raiser_name, sql_text, server_text, custom_text;
   };
-  EFIBError(int code, const platform::TComponent* raiser, Parts parts);
+  EFIBError(int code, const runtime::TComponent* raiser, Parts parts);
 
   int32_t error_code_;
   int32_t server_error_code_;
@@ -59,7 +59,7 @@ class EFIBError : public EDatabaseError {
   std::string sql_text_;
   std::string server_text_;
   std::string custom_text_;
-  const platform::TComponent* raiser_;
+  const runtime::TComponent* raiser_;
 };
 
 class EFIBInterBaseError : public EFIBError {
@@ -80,7 +80,7 @@ uint8_t ReadErrorMessageParts();
 
 // Raises EFIBInterBaseError from the calling thread's status vector, right
 // after a call of `library` on this thread reported a failure.
-[[noreturn]] void RaiseStatusError(IIBClientLibrary& library, const platform::TComponent* raiser);
+[[noreturn]] void RaiseStatusError(IIBClientLibrary& library, const runtime::TComponent* raiser);
 
 // One value for a placeholder of a client-error text: text for %s, a number
 // for %d and %.8x.

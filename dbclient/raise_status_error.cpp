@@ -41,7 +41,7 @@ std::string ShapedLine(std::string line) {
 
 }  // namespace
 
-void RaiseStatusError(IIBClientLibrary& library, const platform::TComponent* raiser) {
+void RaiseStatusError(IIBClientLibrary& library, const runtime::TComponent* raiser) {
   ISC_STATUS* status_vector = CurrentStatusVector();
   uint8_t parts = ReadErrorMessageParts();
   ISC_LONG sql_code = library.isc_sqlcode(status_vector);

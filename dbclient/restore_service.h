@@ -9,7 +9,7 @@
 
 #include "dbclient/backup_restore_service.h"
 #include "platform/enum_set.h"
-#include "platform/string_list.h"
+#include "runtime/string_list.h"
 
 namespace dbclient {
 
@@ -30,13 +30,13 @@ class TpFIBRestoreService : public TpFIBBackupRestoreService {
  public:
   using TpFIBBackupRestoreService::TpFIBBackupRestoreService;
 
-  platform::TStringList& DatabaseName() { return database_name_; }
-  const platform::TStringList& DatabaseName() const { return database_name_; }
-  void SetDatabaseName(const platform::TStringList& files) { database_name_.Assign(files.Lines()); }
+  runtime::TStringList& DatabaseName() { return database_name_; }
+  const runtime::TStringList& DatabaseName() const { return database_name_; }
+  void SetDatabaseName(const runtime::TStringList& files) { database_name_.Assign(files.Lines()); }
 
-  platform::TStringList& BackupFile() { return backup_file_; }
-  const platform::TStringList& BackupFile() const { return backup_file_; }
-  void SetBackupFile(const platform::TStringList& files) { backup_file_.Assign(files.Lines()); }
+  runtime::TStringList& BackupFile() { return backup_file_; }
+  const runtime::TStringList& BackupFile() const { return backup_file_; }
+  void SetBackupFile(const runtime::TStringList& files) { backup_file_.Assign(files.Lines()); }
 
   int PageSize() const { return page_size_; }
   void SetPageSize(int page_size) { page_size_ = page_size; }
@@ -51,8 +51,8 @@ class TpFIBRestoreService : public TpFIBBackupRestoreService {
   void BuildStartBlock() override;
 
  private:
-  platform::TStringList database_name_;
-  platform::TStringList backup_file_;
+  runtime::TStringList database_name_;
+  runtime::TStringList backup_file_;
   int page_size_ = 4096;
   int page_buffers_ = 0;
   TRestoreOptions options_{TRestoreOption::CreateNewDB};

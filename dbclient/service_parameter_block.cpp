@@ -39,7 +39,7 @@ std::string AsciiLowerCase(std::string text) {
 
 }  // namespace
 
-std::string BuildParamsBlock(const platform::TStringList& params) {
+std::string BuildParamsBlock(const runtime::TStringList& params) {
   std::string block{static_cast<char>(kSpbVersion), static_cast<char>(kSpbVersion)};
   for (const std::string& line : params) {
     std::size_t equals = line.find('=');

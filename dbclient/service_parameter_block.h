@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/string_list.h"
+#include "runtime/string_list.h"
 
 namespace dbclient {
 
@@ -26,6 +26,6 @@ extern const std::array<SpbParameter, 13> SpbParameterNames;
 // name raises client error 72, an unknown name client error 73. A value
 // longer than 255 bytes does not fit its one-byte length and raises client
 // error 72 as well.
-std::string BuildParamsBlock(const platform::TStringList& params);
+std::string BuildParamsBlock(const runtime::TStringList& params);
 
 }  // namespace dbclient

@@ -23,7 +23,7 @@ constexpr ISC_STATUS kLoginRefused = 335544472;
 
 // Makes a call of `library` fail with the scripted texts, then raises.
 EFIBInterBaseError FailedCallError(FakeClient& fake, IIBClientLibrary& library,
-                                   const platform::TComponent* raiser = nullptr) {
+                                   const runtime::TComponent* raiser = nullptr) {
   fake.FailNextCall(kLoginRefused);
   isc_svc_handle handle = 0;
   EXPECT_GT(library.isc_service_attach(CurrentStatusVector(), 0, "", &handle, 0, nullptr), 0);
@@ -74,17 +74,17 @@ TEST(StatusError, SqlTextShaping) {
 }
 
 TEST(StatusError, TheRaiserLineNamesTheComponentAndItsOwners) {
-  platform::TComponent unnamed;
-  platform::TComponent& data_module = platform::MakeOwned<platform::TComponent>(unnamed);
+  runtime::TComponent unnamed;
+  runtime::TComponent& data_module = runtime::MakeOwned<runtime::TComponent>(unnamed);
   data_module.SetName("DataModule1");
-  platform::TComponent& query = platform::MakeOwned<platform::TComponent>(data_module);
+  runtime::TComponent& query = runtime::MakeOwned<runtime::TComponent>(data_module);
   query.SetName("Query1");
-  platform::TComponent& nameless = platform::MakeOwned<platform::TComponent>(data_module);
-  platform::TComponent short_name;
+  runtime::TComponent& nameless = runtime::MakeOwned<runtime::TComponent>(data_module);
+  runtime::TComponent short_name;
   short_name.SetName("X");
 
   struct Case {
-    const platform::TComponent* raiser;
+    const runtime::TComponent* raiser;
     const char* message;
   } cases[] = {
       {&query, "DataModule1.Query1:\r\nServer Name Missing"},

@@ -16,7 +16,7 @@ using testsupport::Hex;
 
 TEST(ServiceParameterBlock, BytesForParamsLines) {
   struct Case {
-    platform::TStringList params;
+    runtime::TStringList params;
     std::string bytes;
   } cases[] = {
       {{"user_name=backup", "sql_role_name=ADMIN"},
@@ -160,7 +160,7 @@ TEST(ServiceLogin, TheHandlersParamsReachTheSameAttach) {
   FakeService<TpFIBBackupService> s;
   s.service.SetLoginPrompt(true);
   s.service.Params().Add("user_name=u");
-  s.service.SetOnLogin([](TpFIBCustomService&, platform::TStringList& login) {
+  s.service.SetOnLogin([](TpFIBCustomService&, runtime::TStringList& login) {
     EXPECT_EQ(login.Lines(), std::vector<std::string>{"user_name=u"});
     login.Add("password=p");
   });

@@ -108,7 +108,7 @@ TEST(ServiceOutput, TextNotifyReceivesEveryLineAndTheFinalEmptyOne) {
   FakeService<TpFIBBackupService> s;
   s.service.SetDatabaseName("db.fdb");
   std::vector<std::string> lines;
-  s.service.SetOnTextNotify([&](platform::TComponent& sender, const std::string& text) {
+  s.service.SetOnTextNotify([&](runtime::TComponent& sender, const std::string& text) {
     EXPECT_EQ(&sender, &s.service);
     lines.push_back(text);
   });

@@ -1,0 +1,48 @@
+// Vardeck: backups of Firebird databases, run from the command line, from
+// scheduled jobs and from the desktop.
+//
+// Start-up fixes the settings file beside the program and makes sure it can
+// be written: when it cannot, the program restarts itself with administrator
+// rights and "/elevated" appended, and ends. Then it opens the main window
+// (no parameters, or only the elevation switch) or carries out one command.
+// The exit code is 0, except when the elevated copy still cannot write the
+// settings file.
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "app/cli/command_dispatch.h"
+#include "app/cli/command_line.h"
+#include "app/cli/elevation.h"
+#include "app/cli/program_path.h"
+#include "app/cli/window_mode.h"
+#include "app/common/app_globals.h"
+#include "app/common/app_message.h"
+#include "app/tasks/task_settings.h"
+#include "platform/message_box.h"
+
+int main(int argc, char** argv) {
+  app::SetCommandLine(std::vector<std::string>(argv, argv + argc));
+  app::ProgramPath = app::ReadProgramPath(argc > 0 ? argv[0] : "vardeck");
+  app::IniFileName = app::IniFileNameFor(app::ProgramPath);
+  app::IsElevated = app::HasCmdSwitch("elevated");
+
+  if (app::IsElevated) {
+    try {
+      app::CheckIniWritable(true);
+    } catch (const std::exception& error) {
+      app::ShowAppMessage(error.what(), platform::MB_ICONERROR);
+      return 1;
+    }
+  } else if (!app::CheckIniWritable(false)) {
+    app::RestartElevated();
+    return 0;
+  }
+
+  int parameters = app::ParamCount();
+  if ((parameters == 0 && !app::IsElevated) || (parameters == 1 && app::IsElevated))
+    app::RunMainWindow();
+  else
+    app::ProcessCommandLine();
+  return 0;
+}
