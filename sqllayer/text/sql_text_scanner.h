@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/string_list.h"
+#include "runtime/string_list.h"
 #include "sqllayer/text/statement_kind.h"
 
 namespace sqllayer {
@@ -38,7 +38,7 @@ class TSqlTextScanner {
   int32_t Position() const { return position_; }
   TStatementKind StatementKind() const { return statement_kind_; }
   bool MarkersAllowed() const { return markers_allowed_; }
-  platform::TStringList& NameList() { return name_list_; }
+  runtime::TStringList& NameList() { return name_list_; }
 
   // The kind of the text at Position; also sets MarkersAllowed.
   TStatementKind ClassifyStatement();
@@ -64,7 +64,7 @@ class TSqlTextScanner {
   int32_t position_ = 1;
   TStatementKind statement_kind_ = TStatementKind::Other;
   bool markers_allowed_ = true;
-  platform::TStringList name_list_;
+  runtime::TStringList name_list_;
 };
 
 }  // namespace sqllayer
