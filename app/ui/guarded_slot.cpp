@@ -2,10 +2,10 @@
 
 #include <exception>
 
-#include "app/app_message.h"
+#include "app/common/app_message.h"
 #include "platform/message_box.h"
 
-namespace ui {
+namespace app {
 
 void RunGuarded(const std::function<void()>& handler) {
   try {
@@ -15,4 +15,4 @@ void RunGuarded(const std::function<void()>& handler) {
   }
 }
 
-}  // namespace ui
+}  // namespace app

@@ -13,7 +13,7 @@
 
 #include <utility>
 
-namespace ui {
+namespace app {
 
 namespace {
 
@@ -231,4 +231,4 @@ void TDLGLog::closeEvent(QCloseEvent* event) {
     QDialog::closeEvent(event);
 }
 
-}  // namespace ui
+}  // namespace app

@@ -21,8 +21,8 @@
 #include <mutex>
 #include <string>
 
-#include "app/log_event.h"
-#include "app/task_settings.h"
+#include "app/common/log_event.h"
+#include "app/tasks/task_settings.h"
 #include "app/ui/worker_thread.h"
 #include "platform/tick_count.h"
 
@@ -30,7 +30,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QTimer;
 
-namespace ui {
+namespace app {
 
 class TDLGLog : public QDialog {
  public:
@@ -84,4 +84,4 @@ class TDLGLog : public QDialog {
   std::string FPending;
 };
 
-}  // namespace ui
+}  // namespace app

@@ -11,7 +11,7 @@
 
 #include "platform/message_box.h"
 
-namespace ui {
+namespace app {
 
 namespace {
 
@@ -116,4 +116,4 @@ void RemoveQtPresenters() {
   Owner() = nullptr;
 }
 
-}  // namespace ui
+}  // namespace app

@@ -2,10 +2,10 @@
 
 #include <utility>
 
-#include "app/backup_run.h"
-#include "app/restore_run.h"
+#include "app/runs/backup_run.h"
+#include "app/runs/restore_run.h"
 
-namespace ui {
+namespace app {
 
 TWorkerThread::TWorkerThread(std::function<void()> body, std::function<void()> on_terminated)
     : thread_([body = std::move(body), on_terminated = std::move(on_terminated)] {
@@ -32,4 +32,4 @@ TRestoreThread::TRestoreThread(app::TBackupTaskSettings Task, std::string FileNa
       },
                     std::move(on_terminated)) {}
 
-}  // namespace ui
+}  // namespace app

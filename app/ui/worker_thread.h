@@ -9,10 +9,10 @@
 #include <string>
 #include <thread>
 
-#include "app/log_event.h"
-#include "app/task_settings.h"
+#include "app/common/log_event.h"
+#include "app/tasks/task_settings.h"
 
-namespace ui {
+namespace app {
 
 class TWorkerThread {
  public:
@@ -38,4 +38,4 @@ class TRestoreThread : public TWorkerThread {
                  std::function<void()> on_terminated);
 };
 
-}  // namespace ui
+}  // namespace app

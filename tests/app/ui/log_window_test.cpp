@@ -22,7 +22,7 @@
 
 #include "platform/tick_count.h"
 
-namespace uitest {
+namespace app {
 namespace {
 
 using ::testing::ElementsAre;
@@ -40,7 +40,7 @@ TEST(TicksElapsed, CountsAcrossTheWrapOfThe32BitCounter) {
 class LogWindow : public ::testing::Test {
  protected:
   uint32_t now = 10000;
-  ui::TDLGLog window{nullptr, [this] { return now; }};
+  TDLGLog window{nullptr, [this] { return now; }};
 
   QPlainTextEdit* Memo() { return window.findChild<QPlainTextEdit*>("Memo1"); }
   QPushButton* Button() { return window.findChild<QPushButton*>("BTClose"); }
@@ -279,4 +279,4 @@ TEST_F(LogWindow, EachRunStartsWithAnEmptyMemoAndNoStaleAbortOrPendingText) {
 }
 
 }  // namespace
-}  // namespace uitest
+}  // namespace app
