@@ -8,8 +8,11 @@
 #include "app/backup_run.h"
 #include "app/command_line.h"
 #include "app/scheduled_task.h"
+#include "app/shell/shell_file_types.h"
+#include "app/shell/shell_verbs.h"
 #include "app/task_settings.h"
 #include "app/test_mail.h"
+#include "platform/ascii_case.h"
 #include "platform/message_box.h"
 
 namespace app {
@@ -28,6 +31,19 @@ int CommandParamCount() {
 
 // Parameter I of the command; empty text beyond its parameters.
 std::string CommandParam(int i) { return i <= CommandParamCount() ? ParamStr(i) : std::string(); }
+
+// "REG" registers the file types, "REMOVE" removes them, for the machine
+// when "SYSTEM" follows; any other word is no order of ours and gets the
+// usage text, so a mistyped word never removes anything.
+void ExplorerCommand(const std::string& order, const std::string& scope) {
+  const bool system = platform::EqualIgnoringCase(scope, "SYSTEM");
+  if (platform::EqualIgnoringCase(order, "REG"))
+    RegisterShellTypes(true, system);
+  else if (platform::EqualIgnoringCase(order, "REMOVE"))
+    RegisterShellTypes(false, system);
+  else
+    ShowUsage();
+}
 
 void Dispatch() {
   if (HasCmdSwitch("?") || HasCmdSwitch("HELP"))
@@ -48,6 +64,12 @@ void Dispatch() {
     SetMailPassword(CommandParam(2), "");
   else if (IsFirstParameter("MAILTEST"))
     SendTestMail(CommandParam(2));
+  else if (IsFirstParameter("EXPLORER"))
+    ExplorerCommand(CommandParam(2), CommandParam(3));
+  else if (IsFirstParameter("BACKUP"))
+    BackupFromShell(CommandParam(2));
+  else if (IsFirstParameter("RESTORE"))
+    RestoreFromShell(CommandParam(2));
   else
     RunBackupTask(CommandParam(1));
 }
