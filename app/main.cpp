@@ -12,14 +12,14 @@
 #include <string>
 #include <vector>
 
-#include "app/app_globals.h"
-#include "app/app_message.h"
-#include "app/command_dispatch.h"
-#include "app/command_line.h"
-#include "app/elevation.h"
-#include "app/program_path.h"
-#include "app/task_settings.h"
-#include "app/window_mode.h"
+#include "app/cli/command_dispatch.h"
+#include "app/cli/command_line.h"
+#include "app/cli/elevation.h"
+#include "app/cli/program_path.h"
+#include "app/common/app_globals.h"
+#include "app/common/app_message.h"
+#include "app/tasks/task_settings.h"
+#include "app/ui/window_mode.h"
 #include "platform/message_box.h"
 
 int main(int argc, char** argv) {

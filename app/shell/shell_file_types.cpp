@@ -1,11 +1,6 @@
 #include "app/shell/shell_file_types.h"
 
-#include <unistd.h>
-
-#include <stdexcept>
-
-#include "app/app_globals.h"
-#include "app/elevation.h"
+#include "app/common/app_globals.h"
 #include "app/shell/file_type_icons.h"
 #include "platform/invoking_user.h"
 
@@ -37,12 +32,6 @@ platform::DesktopIntegration VardeckFileTypes(const std::string& ProgramPath) {
 }
 
 void RegisterShellTypes(bool Register, bool System) {
-  if (System && !IsElevated && ::geteuid() != 0) {
-    std::string failure = RestartElevated();
-    if (!failure.empty())
-      throw std::runtime_error("Cannot start " + ProgramPath + " with administrator rights: " + failure);
-    return;
-  }
   if (!System) platform::BecomeInvokingUser();
   const auto root = System ? platform::MachineDataFolder() : platform::UserDataFolder();
   const auto types = VardeckFileTypes(ProgramPath);

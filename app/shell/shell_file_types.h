@@ -1,4 +1,9 @@
 #pragma once
+// Shell: the desktop's file types for our files and the two file verbs that
+// back up a database or restore a backup from the file manager. Stands on
+// runs and tasks; the command line dispatches to it, and the windows install
+// the log window that the verbs run in.
+//
 // The program's file types on the desktop: database files offer "Backup this
 // database", backup files "Restore this backup", which start the program
 // with "/BACKUP" or "/RESTORE" and the file. Our own types, each with its
@@ -18,12 +23,11 @@ namespace app {
 platform::DesktopIntegration VardeckFileTypes(const std::string& ProgramPath);
 
 // Registers (Register True) or removes the file types, for the machine
-// (System True) or the current user. The machine's registration without
-// root rights happens only in a copy started with administrator rights
-// ("/elevated" appended); raises when that copy cannot be started. The
-// user's registration in an elevated copy is done as the user who asked for
-// it, in their data folder. Raises when a file or a cache update fails, and
-// for a program path that a desktop entry cannot carry.
+// (System True: the caller has root rights) or the current user. The user's
+// registration in a copy that pkexec started as root is done as the user who
+// asked for it, in their data folder, so the files stay theirs. Raises when a
+// file or a cache update fails, and for a program path that a desktop entry
+// cannot carry (nothing is written then).
 void RegisterShellTypes(bool Register, bool System);
 
 }  // namespace app

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <string_view>
 
-#include "app/settings_file.h"
+#include "app/tasks/settings_file.h"
 #include "platform/ascii_case.h"
 #include "platform/user_info.h"
 

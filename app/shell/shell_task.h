@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "app/task_settings.h"
+#include "app/tasks/task_settings.h"
 
 namespace app {
 

@@ -6,9 +6,9 @@
 #include <stdexcept>
 #include <utility>
 
-#include "app/app_message.h"
+#include "app/common/app_message.h"
+#include "app/runs/skip_flags.h"
 #include "app/shell/shell_task.h"
-#include "app/skip_flags.h"
 #include "platform/message_box.h"
 
 namespace app {

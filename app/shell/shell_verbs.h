@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "app/task_settings.h"
+#include "app/tasks/task_settings.h"
 
 namespace app {
 
