@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
 
   int parameters = app::ParamCount();
   if ((parameters == 0 && !app::IsElevated) || (parameters == 1 && app::IsElevated))
-    app::RunMainWindow();
+    ui::RunMainWindow();
   else
     app::ProcessCommandLine();
   return 0;
