@@ -19,6 +19,8 @@
 #include "app/common/app_globals.h"
 #include "app/common/app_message.h"
 #include "app/tasks/task_settings.h"
+#include "app/ui/display.h"
+#include "app/ui/qt_presenters.h"
 #include "app/ui/window_mode.h"
 #include "platform/message_box.h"
 
@@ -46,7 +48,10 @@ int main(int argc, char** argv) {
   int parameters = app::ParamCount();
   if ((parameters == 0 && !app::IsElevated) || (parameters == 1 && app::IsElevated))
     ui::RunMainWindow();
-  else
+  else {
+    // With a display the commands' boxes are windows; cron runs have none.
+    if (ui::DisplayPresent()) ui::InstallQtPresenters();
     app::ProcessCommandLine();
+  }
   return 0;
 }

@@ -65,6 +65,10 @@ int MessageBox(const std::string& caption, const std::string& text, uint32_t fla
     presenter = Presenter();
   }
   if (presenter) return presenter(caption, text, flags);
+  return ConsoleMessageBox(caption, text, flags);
+}
+
+int ConsoleMessageBox(const std::string& caption, const std::string& text, uint32_t flags) {
   std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
   const std::vector<Button> buttons = ButtonsOf(flags);
   if (buttons.size() == 1) return buttons.front().id;
