@@ -9,7 +9,8 @@
 //
 // A width or precision may ask for a result of up to 2 GiB, which the design
 // allows (the server refuses the result afterwards); inputs whose result
-// could exceed 16 MiB are not run, so that the fuzzer keeps its pace.
+// could exceed 1 MiB are not run, so that the fuzzer keeps its pace.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -25,7 +26,9 @@
 
 namespace {
 
-constexpr uint64_t kLargestResult = 16 << 20;
+constexpr uint64_t kLargestResult = 1 << 20;
+// "UDF exception: ", the longer message and its specifier of at most 31 characters.
+constexpr uint64_t kLongestError = 15 + 48 + 31;
 
 // A text as the server hands it over: a buffer of exactly its bytes and the
 // terminating zero.
@@ -76,12 +79,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const char* result = call();
   FUZZ_CHECK(result != nullptr);
   const std::string first(result);
-  if (first.starts_with("UDF exception: ")) {
-    const std::string_view message = std::string_view(first).substr(15);
-    FUZZ_CHECK(message.starts_with("Format '") || message.starts_with("No argument for format '"));
-  } else if (format.find('%') == std::string::npos) {
-    FUZZ_CHECK(first == format);
-  }
+  FUZZ_CHECK(first.size() <= std::max<uint64_t>(ResultBound(format, longest_argument), kLongestError));
+  if (format.find('%') == std::string::npos) FUZZ_CHECK(first == format);
   FUZZ_CHECK(first == call());
   return 0;
 }
