@@ -18,8 +18,8 @@
 #include <iterator>
 #include <string>
 
-#include "app/app_globals.h"
-#include "app/backup_run.h"
+#include "app/common/app_globals.h"
+#include "app/runs/backup_run.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <random>
 #include <string>
 
-#include "app/compressed_backup.h"
+#include "app/archive/compressed_backup.h"
 
 namespace {
 

@@ -1,9 +1,0 @@
-#include "app/app_globals.h"
-
-namespace app {
-
-std::string IniFileName;
-bool IsElevated = false;
-std::string ProgramPath;
-
-}  // namespace app

@@ -1,0 +1,68 @@
+#include "app/archive/compressed_backup.h"
+
+#include <stdexcept>
+#include <vector>
+
+#include "app/archive/file_stream.h"
+#include "app/archive/zlib_streams.h"
+#include "app/common/file_name_parts.h"
+
+namespace app {
+
+namespace {
+
+constexpr size_t kCopyBufferSize = 65535;
+
+}  // namespace
+
+bool IsCompressedBackupName(const std::string& FileName) {
+  const std::string extension = LowerCaseExtension(FileName);
+  return extension == ".fbkz" || extension == ".zlib";
+}
+
+std::string DecompressedBackupName(const std::string& FileName) {
+  return ChangeFileExt(FileName, LowerCaseExtension(FileName) == ".fbkz" ? ".fbk" : "");
+}
+
+void CompressBackupFile(std::string& FileName, std::unique_ptr<TStreamProgressAdapter> Adapter) {
+  FileStream source = FileStream::OpenRead(FileName);
+  FileName = ChangeFileExt(FileName, ".fbkz");
+  FileStream target = FileStream::Create(FileName, source);
+  if (Adapter) Adapter->Attach(source);
+  auto progress = [&Adapter] {
+    if (Adapter) Adapter->DoProgress();
+  };
+  {
+    ZlibCompressor compressor(target, progress);
+    std::vector<char> buffer(kCopyBufferSize);
+    while (const size_t got = source.Read(buffer.data(), buffer.size())) compressor.Write(buffer.data(), got);
+    compressor.Finish();
+  }
+  progress();
+  target.Close();
+}
+
+void DecompressBackupFile(std::string& FileName, std::unique_ptr<TStreamProgressAdapter> Adapter) {
+  if (!IsCompressedBackupName(FileName)) throw std::runtime_error("Invalid compressed source file!");
+  FileStream source = FileStream::OpenRead(FileName);
+  FileName = DecompressedBackupName(FileName);
+  DecompressBackupStream(source, FileName, std::move(Adapter));
+}
+
+void DecompressBackupStream(FileStream& Source, const std::string& Target,
+                            std::unique_ptr<TStreamProgressAdapter> Adapter) {
+  if (Adapter) Adapter->Attach(Source);
+  ZlibDecompressor decompressor(Source, [&Adapter] {
+    if (Adapter) Adapter->DoProgress();
+  });
+  FileStream output = FileStream::Create(Target, Source);
+  std::vector<char> buffer(kCopyBufferSize);
+  for (;;) {
+    const size_t got = decompressor.Read(buffer.data(), buffer.size());
+    output.WriteBuffer(buffer.data(), got);
+    if (got < buffer.size()) break;
+  }
+  output.Close();
+}
+
+}  // namespace app

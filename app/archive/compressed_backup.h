@@ -1,0 +1,48 @@
+#pragma once
+// Archive: compressed backups (".fbkz" and the older ".zlib") and the file and
+// zlib streams they are made of, with their progress reports. Stands on common
+// only; the runs compress and decompress through it.
+//
+// Compressed backups: a ".fbkz" file (or an older ".zlib" archive) is exactly
+// one zlib stream holding the backup file byte for byte, nothing before or
+// after it. Both routines stream through 64 KiB buffers, report progress
+// through the adapter they are given (which they free when they finish; a
+// null adapter reports nothing), leave the source unchanged, and raise the
+// errors of FileStream and the zlib streams. A failed routine leaves its
+// partial output behind.
+#include <memory>
+#include <string>
+
+#include "app/archive/file_stream.h"
+#include "app/archive/stream_progress_adapter.h"
+
+namespace app {
+
+// Compresses FileName into FileName with its extension replaced by ".fbkz"
+// (appended when the name has none), replacing any file of that name, and
+// leaves that name in FileName. When the source cannot be opened FileName is
+// unchanged; from then on it holds the new name, also when a later step fails.
+void CompressBackupFile(std::string& FileName, std::unique_ptr<TStreamProgressAdapter> Adapter);
+
+// Decompresses a ".fbkz" file into the same name with ".fbk", or a ".zlib"
+// file into its name without ".zlib" (extensions matched without regard to
+// case), replacing any file of that name, and leaves the output's name in
+// FileName. Any other extension raises "Invalid compressed source file!"
+// before anything is opened. A stream cut short gives a shorter output
+// without an error; bytes after the stream's end are ignored.
+void DecompressBackupFile(std::string& FileName, std::unique_ptr<TStreamProgressAdapter> Adapter);
+
+// Decompresses the compressed backup open in Source into the file Target,
+// replacing any file of that name; the work of DecompressBackupFile once its
+// source is open and its output named.
+void DecompressBackupStream(FileStream& Source, const std::string& Target,
+                            std::unique_ptr<TStreamProgressAdapter> Adapter);
+
+// True when the name's extension is ".fbkz" or ".zlib", in any case.
+bool IsCompressedBackupName(const std::string& FileName);
+
+// The backup's own name inside a compressed file's name: X.fbkz gives X.fbk,
+// X.gbk.zlib gives X.gbk, X.zlib gives X.
+std::string DecompressedBackupName(const std::string& FileName);
+
+}  // namespace app

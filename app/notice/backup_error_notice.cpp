@@ -1,0 +1,45 @@
+#include "app/notice/backup_error_notice.h"
+
+#include <locale.h>
+#include <time.h>
+
+#include "app/tasks/settings_file.h"
+#include "platform/message_box.h"
+#include "platform/named_lock.h"
+
+namespace app {
+
+namespace {
+
+// The current date and time in the user's date and time formats.
+std::string LocalDateTimeText() {
+  time_t now = ::time(nullptr);
+  struct tm local;
+  ::localtime_r(&now, &local);
+  locale_t user_locale = ::newlocale(LC_TIME_MASK, "", static_cast<locale_t>(0));
+  if (!user_locale) user_locale = ::newlocale(LC_TIME_MASK, "C", static_cast<locale_t>(0));
+  char text[256] = {};
+  if (user_locale) {
+    ::strftime_l(text, sizeof text, "%x %X", &local, user_locale);
+    ::freelocale(user_locale);
+  }
+  return text;
+}
+
+}  // namespace
+
+void ShowBackupErrorNotice(const std::string& TaskName) {
+  platform::MessageBeep();
+  platform::NamedLock notice_open("backup error " + TaskName);
+  if (!notice_open.Owned()) return;
+  if (!IniSectionExists(TaskName)) return;
+  std::string location = ReadIniString(TaskName, "Location");
+  std::string db = ReadIniString(TaskName, "DB");
+  platform::MessageBox("Database backup",
+                       "There was a problem while creating a backup!\r\nTime: " + LocalDateTimeText() +
+                           "\r\nDatabase: " + db + "\r\n\r\nFor more info examine the backup log in " +
+                           location,
+                       platform::MB_OK | platform::MB_ICONWARNING | platform::MB_SERVICE_NOTIFICATION);
+}
+
+}  // namespace app

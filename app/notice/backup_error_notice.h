@@ -1,0 +1,19 @@
+#pragma once
+// Notice: the warning that a backup failed, shown by a second process of the
+// program that a failed run starts, and the starting of that process. Stands on
+// tasks and common.
+//
+// The notice of a failed backup, shown by the copy of the program that a
+// failed run starts with the switch "ERROR".
+#include <string>
+
+namespace app {
+
+// Beeps, then, unless a notice for TaskName is already open (the named lock
+// "backup error " + TaskName) or the task has no section, shows the warning
+// box "Database backup" naming the time, the task's "DB" and its "Location",
+// and keeps the notice open until the box is closed. Never raises for a
+// missing task.
+void ShowBackupErrorNotice(const std::string& TaskName);
+
+}  // namespace app

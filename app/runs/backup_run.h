@@ -1,0 +1,38 @@
+#pragma once
+// Runs: backup and restore runs of a task through the database server's
+// service manager, their file names, work files, backup log and lock. Stands on
+// archive, mail, notice, tasks, common and the database client layer.
+//
+// A backup run: one backup of a task's database into its repository by the
+// database server's service manager, optionally proved by a test restore and
+// compressed, remembered as the task's "LastBackup" and appended to the
+// repository's backup log "vardeck.log". A failed run also starts the
+// failure notice as a second process and mails the failure.
+//
+// A run holds a lock named after the task, so a second run of the same task
+// meanwhile does nothing but say so to its log callback; runs of different
+// tasks go in parallel. A run of no task (TaskName empty, as the file verbs
+// make) locks its database file instead, records no "LastBackup" and starts
+// no failure notice. A
+// task missing its user, password, server, repository or database does
+// nothing either. Errors of the backup itself end in the log; only an error
+// while writing "LastBackup" or the backup log leaves the run. Every run
+// clears the Skip flags (app/runs/skip_flags.h) at its end.
+#include <string>
+
+#include "app/common/log_event.h"
+#include "app/tasks/task_settings.h"
+
+namespace app {
+
+// Runs the backup of Task. Verbose asks the server for verbose output and
+// logs four more progress lines. OnLog receives every log line (Batched for
+// the server's output lines) and the compression's percentages; answering
+// false asks the run to stop after the current server line. It may be empty.
+void PerformBackup(TBackupTaskSettings Task, bool Verbose, const TLogEvent& OnLog);
+
+// The command-line run: the task TaskName from the settings file, not
+// verbose, without a log callback. A name without a section does nothing.
+void RunBackupTask(const std::string& TaskName);
+
+}  // namespace app

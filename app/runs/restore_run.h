@@ -1,0 +1,22 @@
+#pragma once
+// A restore run: turns a backup file back into a database. A compressed
+// backup (".fbkz") or backup archive (".zlib") is first decompressed into a
+// new file next to it, which is removed at the end. The database server then
+// restores the backup into a new database beside it with the backup's base
+// name and ".fdb" (X.gbk and X.fbkz both give X.fdb), page size 16384,
+// verbose; it refuses when that database exists. Every step and every line
+// of the server's output is reported through OnLog; nothing else is written.
+#include <string>
+
+#include "app/common/log_event.h"
+#include "app/tasks/task_settings.h"
+
+namespace app {
+
+// Restores FileName with the server, user and password of Task. Handles
+// every error itself (reported, then "Restore failed!"); never raises for a
+// failed restore. An OnLog answer of false asks the run to stop at its next
+// step or after the next line of the server.
+void PerformRestore(TBackupTaskSettings Task, const std::string& FileName, const TLogEvent& OnLog);
+
+}  // namespace app

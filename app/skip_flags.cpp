@@ -1,9 +1,0 @@
-#include "app/skip_flags.h"
-
-namespace app {
-
-std::atomic<bool> SkipRestoreTest{false};
-std::atomic<bool> SkipMail{false};
-std::atomic<bool> SkipLogFile{false};
-
-}  // namespace app

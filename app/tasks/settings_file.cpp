@@ -1,0 +1,88 @@
+#include "app/tasks/settings_file.h"
+
+#include <cstdint>
+#include <string_view>
+
+#include "app/common/app_globals.h"
+#include "platform/ini_file.h"
+
+namespace app {
+
+namespace {
+
+platform::IniFile SettingsFile() { return platform::IniFile(IniFileName); }
+
+int DigitValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return 99;
+}
+
+// Decimal numbers must fit a signed 32-bit integer; hexadecimal ones, taken
+// as a bit pattern, up to 0xFFFFFFFF.
+bool IsNonZeroInteger(std::string_view text, bool& nonZero) {
+  bool negative = false;
+  if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
+    negative = text.front() == '-';
+    text.remove_prefix(1);
+  }
+  int base = 10;
+  int64_t limit = negative ? 2147483648LL : 2147483647LL;
+  if (text.starts_with("$")) {
+    text.remove_prefix(1);
+    base = 16;
+  } else if (text.starts_with("0x") || text.starts_with("0X")) {
+    text.remove_prefix(2);
+    base = 16;
+  }
+  if (base == 16) limit = 0xFFFFFFFFLL;
+  if (text.empty()) return false;
+  int64_t value = 0;
+  for (const char c : text) {
+    const int digit = DigitValue(c);
+    if (digit >= base) return false;
+    value = value * base + digit;
+    if (value > limit) return false;
+  }
+  nonZero = value != 0;
+  return true;
+}
+
+void Check(bool written) {
+  if (!written) throw EIniWriteError(IniFileName);
+}
+
+}  // namespace
+
+EIniWriteError::EIniWriteError(const std::string& fileName)
+    : std::runtime_error("Unable to write to " + fileName) {}
+
+bool IniTextIsTrue(const std::string& text) {
+  bool nonZero = false;
+  return IsNonZeroInteger(text, nonZero) && nonZero;
+}
+
+std::string ReadIniString(const std::string& Section, const std::string& Key) {
+  return SettingsFile().Read(Section, Key);
+}
+
+bool ReadIniBool(const std::string& Section, const std::string& Key) {
+  return IniTextIsTrue(ReadIniString(Section, Key));
+}
+
+void WriteIniString(const std::string& Section, const std::string& Key, const std::string& Value) {
+  Check(SettingsFile().Write(Section, Key, Value));
+}
+
+void WriteIniBool(const std::string& Section, const std::string& Key, bool Value) {
+  WriteIniString(Section, Key, Value ? "1" : "0");
+}
+
+void EraseIniSection(const std::string& Section) { Check(SettingsFile().EraseSection(Section)); }
+
+bool IniSectionExists(const std::string& Section) { return SettingsFile().SectionExists(Section); }
+
+std::vector<std::string> ReadIniSectionNames() { return SettingsFile().SectionNames(); }
+
+}  // namespace app

@@ -1,0 +1,36 @@
+#pragma once
+// Single values of the settings file (the file at IniFileName, see
+// app/common/app_globals.h), read and written one at a time with the rules of
+// platform/ini_file.h. Reading never fails: a missing file, section or key
+// reads as empty text or false. Every failed write raises EIniWriteError.
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace app {
+
+// "Unable to write to <settings file path>".
+class EIniWriteError : public std::runtime_error {
+ public:
+  explicit EIniWriteError(const std::string& fileName);
+};
+
+// A Boolean value's text read as an integer (decimal, or hexadecimal after
+// "$", "0x" or "0X", with an optional sign): true when it is a number other
+// than 0; text that is not a number is false.
+bool IniTextIsTrue(const std::string& text);
+
+std::string ReadIniString(const std::string& Section, const std::string& Key);
+bool ReadIniBool(const std::string& Section, const std::string& Key);
+// Writes create the settings file and the section when missing.
+void WriteIniString(const std::string& Section, const std::string& Key, const std::string& Value);
+// Writes "1" for true and "0" for false.
+void WriteIniBool(const std::string& Section, const std::string& Key, bool Value);
+// Removes the section with all its keys; a missing section is no error.
+void EraseIniSection(const std::string& Section);
+// True when the section holds at least one key.
+bool IniSectionExists(const std::string& Section);
+// Every section name in file order.
+std::vector<std::string> ReadIniSectionNames();
+
+}  // namespace app

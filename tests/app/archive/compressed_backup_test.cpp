@@ -1,0 +1,431 @@
+// Compressed backups against real zlib, with Python's zlib module as the
+// independent implementation on the other side of the file form.
+#include "app/archive/compressed_backup.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "app/archive/zlib_streams.h"
+#include "tests/support/scratch_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+using ::testing::HasSubstr;
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string RandomBytes(size_t count, uint32_t start) {
+  std::mt19937 engine(start);
+  std::string bytes(count, '\0');
+  for (char& c : bytes) c = static_cast<char>(engine() & 0xFF);
+  return bytes;
+}
+
+// Text that compresses well but not to nothing, like the pages of a backup.
+std::string CompressibleBytes(size_t count) {
+  std::string bytes;
+  std::mt19937 engine(7);
+  while (bytes.size() < count) bytes += "row " + std::to_string(engine() % 100000) + " customer name and address\n";
+  bytes.resize(count);
+  return bytes;
+}
+
+// Runs a Python program with Python's own zlib; true when it exits with 0.
+bool Python(const std::string& program, const std::vector<fs::path>& arguments) {
+  std::string command = "python3 -c \"import sys, zlib; " + program + "\"";
+  for (const auto& argument : arguments) command += " '" + argument.string() + "'";
+  return std::system(command.c_str()) == 0;
+}
+
+// Inflates a file with Python's zlib, refusing anything after the stream.
+bool PythonInflate(const fs::path& from, const fs::path& to) {
+  return Python(
+      "d = zlib.decompressobj(); out = d.decompress(open(sys.argv[1], 'rb').read()); "
+      "assert d.eof and not d.unused_data; open(sys.argv[2], 'wb').write(out)",
+      {from, to});
+}
+
+struct LogCall {
+  std::string text;
+  bool batched;
+  bool newLine;
+};
+
+// An adapter whose callback records every call and asks to abort each time.
+struct Recorder {
+  std::vector<LogCall> calls;
+
+  std::unique_ptr<app::TStreamProgressAdapter> Adapter() {
+    return std::make_unique<app::TStreamProgressAdapter>([this](const std::string& text, bool batched, bool newLine) {
+      calls.push_back({text, batched, newLine});
+      return false;
+    });
+  }
+  std::vector<std::string> Texts() const {
+    std::vector<std::string> texts;
+    for (const auto& call : calls) texts.push_back(call.text);
+    return texts;
+  }
+};
+
+std::unique_ptr<app::TStreamProgressAdapter> Silent() {
+  return std::make_unique<app::TStreamProgressAdapter>(app::TLogEvent{});
+}
+
+std::string Compress(const fs::path& source) {
+  std::string name = source.string();
+  app::CompressBackupFile(name, Silent());
+  return name;
+}
+
+std::string ErrorOf(void (*routine)(std::string&, std::unique_ptr<app::TStreamProgressAdapter>), std::string& name) {
+  try {
+    routine(name, Silent());
+  } catch (const std::exception& error) {
+    return error.what();
+  }
+  return "no error";
+}
+
+struct Content {
+  const char* label;
+  std::string bytes;
+};
+
+void PrintTo(const Content& content, std::ostream* out) { *out << content.label; }
+
+class CompressedBackupRoundTrip : public ::testing::TestWithParam<Content> {};
+
+TEST_P(CompressedBackupRoundTrip, IsOneStandardZlibStreamThatComesBackWhole) {
+  testsupport::ScratchFolder scratch;
+  const std::string& original = GetParam().bytes;
+  WriteFile(scratch.Path() / "X.gbk", original);
+
+  const std::string compressed = Compress(scratch.Path() / "X.gbk");
+  EXPECT_EQ(compressed, (scratch.Path() / "X.fbkz").string());
+  EXPECT_EQ(ReadFile(scratch.Path() / "X.gbk"), original);
+  EXPECT_EQ(ReadFile(compressed).substr(0, 2), "\x78\x9C");
+
+  ASSERT_TRUE(PythonInflate(compressed, scratch.Path() / "python.out"));
+  EXPECT_TRUE(ReadFile(scratch.Path() / "python.out") == original);
+  ASSERT_TRUE(Python("open(sys.argv[2], 'wb').write(zlib.compress(open(sys.argv[1], 'rb').read(), 6))",
+                     {scratch.Path() / "X.gbk", scratch.Path() / "python.fbkz"}));
+  EXPECT_TRUE(ReadFile(compressed) == ReadFile(scratch.Path() / "python.fbkz")) << "same level, same stream";
+
+  std::string name = compressed;
+  app::DecompressBackupFile(name, Silent());
+  EXPECT_EQ(name, (scratch.Path() / "X.fbk").string());
+  EXPECT_TRUE(ReadFile(name) == original);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Contents, CompressedBackupRoundTrip,
+    ::testing::Values(Content{"Empty", ""}, Content{"OneByte", "x"}, Content{"SmallRandom", RandomBytes(1000, 1)},
+                      Content{"RandomOverManyBuffers", RandomBytes(1'000'003, 2)},
+                      Content{"CompressibleOverManyBuffers", CompressibleBytes(5'000'000)}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST(CompressedBackup, DecompressesStreamsOfAnyZlibSettings) {
+  testsupport::ScratchFolder scratch;
+  const std::string original = CompressibleBytes(300'000) + RandomBytes(100'000, 3);
+  WriteFile(scratch.Path() / "plain", original);
+  for (const char* settings : {"0, zlib.DEFLATED, 15", "1, zlib.DEFLATED, 15", "9, zlib.DEFLATED, 9",
+                               "6, zlib.DEFLATED, 12, 1, zlib.Z_HUFFMAN_ONLY"}) {
+    SCOPED_TRACE(settings);
+    const fs::path archive = scratch.Path() / "X.gbk.zlib";
+    ASSERT_TRUE(Python(std::string("c = zlib.compressobj(") + settings +
+                           "); open(sys.argv[2], 'wb').write(c.compress(open(sys.argv[1], 'rb').read()) + c.flush())",
+                       {scratch.Path() / "plain", archive}));
+    std::string name = archive.string();
+    app::DecompressBackupFile(name, Silent());
+    EXPECT_EQ(name, (scratch.Path() / "X.gbk").string());
+    EXPECT_TRUE(ReadFile(name) == original);
+  }
+}
+
+TEST(CompressedBackup, NamesItsOutputFromTheSourceName) {
+  struct Case {
+    const char* source;
+    const char* output;
+  };
+  testsupport::ScratchFolder scratch;
+  fs::create_directory(scratch.Path() / "a.b");
+  for (const Case& c : {Case{"X.gbk", "X.fbkz"}, Case{"X", "X.fbkz"}, Case{"a.b/X", "a.b/X.fbkz"},
+                        Case{"X.tar.gbk", "X.tar.fbkz"}, Case{"X.fbk", "X.fbkz"}}) {
+    SCOPED_TRACE(c.source);
+    WriteFile(scratch.Path() / c.source, "backup");
+    std::string name = (scratch.Path() / c.source).string();
+    app::CompressBackupFile(name, Silent());
+    EXPECT_EQ(name, (scratch.Path() / c.output).string());
+  }
+  for (const Case& c : {Case{"X.fbkz", "X.fbk"}, Case{"X.FBKZ", "X.fbk"}, Case{"X.gbk.zlib", "X.gbk"},
+                        Case{"X.zlib", "X"}, Case{"X.ZLIB", "X"}, Case{"a.b/X.Zlib", "a.b/X"}}) {
+    SCOPED_TRACE(c.source);
+    WriteFile(scratch.Path() / c.source, ReadFile(scratch.Path() / "X.fbkz"));
+    std::string name = (scratch.Path() / c.source).string();
+    app::DecompressBackupFile(name, Silent());
+    EXPECT_EQ(name, (scratch.Path() / c.output).string());
+    EXPECT_EQ(ReadFile(name), "backup");
+  }
+}
+
+TEST(CompressedBackup, ReplacesALongerFileOfTheTargetName) {
+  testsupport::ScratchFolder scratch;
+  WriteFile(scratch.Path() / "X.gbk", "new backup");
+  WriteFile(scratch.Path() / "X.fbkz", RandomBytes(200'000, 4));
+  WriteFile(scratch.Path() / "X.fbk", RandomBytes(200'000, 5));
+  std::string name = Compress(scratch.Path() / "X.gbk");
+  app::DecompressBackupFile(name, Silent());
+  EXPECT_EQ(ReadFile(name), "new backup");
+}
+
+TEST(CompressedBackup, RefusesSourcesWithoutACompressedExtensionBeforeOpeningThem) {
+  testsupport::ScratchFolder scratch;
+  const char* sources[] = {"X.gz", "X.fbk", "X", "X.zlib.gbk"};
+  for (const char* source : sources) WriteFile(scratch.Path() / source, "x");
+  for (const char* source : {"X.gz", "X.fbk", "X", "X.zlib.gbk", "missing.zip"}) {
+    SCOPED_TRACE(source);
+    std::string name = (scratch.Path() / source).string();
+    EXPECT_EQ(ErrorOf(app::DecompressBackupFile, name), "Invalid compressed source file!");
+    EXPECT_EQ(name, (scratch.Path() / source).string());
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(scratch.Path()), fs::directory_iterator()), std::size(sources));
+}
+
+// Percentages of compression: how many come depends on when zlib fills its
+// output buffer, but every sequence obeys the same rule.
+TEST(CompressedBackup, CompressionReportsFollowTheProgressRule) {
+  struct Case {
+    const char* label;
+    std::string bytes;
+    size_t minimumReports;
+  };
+  const Case cases[] = {{"random 200 KiB", RandomBytes(200 * 1024, 6), 2},
+                        {"random 1 MiB", RandomBytes(1024 * 1024, 7), 4},
+                        {"random 3 MiB + 1", RandomBytes(3 * 1024 * 1024 + 1, 8), 5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    testsupport::ScratchFolder scratch;
+    WriteFile(scratch.Path() / "X.gbk", c.bytes);
+    Recorder recorder;
+    std::string name = (scratch.Path() / "X.gbk").string();
+    app::CompressBackupFile(name, recorder.Adapter());
+
+    ASSERT_GE(recorder.calls.size(), c.minimumReports);
+    EXPECT_EQ(recorder.calls.back().text, "100%");
+    int last = 0;
+    for (const auto& call : recorder.calls) {
+      EXPECT_FALSE(call.batched);
+      EXPECT_FALSE(call.newLine);
+      if (call.text == "100%") {
+        last = 100;
+        continue;
+      }
+      EXPECT_LT(last, 100) << "only 100% may follow 100%";
+      ASSERT_EQ(call.text.substr(call.text.size() - 4), "%.. ") << call.text;
+      const int percent = std::stoi(call.text);
+      EXPECT_GT(percent - last, 20) << call.text;
+      last = percent;
+    }
+    EXPECT_TRUE(PythonInflate(name, scratch.Path() / "check")) << "the ignored abort answer stopped nothing";
+  }
+}
+
+TEST(CompressedBackup, SourcesSmallerThanOneBufferReportOnlyTheFinal100) {
+  for (const std::string& bytes : {std::string(), RandomBytes(10'000, 9), std::string(20'000'000, '\0')}) {
+    SCOPED_TRACE(bytes.size());
+    testsupport::ScratchFolder scratch;
+    WriteFile(scratch.Path() / "X.gbk", bytes);
+    Recorder recorder;
+    std::string name = (scratch.Path() / "X.gbk").string();
+    app::CompressBackupFile(name, recorder.Adapter());
+    ASSERT_EQ(recorder.calls.size(), 1u);
+    EXPECT_EQ(recorder.calls[0].text, "100%");
+    EXPECT_FALSE(recorder.calls[0].batched);
+    EXPECT_FALSE(recorder.calls[0].newLine);
+  }
+}
+
+// Decompression reads its source in 64 KiB blocks and reports after each, so
+// the sequence follows from the compressed file's size alone. Cutting a
+// stream of random data at chosen sizes shows the rule and the truncation.
+TEST(CompressedBackup, TruncatedStreamsGiveShorterBackupsAndExactReports) {
+  struct Case {
+    size_t compressedSize;
+    std::vector<std::string> reports;
+  };
+  const Case cases[] = {
+      {0, {}},
+      {1000, {"100%"}},
+      {65536, {"100%"}},
+      {65537, {"100%", "100%"}},
+      {5 * 65536 + 100, {"40%.. ", "80%.. ", "100%"}},
+      {10 * 65536, {"30%.. ", "60%.. ", "90%.. ", "100%"}},
+  };
+  testsupport::ScratchFolder scratch;
+  const std::string original = RandomBytes(1024 * 1024, 10);
+  WriteFile(scratch.Path() / "whole.gbk", original);
+  const std::string stream = ReadFile(Compress(scratch.Path() / "whole.gbk"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.compressedSize);
+    WriteFile(scratch.Path() / "cut.fbkz", stream.substr(0, c.compressedSize));
+    Recorder recorder;
+    std::string name = (scratch.Path() / "cut.fbkz").string();
+    app::DecompressBackupFile(name, recorder.Adapter());
+    EXPECT_THAT(recorder.Texts(), ElementsAreArray(c.reports));
+    for (const auto& call : recorder.calls) EXPECT_FALSE(call.batched || call.newLine);
+    const std::string output = ReadFile(name);
+    EXPECT_LT(output.size(), original.size());
+    EXPECT_TRUE(original.compare(0, output.size(), output) == 0) << "output is the backup's beginning";
+    if (c.compressedSize > 1000) {
+      EXPECT_GT(output.size(), 0u);
+    }
+  }
+}
+
+TEST(CompressedBackup, IgnoresBytesAfterTheStream) {
+  testsupport::ScratchFolder scratch;
+  const std::string original = CompressibleBytes(100'000);
+  WriteFile(scratch.Path() / "X.gbk", original);
+  const std::string compressed = Compress(scratch.Path() / "X.gbk");
+  WriteFile(compressed, ReadFile(compressed) + "trailing bytes");
+  std::string name = compressed;
+  app::DecompressBackupFile(name, Silent());
+  EXPECT_TRUE(ReadFile(name) == original);
+}
+
+TEST(CompressedBackup, DamagedStreamsRaiseDataError) {
+  testsupport::ScratchFolder scratch;
+  WriteFile(scratch.Path() / "X.gbk", CompressibleBytes(400'000));
+  const std::string stream = ReadFile(Compress(scratch.Path() / "X.gbk"));
+  struct Damage {
+    const char* label;
+    size_t offset;
+  };
+  for (const Damage& d : {Damage{"header", 0}, Damage{"deflate data", stream.size() / 2},
+                          Damage{"checksum", stream.size() - 1}}) {
+    SCOPED_TRACE(d.label);
+    std::string damaged = stream;
+    damaged[d.offset] = static_cast<char>(damaged[d.offset] ^ 0x55);
+    WriteFile(scratch.Path() / "D.fbkz", damaged);
+    std::string name = (scratch.Path() / "D.fbkz").string();
+    EXPECT_EQ(ErrorOf(app::DecompressBackupFile, name), "Data error");
+    EXPECT_EQ(ReadFile(scratch.Path() / "D.fbkz"), damaged) << "the source is never changed";
+  }
+  WriteFile(scratch.Path() / "G.zlib", ReadFile(scratch.Path() / "X.gbk").substr(0, 1000));
+  std::string name = (scratch.Path() / "G.zlib").string();
+  EXPECT_EQ(ErrorOf(app::DecompressBackupFile, name), "Data error") << "not a zlib stream at all";
+}
+
+TEST(CompressedBackup, RefusesAStreamThatNeedsAPresetDictionary) {
+  testsupport::ScratchFolder scratch;
+  WriteFile(scratch.Path() / "plain", CompressibleBytes(10'000));
+  ASSERT_TRUE(Python(
+      "c = zlib.compressobj(zdict=b'customer name and address'); "
+      "open(sys.argv[2], 'wb').write(c.compress(open(sys.argv[1], 'rb').read()) + c.flush())",
+      {scratch.Path() / "plain", scratch.Path() / "X.fbkz"}));
+  std::string name = (scratch.Path() / "X.fbkz").string();
+  EXPECT_EQ(ErrorOf(app::DecompressBackupFile, name), app::kPresetDictionaryError);
+}
+
+TEST(CompressedBackup, ReportsFilesThatCannotBeOpenedOrCreated) {
+  testsupport::ScratchFolder scratch;
+  const std::string folder = scratch.Path().string();
+
+  std::string name = folder + "/missing.gbk";
+  EXPECT_EQ(ErrorOf(app::CompressBackupFile, name),
+            "Cannot open file \"" + folder + "/missing.gbk\". No such file or directory");
+  EXPECT_EQ(name, folder + "/missing.gbk");
+  EXPECT_FALSE(fs::exists(folder + "/missing.fbkz"));
+
+  name = folder + "/missing.fbkz";
+  EXPECT_EQ(ErrorOf(app::DecompressBackupFile, name),
+            "Cannot open file \"" + folder + "/missing.fbkz\". No such file or directory");
+  EXPECT_EQ(name, folder + "/missing.fbkz");
+
+  fs::create_directory(folder + "/folder.gbk");
+  name = folder + "/folder.gbk";
+  EXPECT_EQ(ErrorOf(app::CompressBackupFile, name), "Cannot open file \"" + folder + "/folder.gbk\". Is a directory");
+
+  WriteFile(folder + "/X.gbk", "backup");
+  fs::create_directory(folder + "/X.fbkz");
+  name = folder + "/X.gbk";
+  EXPECT_EQ(ErrorOf(app::CompressBackupFile, name), "Cannot create file \"" + folder + "/X.fbkz\". Is a directory");
+  EXPECT_EQ(name, folder + "/X.fbkz") << "the new name stays after a later failure";
+
+  WriteFile(folder + "/Z.gbk", "backup");
+  WriteFile(folder + "/Y.fbkz", ReadFile(Compress(folder + "/Z.gbk")));
+  fs::create_directory(folder + "/Y.fbk");
+  name = folder + "/Y.fbkz";
+  EXPECT_EQ(ErrorOf(app::DecompressBackupFile, name), "Cannot create file \"" + folder + "/Y.fbk\". Is a directory");
+  EXPECT_EQ(name, folder + "/Y.fbk");
+}
+
+TEST(CompressedBackup, NeverTurnsTheSourceIntoItsOwnTarget) {
+  testsupport::ScratchFolder scratch;
+  const std::string folder = scratch.Path().string();
+  const std::string backup = RandomBytes(100'000, 11);
+  WriteFile(folder + "/X.fbkz", backup);
+  std::string name = folder + "/X.fbkz";
+  EXPECT_THAT(ErrorOf(app::CompressBackupFile, name), HasSubstr("Cannot create file \"" + folder + "/X.fbkz\". "));
+  EXPECT_TRUE(ReadFile(folder + "/X.fbkz") == backup);
+
+  WriteFile(folder + "/Y.gbk", backup);
+  fs::create_symlink(folder + "/Y.gbk", folder + "/Y.fbkz");
+  name = folder + "/Y.gbk";
+  EXPECT_THAT(ErrorOf(app::CompressBackupFile, name), HasSubstr("Cannot create file \"" + folder + "/Y.fbkz\". "));
+  EXPECT_TRUE(ReadFile(folder + "/Y.gbk") == backup);
+}
+
+// A target on a full device stores nothing: /dev/full behind the target's name.
+TEST(CompressedBackup, ShortWritesRaiseStreamWriteError) {
+  testsupport::ScratchFolder scratch;
+  const std::string folder = scratch.Path().string();
+  WriteFile(folder + "/X.gbk", RandomBytes(300'000, 12));
+  WriteFile(folder + "/Y.fbkz", ReadFile(Compress(folder + "/X.gbk")));
+  for (const char* full : {"/X.fbkz", "/Y.fbk"}) {
+    fs::remove(folder + full);
+    fs::create_symlink("/dev/full", folder + full);
+  }
+  std::string name = folder + "/X.gbk";
+  EXPECT_EQ(ErrorOf(app::CompressBackupFile, name), "Stream write error");
+  name = folder + "/Y.fbkz";
+  EXPECT_EQ(ErrorOf(app::DecompressBackupFile, name), "Stream write error");
+}
+
+TEST(CompressedBackup, WorksWithoutACallbackOrAdapter) {
+  testsupport::ScratchFolder scratch;
+  const std::string original = RandomBytes(500'000, 13);
+  WriteFile(scratch.Path() / "X.gbk", original);
+  std::string name = (scratch.Path() / "X.gbk").string();
+  app::CompressBackupFile(name, nullptr);
+  app::DecompressBackupFile(name, Silent());
+  EXPECT_TRUE(ReadFile(name) == original);
+  name = (scratch.Path() / "X.fbkz").string();
+  app::DecompressBackupFile(name, nullptr);
+  EXPECT_TRUE(ReadFile(name) == original);
+}
+
+}  // namespace

@@ -1,0 +1,210 @@
+// The installed program end to end: a copy of vardeck in a folder of its own
+// with its settings file beside it, run as the task scheduler or an
+// administrator would run it. Message boxes show on standard error as
+// "caption: text".
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "app/tasks/password_cipher.h"
+#include "tests/app/support/installed_program.h"
+#include "tests/support/scratch_folder.h"
+
+namespace testsupport {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr uid_t kNobody = 65534;
+
+std::string Box(const std::string& text) { return ConsoleBox("Vardeck", text); }
+
+const std::string kUsage =
+    "Valid parametes are:\r\n"
+    "\r\n"
+    "[task_name] - executes the named backup task\r\n"
+    "/CREATESCHEDULE [task_name] - creates scheduled task with default trigger\r\n"
+    "/CREATESCHEDULE2 [task_name] - creates scheduled task with relaxed trigger\r\n"
+    "/DELETESCHEDULE [task_name] - deletes scheduled task\r\n"
+    "/SHOWSCHEDULE [task_name] - displays scheduled task\r\n"
+    "/EXPLORER [REG|REMOVE] - adds or removes explorer file type association\r\n"
+    "/BACKUP [file_name] - creates backup of given database file\r\n"
+    "/RESTORE [file_name] - restores the given database backup file";
+
+class ProgramTest : public ::testing::Test {
+ protected:
+  ScratchFolder scratch_;
+  InstalledProgram program_{scratch_.Path()};
+};
+
+TEST_F(ProgramTest, HelpAnywhereShowsTheUsageTextAndRunsNoCommand) {
+  WriteFile(program_.IniFile(), "[Nightly]\nMailPass=kept\n");
+  const std::vector<std::vector<std::string>> command_lines = {
+      {"/?"},
+      {"-help"},
+      {"/HeLp"},
+      {"Nightly", "/HELP"},
+      {"/MAILPASSWORD", "Nightly", "-?"},
+      {"/MAILPASSWORD", "Nightly", "new", "/elevated", "/help"},
+  };
+  for (const auto& arguments : command_lines) {
+    ProgramResult result = program_.Run(arguments);
+    EXPECT_EQ(result.err, Box(kUsage)) << arguments[0];
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.exit_code, 0);
+  }
+  EXPECT_NE(ReadFile(program_.IniFile()).find("MailPass=kept"), std::string::npos);
+}
+
+TEST_F(ProgramTest, WithoutACommandItIsWindowModeWhichWithoutADisplaySaysSo) {
+  for (const auto& arguments : std::vector<std::vector<std::string>>{{}, {"/elevated"}, {"-ELEVATED"}}) {
+    ProgramResult result = program_.Run(arguments);
+    EXPECT_EQ(result.err, "Vardeck: the main window needs a display; none answers (DISPLAY is unset or unreachable)\n");
+    EXPECT_EQ(result.exit_code, 0);
+  }
+  // A display that does not answer is no display: Qt is never asked to reach it.
+  ProgramResult unreachable = program_.Run({}, {.environment = {{"DISPLAY", ":97"}}});
+  EXPECT_EQ(unreachable.err, "Vardeck: the main window needs a display; none answers (DISPLAY is unset or unreachable)\n");
+  EXPECT_EQ(unreachable.exit_code, 0);
+}
+
+TEST_F(ProgramTest, MailPasswordStoresTheEncipheredPasswordOrClearsIt) {
+  WriteFile(program_.IniFile(), "[Nightly]\nUser=SYSDBA\nMailPass=old\nDB=/data/a.fdb\n");
+
+  ProgramResult stored = program_.Run({"/MAILPASSWORD", "Nightly", "s3cret pass"});
+  EXPECT_EQ(stored.err, "");
+  EXPECT_EQ(stored.exit_code, 0);
+  std::string ini = ReadFile(program_.IniFile());
+  EXPECT_NE(ini.find("MailPass=" + app::EncryptPassword("s3cret pass")), std::string::npos) << ini;
+  EXPECT_NE(ini.find("User=SYSDBA"), std::string::npos) << ini;
+  EXPECT_NE(ini.find("DB=/data/a.fdb"), std::string::npos) << ini;
+
+  EXPECT_EQ(program_.Run({"-mailpassword", "Nightly"}).exit_code, 0);
+  ini = ReadFile(program_.IniFile());
+  EXPECT_NE(ini.find("MailPass=\n"), std::string::npos) << ini;
+  EXPECT_EQ(ini.find("MailPass=" + app::EncryptPassword("s3cret pass")), std::string::npos);
+
+  EXPECT_EQ(program_.Run({"/MAILPASSWORD", "New task", "x", "/elevated"}).exit_code, 0);
+  ini = ReadFile(program_.IniFile());
+  EXPECT_NE(ini.find("[New task]\nMailPass=" + app::EncryptPassword("x")), std::string::npos) << ini;
+}
+
+TEST_F(ProgramTest, CommandSwitchesCountInAnyCaseInParameter1) {
+  const std::string task = "Nightly " + scratch_.Path().filename().string();
+  WriteFile(program_.IniFile(), "[" + task + "]\nLocation=/backups\nDB=/data/sales.fdb\n");
+
+  ProgramResult notice = program_.Run({"-error", task});
+  EXPECT_TRUE(std::regex_match(
+      notice.err,
+      std::regex("Database backup: There was a problem while creating a backup!\r\nTime: [^\r\n]+\r\n"
+                 "Database: /data/sales.fdb\r\n\r\nFor more info examine the backup log in /backups\n")))
+      << notice.err;
+  EXPECT_EQ(notice.exit_code, 0);
+
+  ProgramResult mail_test = program_.Run({"/mailtest", "No such task"});
+  EXPECT_EQ(mail_test.err,
+            ConsoleBox("Test e-mail", "Failed to send test message!\r\nMail settings not found!"));
+  EXPECT_EQ(mail_test.exit_code, 0);
+}
+
+TEST_F(ProgramTest, MailPasswordAloneIsNoCommand) {
+  ProgramResult result = program_.Run({"/MAILPASSWORD"});
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(ReadFile(program_.IniFile()).find("MailPass"), std::string::npos);
+}
+
+// The settings folder belongs to root and is open to reading only; the
+// program runs as "nobody", for whom permissions apply.
+fs::path ReadOnlyFolder(const fs::path& path) {
+  fs::create_directory(path);
+  fs::permissions(path, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                            fs::perms::others_read | fs::perms::others_exec);
+  return path;
+}
+
+class ReadOnlyInstallationTest : public ::testing::Test {
+ protected:
+  ScratchFolder scratch_;
+  fs::path folder_ = ReadOnlyFolder(scratch_.Path() / "installed copy");
+  InstalledProgram program_{folder_};
+};
+
+TEST_F(ReadOnlyInstallationTest, WithoutPkexecTheRestartSaysWhyOnStandardErrorAndRunsNoCommand) {
+  RunOptions options;
+  options.user = kNobody;
+  options.environment["PATH"] = (scratch_.Path() / "empty").string();
+  options.environment["DISPLAY"] = ":0";
+  ProgramResult result = program_.Run({"/?"}, options);
+  EXPECT_EQ(result.err, "Vardeck: cannot start " + program_.Program().string() +
+                            " with administrator rights: pkexec is not installed\n");
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_FALSE(fs::exists(program_.IniFile()));
+}
+
+TEST_F(ReadOnlyInstallationTest, RestartGoesThroughPkexecWithTheSameArgumentsAndElevated) {
+  fs::path record = scratch_.Path() / "pkexec-arguments";
+  fs::path bin = scratch_.Path() / "bin";
+  WriteArgumentRecorder(bin / "pkexec", record);
+  RunOptions options;
+  options.user = kNobody;
+  options.environment["PATH"] = bin.string() + ":/usr/bin:/bin";
+  options.environment["DISPLAY"] = ":0";
+
+  ProgramResult result = program_.Run({"/MAILPASSWORD", "my task", "two words", "\"q\""}, options);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.exit_code, 0);
+  // pkexec clears the environment: env hands the copy the display again.
+  std::string recorded = ReadFile(record);
+  EXPECT_TRUE(recorded.starts_with("/usr/bin/env\n")) << recorded;
+  EXPECT_NE(recorded.find("\nDISPLAY=:0\n"), std::string::npos) << recorded;
+  EXPECT_TRUE(recorded.ends_with("\n" + program_.Program().string() +
+                                 "\n/MAILPASSWORD\nmy task\ntwo words\n\"q\"\n/elevated\n"))
+      << recorded;
+}
+
+TEST_F(ReadOnlyInstallationTest, WithoutADesktopSessionTheRestartSaysSo) {
+  fs::path record = scratch_.Path() / "pkexec-arguments";
+  fs::path bin = scratch_.Path() / "bin";
+  WriteArgumentRecorder(bin / "pkexec", record);
+  RunOptions options;
+  options.user = kNobody;
+  options.environment["PATH"] = bin.string() + ":/usr/bin:/bin";
+
+  ProgramResult result = program_.Run({"Nightly"}, options);
+  EXPECT_EQ(result.err, "Vardeck: cannot start " + program_.Program().string() +
+                            " with administrator rights: no desktop session (neither DISPLAY "
+                            "nor WAYLAND_DISPLAY is set)\n");
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_FALSE(fs::exists(record));
+}
+
+TEST_F(ReadOnlyInstallationTest, TheElevatedCopyThatStillCannotWriteEndsWithTheErrorAndCode1) {
+  RunOptions options;
+  options.user = kNobody;
+  for (const auto& arguments :
+       std::vector<std::vector<std::string>>{{"/elevated"}, {"/MAILPASSWORD", "T", "p", "/elevated"}}) {
+    ProgramResult result = program_.Run(arguments, options);
+    EXPECT_EQ(result.err, Box("Unable to write to " + program_.IniFile().string()));
+    EXPECT_EQ(result.exit_code, 1);
+  }
+}
+
+TEST_F(ReadOnlyInstallationTest, AReadOnlySettingsFileInAWritableFolderCountsAsNotWritable) {
+  fs::permissions(folder_, fs::perms::all);
+  WriteFile(program_.IniFile(), "[T]\nUser=SYSDBA\n");
+  fs::permissions(program_.IniFile(), fs::perms::owner_read | fs::perms::group_read |
+                                          fs::perms::others_read);
+  RunOptions options;
+  options.user = kNobody;
+  ProgramResult result = program_.Run({"/MAILPASSWORD", "T", "p", "/elevated"}, options);
+  EXPECT_EQ(result.err, Box("Unable to write to " + program_.IniFile().string()));
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_EQ(ReadFile(program_.IniFile()), "[T]\nUser=SYSDBA\n");
+}
+
+}  // namespace
+}  // namespace testsupport

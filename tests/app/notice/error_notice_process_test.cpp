@@ -1,0 +1,37 @@
+// The notice process of a failed backup: the program's own path started with
+// "/ERROR" and the task name, in the program's folder, detached.
+#include "app/notice/error_notice_process.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+#include "app/common/app_globals.h"
+#include "tests/app/support/notice_recorder.h"
+#include "tests/support/scratch_folder.h"
+
+namespace app {
+namespace {
+
+TEST(ErrorNoticeProcess, StartsTheProgramWithTheSwitchAndTheTaskNameInItsFolder) {
+  testsupport::ScratchFolder folder;
+  apptest::NoticeRecorder recorder(folder.Path());
+  ProgramPath = recorder.ScriptPath();
+
+  ASSERT_EQ(StartBackupErrorNotice("Nightly sales \"main\" db"), 0);
+
+  auto record = recorder.WaitForRecord();
+  ASSERT_TRUE(record);
+  std::vector<std::string> expected{folder.Path().string(), "session leader", "/ERROR",
+                                    "Nightly sales \"main\" db"};
+  EXPECT_EQ(*record, expected);
+}
+
+TEST(ErrorNoticeProcess, AMissingProgramGivesTheSystemsErrorCode) {
+  testsupport::ScratchFolder folder;
+  ProgramPath = (folder.Path() / "missing").string();
+  EXPECT_EQ(StartBackupErrorNotice("task"), ENOENT);
+}
+
+}  // namespace
+}  // namespace app

@@ -1,0 +1,127 @@
+#include "tests/app/runs/backup_run_fixture.h"
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include "app/common/app_globals.h"
+#include "app/runs/skip_flags.h"
+#include "app/tasks/password_cipher.h"
+#include "app/tasks/settings_file.h"
+#include "tests/support/firebird_server.h"
+
+namespace apptest {
+
+namespace fs = std::filesystem;
+
+app::TLogEvent LogRecorder::Callback() {
+  return [this](const std::string& text, bool batched, bool newLine) {
+    LogCall call{text, batched, newLine};
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      calls_.push_back(call);
+    }
+    return answer ? answer(call) : true;
+  };
+}
+
+std::vector<LogCall> LogRecorder::Calls() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return calls_;
+}
+
+std::vector<std::string> LogRecorder::Lines() const {
+  std::vector<std::string> lines;
+  for (const LogCall& call : Calls())
+    if (call.newLine) lines.push_back(call.text);
+  return lines;
+}
+
+RunFixture::RunFixture()
+    : database_((folder_.Path() / "sales.fdb").string()), notice_(folder_.Path()) {
+  app::IniFileName = (folder_.Path() / "vardeck.ini").string();
+  app::ProgramPath = notice_.ScriptPath();
+  app::SkipRestoreTest = false;
+  app::SkipMail = false;
+  app::SkipLogFile = false;
+  // Pages of 8192 bytes: a test restore (4096) then always reports a line.
+  std::string create = testsupport::CreateDatabaseStatement(database_);
+  create.insert(create.rfind(';'), " PAGE_SIZE 8192");
+  testsupport::RunIsql(create +
+                       "CREATE TABLE ORDERS (ID INTEGER NOT NULL PRIMARY KEY, ITEM VARCHAR(40));\n"
+                       "COMMIT;\n"
+                       "INSERT INTO ORDERS VALUES (1, 'anchor chain');\n"
+                       "INSERT INTO ORDERS VALUES (2, 'deck brush');\n"
+                       "INSERT INTO ORDERS VALUES (3, 'tar pot');\n");
+}
+
+RunFixture::~RunFixture() = default;
+
+std::string RunFixture::Repository(const std::string& name) const {
+  fs::path path = folder_.Path() / name;
+  fs::create_directories(path);
+  fs::permissions(path, fs::perms::all);
+  return path.string();
+}
+
+app::TBackupTaskSettings RunFixture::Task(const std::string& name, const std::string& location) const {
+  app::TBackupTaskSettings task;
+  task.TaskName = name + " in " + folder_.Path().filename().string();
+  task.User = testsupport::kUser;
+  task.Pass = testsupport::kPassword;
+  task.Server = testsupport::kServerHost;
+  task.Location = location;
+  task.DB = database_;
+  return task;
+}
+
+void RunFixture::SaveTask(const app::TBackupTaskSettings& task) {
+  const std::string& section = task.TaskName;
+  app::WriteIniString(section, "User", task.User);
+  app::WriteIniString(section, "Pass", app::EncryptPassword(task.Pass));
+  app::WriteIniString(section, "Server", task.Server);
+  app::WriteIniString(section, "Location", task.Location);
+  app::WriteIniString(section, "Address", task.Address);
+  app::WriteIniString(section, "MailServer", task.MailServer);
+  app::WriteIniString(section, "DB", task.DB);
+  app::WriteIniBool(section, "DoSendMail", task.DoSendMail);
+  app::WriteIniBool(section, "RestoreTest", task.RestoreTest);
+  app::WriteIniBool(section, "DoArchive", task.DoArchive);
+  app::WriteIniString(section, "Sender", task.Sender);
+  app::WriteIniString(section, "MailUser", task.MailUser);
+  app::WriteIniString(section, "MailPass", app::EncryptPassword(task.MailPass));
+}
+
+const std::string& RunFixture::OriginalRows() {
+  static const std::string rows = "1|anchor chain\n2|deck brush\n3|tar pot\n";
+  return rows;
+}
+
+std::string RunFixture::Rows(const std::string& database) {
+  std::string output = testsupport::RunIsql(
+      testsupport::ConnectStatement(database) +
+      "SET HEADING OFF;\nSELECT ID || '|' || ITEM FROM ORDERS ORDER BY ID;\n");
+  std::istringstream lines(output);
+  std::string rows;
+  for (std::string line; std::getline(lines, line);) {
+    line.erase(line.find_last_not_of(" \t\r") + 1);
+    if (!line.empty()) rows += line + "\n";
+  }
+  return rows;
+}
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::vector<std::string> FolderEntries(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+}  // namespace apptest

@@ -1,0 +1,472 @@
+// Backup runs against the local database server: healthy runs with every
+// combination of test restore and compression, failing runs with their log,
+// mail and notice process, tasks that do nothing, aborts, the per-task lock
+// and the Skip flags.
+#include "app/runs/backup_run.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <future>
+#include <regex>
+#include <thread>
+
+#include "app/common/app_globals.h"
+#include "app/common/machine_identity.h"
+#include "app/runs/skip_flags.h"
+#include "app/tasks/settings_file.h"
+#include "tests/app/runs/backup_run_fixture.h"
+#include "tests/app/support/smtp_peer.h"
+#include "tests/support/firebird_server.h"
+#include "tests/support/run_as_nobody.h"
+
+namespace apptest {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::Contains;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using ::testing::MatchesRegex;
+using ::testing::Not;
+using ::testing::StartsWith;
+
+const std::string kStarting = "-------------Backup starting-------------";
+const std::string kComplete = "-------------Backup complete-------------";
+const std::string kFailed = "--------------BACKUP FAILED!-------------";
+const std::string kEarlierLog = "\r\nBackup of an earlier run\r\n" + kStarting + "\r\n" + kComplete + "\r\n\r\n";
+
+std::string OpeningPattern(const std::string& database) {
+  return "\r\nBackup of " + database + " on [0-9]{2}\\.[0-9]{2}\\.[0-9]{2} at [0-9]{4}\r\n" + kStarting + "\r\n";
+}
+
+// What one healthy run appends to the backup log.
+std::string HealthySummaryPattern(const std::string& database) {
+  return OpeningPattern(database) + kComplete + "\r\n\r\n";
+}
+
+bool AllFlagsClear() { return !app::SkipRestoreTest && !app::SkipMail && !app::SkipLogFile; }
+
+class BackupRun : public RunFixture {
+ protected:
+  std::string LogOf(const std::string& repository) const { return ReadFile(fs::path(repository) / "vardeck.log"); }
+};
+
+TEST_F(BackupRun, HealthyRunsLeaveTheBackupTheSummaryAndLastBackup) {
+  ASSERT_TRUE(testsupport::FirebirdServerAnswers());
+  struct Case {
+    bool restoreTest;
+    bool doArchive;
+    bool verbose;  // verbose runs report through a callback; the others run as from the command line
+  } cases[] = {{false, false, false}, {true, false, true}, {false, true, false}, {true, true, true}};
+  for (const Case& c : cases) {
+    std::string name = std::string("healthy") + (c.restoreTest ? "-tested" : "") + (c.doArchive ? "-zipped" : "");
+    SCOPED_TRACE(name);
+    std::string repository = Repository(name);
+    app::TBackupTaskSettings task = Task(name, repository);
+    task.RestoreTest = c.restoreTest;
+    task.DoArchive = c.doArchive;
+    SaveTask(task);
+    LogRecorder log;
+
+    if (c.verbose)
+      app::PerformBackup(task, true, log.Callback());
+    else
+      app::RunBackupTask(task.TaskName);
+
+    std::vector<std::string> entries = FolderEntries(repository);
+    ASSERT_EQ(entries.size(), 2u) << ::testing::PrintToString(entries);
+    std::string extension = c.doArchive ? "fbkz" : "gbk";
+    EXPECT_THAT(entries[0], MatchesRegex("[0-9]{2}\\.[0-9]{2}\\.[0-9]{2}_[0-9]{4}_sales\\." + extension));
+    EXPECT_EQ(entries[1], "vardeck.log");
+    EXPECT_TRUE(std::regex_match(LogOf(repository), std::regex(HealthySummaryPattern(Database()))))
+        << LogOf(repository);
+    EXPECT_EQ(app::ReadIniString(task.TaskName, "LastBackup"), (fs::path(repository) / entries[0]).string());
+
+    if (c.verbose) {
+      std::vector<LogCall> calls = log.Calls();
+      ASSERT_GE(calls.size(), 3u);
+      EXPECT_EQ(calls[1], (LogCall{kStarting, false, true}));
+      EXPECT_THAT(calls[2].text, StartsWith("gbak:"));
+      EXPECT_TRUE(calls[2].batched) << "the server's lines are batched";
+      std::vector<std::string> lines = log.Lines();
+      EXPECT_THAT(lines, Contains("Test restore starting..."));
+      EXPECT_THAT(lines, Contains("Test restore complete"));
+      EXPECT_EQ(lines.back(), "");
+      if (c.doArchive) {
+        EXPECT_THAT(lines, Contains("Compressing backup.. "));
+        EXPECT_THAT(lines, Contains("Compressing complete"));
+        EXPECT_THAT(calls, Contains(LogCall{"100%", false, false}));
+      }
+    }
+  }
+  EXPECT_FALSE(Notice().HasRun());
+}
+
+// A failing run for each kind of fault: the server refuses, cannot be
+// reached, or cannot write into the repository.
+struct FailureCase {
+  const char* name;
+  std::function<void(app::TBackupTaskSettings&, RunFixture&)> spoil;
+  const char* serverText;
+};
+
+void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.name; }
+
+class FailingBackupRun : public BackupRun, public ::testing::WithParamInterface<FailureCase> {
+ public:
+  // A repository owned by root that others may not write into.
+  std::string ClosedRepository() {
+    std::string path = (Folder() / "closed").string();
+    fs::create_directories(path);
+    ::chmod(path.c_str(), 0755);
+    return path;
+  }
+};
+
+TEST_P(FailingBackupRun, LogsEverythingMailsTheEarlierLogAndStartsTheNotice) {
+  ASSERT_TRUE(testsupport::FirebirdServerAnswers());
+  testsupport::SmtpPeer peer({.listen = {"25=plain"}});
+  app::TBackupTaskSettings task = Task("failing task", Repository("repo"));
+  task.DoSendMail = true;
+  task.MailServer = peer.Address();
+  task.Address = "admin@example.test";
+  GetParam().spoil(task, *this);
+  fs::create_directories(task.Location);
+  std::ofstream(fs::path(task.Location) / "vardeck.log", std::ios::binary) << kEarlierLog;
+  SaveTask(task);
+
+  app::RunBackupTask(task.TaskName);
+
+  std::string log = LogOf(task.Location);
+  ASSERT_THAT(log, StartsWith(kEarlierLog));
+  std::string appended = log.substr(kEarlierLog.size());
+  std::smatch parts;
+  ASSERT_TRUE(std::regex_match(appended, parts,
+                               std::regex(OpeningPattern(Database()) + "([^]*)\r\n" + kFailed + "\r\n\r\n")))
+      << appended;
+  std::string message = parts[1];
+  EXPECT_THAT(message, HasSubstr(GetParam().serverText));
+
+  std::vector<testsupport::ReceivedMail> mails = peer.Messages();
+  ASSERT_EQ(mails.size(), 1u);
+  const testsupport::ReceivedMail& mail = mails[0];
+  EXPECT_EQ(mail.Field("header.Subject"), "Automated notification: Database backup failed!");
+  EXPECT_EQ(mail.Field("header.From"), app::DefaultSender());
+  EXPECT_THAT(mail.All("rcpt"), ElementsAre("admin@example.test"));
+  ASSERT_EQ(mail.parts.size(), 2u);
+  EXPECT_EQ(mail.parts[0], "User: " + app::GetWindowsUserName() + "\r\nComputer: " + app::GetWindowsComputerName() +
+                               " (" + app::GetLocalIPAddress() + ")\r\n\r\nBackup of \"" + Database() +
+                               "\" failed with message:\r\n" + message + "\r\n\r\nBackup log has been attached.\r\n");
+  EXPECT_EQ(mail.Field("part.2.filename"), "vardeck.log");
+  EXPECT_EQ(mail.parts[1], kEarlierLog) << "the log as it was before this run";
+
+  auto notice = Notice().WaitForRecord();
+  ASSERT_TRUE(notice);
+  EXPECT_EQ(*notice, (std::vector<std::string>{Folder().string(), "session leader", "/ERROR", task.TaskName}));
+
+  std::string lastBackup = app::ReadIniString(task.TaskName, "LastBackup");
+  EXPECT_THAT(lastBackup, MatchesRegex(".*/[0-9]{2}\\.[0-9]{2}\\.[0-9]{2}_[0-9]{4}_sales\\.gbk"));
+  EXPECT_EQ(fs::path(lastBackup).parent_path(), fs::path(task.Location));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, FailingBackupRun,
+    ::testing::Values(
+        FailureCase{"WrongPassword", [](app::TBackupTaskSettings& t, RunFixture&) { t.Pass = "wrong"; },
+                    "Your user name and password are not defined"},
+        FailureCase{"UnreachableServer",
+                    [](app::TBackupTaskSettings& t, RunFixture&) { t.Server = testsupport::kUnreachableHost; },
+                    "Unable to complete network request to host"},
+        FailureCase{"RepositoryTheServerCannotWrite",
+                    [](app::TBackupTaskSettings& t, RunFixture& f) {
+                      t.Location = static_cast<FailingBackupRun&>(f).ClosedRepository();
+                    },
+                    "Cannot open backup file"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(BackupRun, AFirstFailureInANewRepositoryIsMailedWithoutAttachment) {
+  ASSERT_TRUE(testsupport::FirebirdServerAnswers());
+  testsupport::SmtpPeer peer({.listen = {"25=plain"}});
+  app::TBackupTaskSettings task = Task("new repository", (Folder() / "not yet" / "there").string());
+  task.Pass = "wrong";
+  task.DoSendMail = true;
+  task.MailServer = peer.Address();
+  task.Address = "admin@example.test";
+  task.Sender = "Backups <backups@example.test>";
+  app::PerformBackup(task, false, nullptr);
+
+  std::vector<testsupport::ReceivedMail> mails = peer.Messages();
+  ASSERT_EQ(mails.size(), 1u);
+  EXPECT_EQ(mails[0].Field("header.From"), "Backups <backups@example.test>");
+  ASSERT_EQ(mails[0].parts.size(), 1u);
+  EXPECT_THAT(mails[0].parts[0], HasSubstr("Your user name and password are not defined"));
+  EXPECT_THAT(mails[0].parts[0], Not(HasSubstr("attached")));
+  std::string log = LogOf(task.Location);
+  EXPECT_THAT(log, HasSubstr(kFailed)) << "the log and its folders were created";
+  EXPECT_THAT(log, Not(HasSubstr("Failed to send")));
+}
+
+TEST_F(BackupRun, AMailOrNoticeThatCannotStartIsLoggedAndTheRunGoesOn) {
+  ASSERT_TRUE(testsupport::FirebirdServerAnswers());
+  testsupport::SmtpPeer peer({.closed = {25, 587}});
+  std::string repository = Repository("repo");
+  app::TBackupTaskSettings task = Task("unlucky", repository);
+  task.Pass = "wrong";
+  task.DoSendMail = true;
+  task.MailServer = peer.Address();
+  task.Address = "admin@example.test";
+  app::ProgramPath = (Folder() / "no such program").string();
+  SaveTask(task);
+
+  app::RunBackupTask(task.TaskName);
+
+  std::string log = LogOf(repository);
+  EXPECT_THAT(log, HasSubstr("\r\nCreating an error dialog failed with code 2\r\n"));
+  std::regex mailFailure("\r\nFailed to send backup failure notice to \"admin@example.test\":\r\n[^\r\n]+\r\nTLS error: ");
+  EXPECT_TRUE(std::regex_search(log, mailFailure)) << log;
+  EXPECT_THAT(log, HasSubstr("\r\n" + kFailed + "\r\n\r\n"));
+  EXPECT_THAT(app::ReadIniString(task.TaskName, "LastBackup"), HasSubstr("_sales.gbk"));
+}
+
+TEST_F(BackupRun, ACompressedRunThatFailsBeforeCompressingRecordsAnEmptyLastBackup) {
+  ASSERT_TRUE(testsupport::FirebirdServerAnswers());
+  app::TBackupTaskSettings task = Task("failing compressed", Repository("repo"));
+  task.Pass = "wrong";
+  task.DoArchive = true;
+  SaveTask(task);
+  app::WriteIniString(task.TaskName, "LastBackup", "earlier.fbkz");
+
+  app::PerformBackup(task, false, nullptr);
+
+  EXPECT_EQ(app::ReadIniString(task.TaskName, "LastBackup"), "");
+  EXPECT_THAT(ReadFile(app::IniFileName), HasSubstr("\nLastBackup=\n"));
+
+  app::TBackupTaskSettings unsaved = Task("not in the settings file", Repository("unsaved"));
+  app::PerformBackup(unsaved, false, nullptr);
+  EXPECT_FALSE(app::IniSectionExists(unsaved.TaskName)) << "only a task with a section records its backup";
+  EXPECT_EQ(FolderEntries(unsaved.Location).size(), 2u);
+}
+
+TEST_F(BackupRun, ATaskMissingARequiredValueDoesNothing) {
+  std::string repository = Repository("repo");
+  struct Case {
+    const char* field;
+    std::string app::TBackupTaskSettings::*member;
+  } cases[] = {{"User", &app::TBackupTaskSettings::User},
+               {"Pass", &app::TBackupTaskSettings::Pass},
+               {"Server", &app::TBackupTaskSettings::Server},
+               {"Location", &app::TBackupTaskSettings::Location},
+               {"DB", &app::TBackupTaskSettings::DB}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.field);
+    app::TBackupTaskSettings task = Task(std::string("without ") + c.field, repository);
+    task.RestoreTest = true;
+    task.DoArchive = true;
+    task.*c.member = "";
+    SaveTask(task);
+    app::SkipMail = true;
+    LogRecorder log;
+
+    app::PerformBackup(task, true, log.Callback());
+
+    EXPECT_THAT(log.Calls(), IsEmpty());
+    EXPECT_THAT(FolderEntries(repository), IsEmpty());
+    EXPECT_EQ(app::ReadIniString(task.TaskName, "LastBackup"), "");
+    EXPECT_TRUE(AllFlagsClear());
+  }
+  EXPECT_FALSE(Notice().HasRun());
+}
+
+TEST_F(BackupRun, AnAbortStopsAfterTheCurrentServerLineAndWritesNothingMore) {
+  ASSERT_TRUE(testsupport::FirebirdServerAnswers());
+  testsupport::SmtpPeer peer({.listen = {"25=plain"}});
+  struct Case {
+    const char* name;
+    const char* abortAfter;  // the server lines after this line are refused
+    const char* abortedLine;
+  } cases[] = {{"during the backup", kStarting.c_str(), "Backup aborted by user!"},
+               {"during the test restore", "Test restore starting...", "Restore aborted by user!"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string repository = Repository(c.name);
+    app::TBackupTaskSettings task = Task(c.name, repository);
+    task.RestoreTest = true;
+    task.DoArchive = true;
+    task.DoSendMail = true;
+    task.MailServer = peer.Address();
+    task.Address = "admin@example.test";
+    SaveTask(task);
+    LogRecorder log;
+    bool armed = false;
+    log.answer = [&](const LogCall& call) {
+      if (call.text == c.abortAfter) armed = true;
+      return !(armed && call.batched);
+    };
+
+    app::PerformBackup(task, true, log.Callback());
+
+    std::vector<std::string> lines = log.Lines();
+    ASSERT_GE(lines.size(), 3u);
+    auto armedAt = std::find(lines.begin(), lines.end(), c.abortAfter);
+    ASSERT_NE(armedAt, lines.end());
+    EXPECT_THAT(armedAt[1], StartsWith("gbak:")) << "one server line after the abort request";
+    EXPECT_EQ(armedAt + 3, lines.end()) << ::testing::PrintToString(lines);
+    EXPECT_EQ(lines.back(), c.abortedLine);
+    EXPECT_FALSE(fs::exists(fs::path(repository) / "vardeck.log"));
+    EXPECT_EQ(app::ReadIniString(task.TaskName, "LastBackup"), "");
+  }
+  EXPECT_THAT(peer.Messages(), IsEmpty());
+  EXPECT_FALSE(Notice().HasRun());
+}
+
+TEST_F(BackupRun, ASecondRunOfTheSameTaskMeanwhileOnlySaysSo) {
+  ASSERT_TRUE(testsupport::FirebirdServerAnswers());
+  std::string repository = Repository("repo");
+  app::TBackupTaskSettings task = Task("nightly", repository);
+  SaveTask(task);
+  std::promise<void> firstInside, secondDone;
+  std::shared_future<void> secondDoneSignal = secondDone.get_future().share();
+  LogRecorder first;
+  first.answer = [&, once = true](const LogCall&) mutable {
+    if (once) {
+      once = false;
+      firstInside.set_value();
+      secondDoneSignal.wait();
+    }
+    return true;
+  };
+  std::thread firstRun([&] { app::PerformBackup(task, false, first.Callback()); });
+  firstInside.get_future().wait();
+
+  LogRecorder second;
+  app::SkipLogFile = true;
+  app::PerformBackup(task, false, second.Callback());
+  EXPECT_THAT(second.Lines(), ElementsAre("The backup of task \"" + task.TaskName + "\" is already running"));
+  EXPECT_TRUE(AllFlagsClear()) << "even a run that does nothing clears the flags";
+  secondDone.set_value();
+  firstRun.join();
+
+  std::vector<std::string> entries = FolderEntries(repository);
+  EXPECT_EQ(entries.size(), 2u) << ::testing::PrintToString(entries);
+  EXPECT_TRUE(std::regex_match(LogOf(repository), std::regex(HealthySummaryPattern(Database()))))
+      << LogOf(repository);
+
+  app::PerformBackup(task, false, nullptr);
+  EXPECT_EQ(std::regex_replace(LogOf(repository), std::regex(HealthySummaryPattern(Database())), "x"), "xx")
+      << "the lock was released at the end of the first run";
+}
+
+TEST_F(BackupRun, DifferentTasksRunSideBySide) {
+  ASSERT_TRUE(testsupport::FirebirdServerAnswers());
+  app::TBackupTaskSettings slow = Task("slow", Repository("slow"));
+  app::TBackupTaskSettings quick = Task("quick", Repository("quick"));
+  quick.DoArchive = true;
+  std::promise<void> slowInside, quickDone;
+  std::shared_future<void> quickDoneSignal = quickDone.get_future().share();
+  LogRecorder slowLog;
+  slowLog.answer = [&, once = true](const LogCall&) mutable {
+    if (once) {
+      once = false;
+      slowInside.set_value();
+      quickDoneSignal.wait();
+    }
+    return true;
+  };
+  std::thread slowRun([&] { app::PerformBackup(slow, false, slowLog.Callback()); });
+  slowInside.get_future().wait();
+  app::PerformBackup(quick, false, nullptr);
+  std::vector<std::string> quickEntries = FolderEntries(quick.Location);
+  quickDone.set_value();
+  slowRun.join();
+
+  ASSERT_EQ(quickEntries.size(), 2u) << "the quick task finished while the slow one was under way";
+  EXPECT_THAT(quickEntries[0], MatchesRegex(".*_sales\\.fbkz"));
+  EXPECT_EQ(FolderEntries(slow.Location).size(), 2u);
+}
+
+TEST_F(BackupRun, SkipFlagsWithdrawTheTestRestoreMailAndLogForOneRun) {
+  ASSERT_TRUE(testsupport::FirebirdServerAnswers());
+  testsupport::SmtpPeer peer({.listen = {"25=plain"}});
+  std::string repository = Repository("repo");
+  app::TBackupTaskSettings task = Task("window", repository);
+  task.RestoreTest = true;
+  task.DoSendMail = true;
+  task.MailServer = peer.Address();
+  task.Address = "admin@example.test";
+
+  app::SkipRestoreTest = true;
+  LogRecorder healthy;
+  app::PerformBackup(task, true, healthy.Callback());
+  EXPECT_THAT(healthy.Lines(), Not(Contains("Test restore starting...")));
+  EXPECT_THAT(LogOf(repository), HasSubstr(kComplete));
+  EXPECT_TRUE(AllFlagsClear());
+
+  task.Pass = "wrong";
+  app::SkipMail = true;
+  app::SkipLogFile = true;
+  fs::remove(fs::path(repository) / "vardeck.log");
+  LogRecorder failing;
+  app::PerformBackup(task, true, failing.Callback());
+  EXPECT_THAT(failing.Lines(), Not(Contains(kFailed)));
+  EXPECT_FALSE(fs::exists(fs::path(repository) / "vardeck.log"));
+  EXPECT_THAT(peer.Messages(), IsEmpty());
+  EXPECT_TRUE(Notice().WaitForRecord()) << "the notice still starts";
+  EXPECT_TRUE(AllFlagsClear());
+}
+
+TEST_F(BackupRun, ABackupLogThatCannotBeWrittenLeavesTheRunWithItsError) {
+  ASSERT_TRUE(testsupport::FirebirdServerAnswers());
+  std::string repository = Repository("repo");
+  fs::create_directory(fs::path(repository) / "vardeck.log");
+  app::TBackupTaskSettings task = Task("blocked log", repository);
+  SaveTask(task);
+  app::SkipRestoreTest = true;
+
+  try {
+    app::RunBackupTask(task.TaskName);
+    ADD_FAILURE() << "the run returned";
+  } catch (const std::runtime_error& error) {
+    EXPECT_THAT(error.what(), StartsWith("Cannot open file \"" + repository + "/vardeck.log\". "));
+  }
+  EXPECT_THAT(app::ReadIniString(task.TaskName, "LastBackup"), HasSubstr("_sales.gbk"));
+  EXPECT_TRUE(AllFlagsClear());
+}
+
+TEST_F(BackupRun, ALastBackupThatCannotBeWrittenLeavesTheRunBeforeMailAndLog) {
+  ASSERT_TRUE(testsupport::FirebirdServerAnswers());
+  testsupport::SmtpPeer peer({.listen = {"25=plain"}});
+  fs::path settings = Folder() / "settings";
+  fs::create_directory(settings);
+  ::chmod(settings.c_str(), 0755);
+  app::IniFileName = (settings / "vardeck.ini").string();
+  std::string repository = Repository("repo");
+  app::TBackupTaskSettings task = Task("read-only settings", repository);
+  task.Pass = "wrong";
+  task.DoSendMail = true;
+  task.MailServer = peer.Address();
+  task.Address = "admin@example.test";
+  SaveTask(task);
+  ::chmod(app::IniFileName.c_str(), 0644);
+
+  // As a user who may read the settings file but not replace it.
+  int result = testsupport::RunAsNobody([&] {
+    try {
+      app::PerformBackup(task, false, nullptr);
+    } catch (const std::runtime_error& error) {
+      return std::string(error.what()) == "Unable to write to " + app::IniFileName ? 0 : 1;
+    }
+    return 2;
+  });
+
+  EXPECT_EQ(result, 0);
+  EXPECT_FALSE(fs::exists(fs::path(repository) / "vardeck.log"));
+  EXPECT_THAT(peer.Messages(), IsEmpty());
+  EXPECT_TRUE(Notice().WaitForRecord()) << "the notice comes before LastBackup";
+}
+
+}  // namespace
+}  // namespace apptest

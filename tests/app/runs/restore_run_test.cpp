@@ -1,0 +1,198 @@
+// Restore runs against the local database server: plain, compressed and
+// archived backups, the report sequence, a database that exists already, a
+// decompressed file that must not overwrite anything, failed decompression
+// and abort.
+#include "app/runs/restore_run.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "app/runs/backup_run.h"
+#include "app/tasks/settings_file.h"
+#include "tests/app/runs/backup_run_fixture.h"
+#include "tests/support/firebird_server.h"
+
+namespace apptest {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::Contains;
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using ::testing::Not;
+using ::testing::StartsWith;
+
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+class RestoreRun : public RunFixture {
+ protected:
+  // Makes a backup of the fixture's database with the backup run; returns
+  // the file ("LastBackup") renamed to `name` in a fresh repository.
+  std::string Backup(const std::string& name, bool compressed) {
+    std::string repository = Repository("repo" + std::to_string(++backups_));
+    app::TBackupTaskSettings task = Task("make " + name, repository);
+    task.DoArchive = compressed;
+    SaveTask(task);
+    app::RunBackupTask(task.TaskName);
+    std::string made = app::ReadIniString(task.TaskName, "LastBackup");
+    fs::remove(fs::path(repository) / "vardeck.log");
+    std::string renamed = (fs::path(repository) / name).string();
+    fs::rename(made, renamed);
+    return renamed;
+  }
+
+  app::TBackupTaskSettings Credentials() const { return Task("restore", ""); }
+
+ private:
+  int backups_ = 0;
+};
+
+TEST_F(RestoreRun, APlainBackupBecomesADatabaseBesideItWithTheReportsInOrder) {
+  ASSERT_TRUE(testsupport::FirebirdServerAnswers());
+  std::string backup = Backup("X.gbk", false);
+  std::string database = (fs::path(backup).parent_path() / "X.fdb").string();
+  LogRecorder log;
+
+  app::PerformRestore(Credentials(), backup, log.Callback());
+
+  std::vector<LogCall> calls = log.Calls();
+  ASSERT_GE(calls.size(), 6u);
+  EXPECT_EQ(calls[0], (LogCall{"Restore " + Quoted(backup), false, true}));
+  EXPECT_EQ(calls[1], (LogCall{"Connecting to server..", false, true}));
+  EXPECT_EQ(calls[2], (LogCall{"Restoring from " + Quoted(backup), false, true}));
+  for (size_t i = 3; i + 2 < calls.size(); ++i) {
+    EXPECT_THAT(calls[i].text, StartsWith("gbak:")) << i;
+    EXPECT_TRUE(calls[i].batched) << i;
+  }
+  EXPECT_EQ(calls[calls.size() - 2], (LogCall{"", true, true})) << "the server's final empty line";
+  EXPECT_EQ(calls.back(), (LogCall{"Restore complete!", false, true}));
+  EXPECT_THAT(log.Lines(), Contains(HasSubstr("gbak:finishing, closing, and going home")))
+      << "the server reports verbosely";
+
+  EXPECT_EQ(Rows(database), OriginalRows());
+  std::string pageSize = testsupport::RunIsql(testsupport::ConnectStatement(database) +
+                                              "SELECT MON$PAGE_SIZE FROM MON$DATABASE;\n");
+  EXPECT_THAT(pageSize, HasSubstr("16384"));
+  EXPECT_THAT(FolderEntries(fs::path(backup).parent_path()), ElementsAre("X.fdb", "X.gbk"));
+}
+
+TEST_F(RestoreRun, AnExistingDatabaseIsRefusedWithTheServersMessage) {
+  ASSERT_TRUE(testsupport::FirebirdServerAnswers());
+  std::string backup = Backup("X.gbk", false);
+  app::PerformRestore(Credentials(), backup, LogRecorder().Callback());
+  fs::path database = fs::path(backup).parent_path() / "X.fdb";
+  LogRecorder log;
+
+  app::PerformRestore(Credentials(), backup, log.Callback());
+
+  std::vector<std::string> lines = log.Lines();
+  ASSERT_GE(lines.size(), 5u);
+  EXPECT_THAT(lines[lines.size() - 2], HasSubstr("already exists"));
+  EXPECT_EQ(lines.back(), "Restore failed!");
+  EXPECT_THAT(lines, Not(Contains("Restore complete!")));
+  EXPECT_EQ(Rows(database.string()), OriginalRows());
+}
+
+TEST_F(RestoreRun, ACompressedBackupIsDecompressedBesideItRestoredAndTheWorkFileRemoved) {
+  ASSERT_TRUE(testsupport::FirebirdServerAnswers());
+  struct Case {
+    const char* name;
+    const char* present;   // a file that lay beside the backup before the run
+    const char* workFile;  // the decompressed file the run uses
+    std::vector<std::string> after;
+  } cases[] = {
+      {"X.fbkz", nullptr, "X.fbk", {"X.fbkz", "X.fdb"}},
+      {"X.fbkz", "X.fbk", "X~1.fbk", {"X.fbk", "X.fbkz", "X.fdb"}},
+      {"X.gbk.zlib", "X.gbk", "X~1.gbk", {"X.fdb", "X.gbk", "X.gbk.zlib"}},
+      {"X.ZLIB", nullptr, "X", {"X.ZLIB", "X.fdb"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + (c.present ? std::string(" beside ") + c.present : ""));
+    std::string backup = Backup(c.name, true);
+    fs::path folder = fs::path(backup).parent_path();
+    if (c.present) std::ofstream(folder / c.present) << "not to be touched";
+    std::string workFile = (folder / c.workFile).string();
+    LogRecorder log;
+
+    app::PerformRestore(Credentials(), backup, log.Callback());
+
+    std::vector<std::string> lines = log.Lines();
+    ASSERT_GE(lines.size(), 5u);
+    EXPECT_EQ(lines[0], "Restore " + Quoted(backup));
+    EXPECT_EQ(lines[1], "Backup is compressed, decompressing: ");
+    EXPECT_EQ(lines[2], "Decompressed to " + Quoted(workFile));
+    EXPECT_EQ(lines[3], "Connecting to server..");
+    EXPECT_EQ(lines[4], "Restoring from " + Quoted(workFile));
+    EXPECT_EQ(lines[lines.size() - 2], "Restore complete!");
+    EXPECT_EQ(lines.back(), "Removing temporary file " + Quoted(workFile));
+    EXPECT_THAT(log.Calls(), Contains(LogCall{"100%", false, false}));
+
+    EXPECT_THAT(FolderEntries(folder), ElementsAreArray(c.after));
+    if (c.present) {
+      EXPECT_EQ(ReadFile(folder / c.present), "not to be touched");
+    }
+    EXPECT_EQ(Rows((folder / "X.fdb").string()), OriginalRows());
+  }
+}
+
+TEST_F(RestoreRun, AFailedDecompressionIsReportedAndLeavesOnlyWhatWasThere) {
+  struct Case {
+    const char* name;
+    const char* content;  // nullptr: no such file
+    const char* message;
+    bool removesWorkFile;
+  } cases[] = {
+      {"missing.fbkz", nullptr, "Cannot open file ", false},
+      {"damaged.fbkz", "\x78\x9c this is not deflate data", "Data error", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string repository = Repository(std::string("repo-") + c.name);
+    std::string backup = (fs::path(repository) / c.name).string();
+    if (c.content) std::ofstream(backup, std::ios::binary) << c.content;
+    LogRecorder log;
+
+    app::PerformRestore(Credentials(), backup, log.Callback());
+
+    std::vector<std::string> lines = log.Lines();
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_THAT(lines[2], StartsWith(c.message));
+    EXPECT_EQ(lines[3], "Restore failed!");
+    if (c.removesWorkFile) {
+      std::string workFile = (fs::path(backup).replace_extension(".fbk")).string();
+      EXPECT_THAT(lines, ElementsAre(lines[0], lines[1], lines[2], lines[3],
+                                     "Removing temporary file " + Quoted(workFile)));
+      EXPECT_THAT(FolderEntries(repository), ElementsAre(c.name));
+    } else {
+      EXPECT_EQ(lines.size(), 4u);
+      EXPECT_THAT(FolderEntries(repository), IsEmpty());
+    }
+  }
+}
+
+TEST_F(RestoreRun, AnAbortDuringDecompressionEndsBeforeTheServerIsAsked) {
+  ASSERT_TRUE(testsupport::FirebirdServerAnswers());
+  std::string backup = Backup("X.fbkz", true);
+  fs::path folder = fs::path(backup).parent_path();
+  LogRecorder log;
+  bool abortPressed = false;
+  log.answer = [&](const LogCall& call) {
+    if (call.text == "Backup is compressed, decompressing: ") abortPressed = true;
+    return !abortPressed;
+  };
+
+  app::PerformRestore(Credentials(), backup, log.Callback());
+
+  std::string workFile = (folder / "X.fbk").string();
+  EXPECT_THAT(log.Lines(), ElementsAre("Restore " + Quoted(backup), "Backup is compressed, decompressing: ",
+                                       "Decompressed to " + Quoted(workFile), "Restore aborted by user!",
+                                       "Removing temporary file " + Quoted(workFile)));
+  EXPECT_THAT(FolderEntries(folder), ElementsAre("X.fbkz"));
+}
+
+}  // namespace
+}  // namespace apptest
