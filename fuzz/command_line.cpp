@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/command_line.h"
-#include "app/command_line_text.h"
+#include "app/cli/command_line.h"
+#include "app/cli/command_line_text.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/fuzz_input.h"
 

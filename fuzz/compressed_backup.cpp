@@ -20,9 +20,9 @@
 #include <string>
 #include <string_view>
 
-#include "app/compressed_backup.h"
-#include "app/stream_progress_adapter.h"
-#include "app/zlib_streams.h"
+#include "app/archive/compressed_backup.h"
+#include "app/archive/stream_progress_adapter.h"
+#include "app/archive/zlib_streams.h"
 #include "fuzz/fuzz_check.h"
 #include "tests/support/scratch_folder.h"
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/mail_address.h"
-#include "app/mail_text.h"
+#include "app/mail/mail_address.h"
+#include "app/mail/mail_text.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/fuzz_input.h"
 
