@@ -59,12 +59,16 @@ TEST_F(ProgramTest, HelpAnywhereShowsTheUsageTextAndRunsNoCommand) {
   EXPECT_NE(ReadFile(program_.IniFile()).find("MailPass=kept"), std::string::npos);
 }
 
-TEST_F(ProgramTest, WithoutACommandItIsWindowModeWhichThisBuildDoesNotHave) {
+TEST_F(ProgramTest, WithoutACommandItIsWindowModeWhichWithoutADisplaySaysSo) {
   for (const auto& arguments : std::vector<std::vector<std::string>>{{}, {"/elevated"}, {"-ELEVATED"}}) {
     ProgramResult result = program_.Run(arguments);
-    EXPECT_EQ(result.err, Box("The main window is not available in this build"));
+    EXPECT_EQ(result.err, "Vardeck: the main window needs a display; none answers (DISPLAY is unset or unreachable)\n");
     EXPECT_EQ(result.exit_code, 0);
   }
+  // A display that does not answer is no display: Qt is never asked to reach it.
+  ProgramResult unreachable = program_.Run({}, {.environment = {{"DISPLAY", ":97"}}});
+  EXPECT_EQ(unreachable.err, "Vardeck: the main window needs a display; none answers (DISPLAY is unset or unreachable)\n");
+  EXPECT_EQ(unreachable.exit_code, 0);
 }
 
 TEST_F(ProgramTest, MailPasswordStoresTheEncipheredPasswordOrClearsIt) {

@@ -15,10 +15,10 @@
 #include "app/cli/command_line.h"
 #include "app/cli/elevation.h"
 #include "app/cli/program_path.h"
-#include "app/cli/window_mode.h"
 #include "app/common/app_globals.h"
 #include "app/common/app_message.h"
 #include "app/tasks/task_settings.h"
+#include "app/ui/window_mode.h"
 #include "platform/message_box.h"
 
 int main(int argc, char** argv) {
