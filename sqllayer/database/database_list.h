@@ -35,4 +35,10 @@ class TDatabaseList {
 
 extern std::unique_ptr<TDatabaseList> DatabaseList;
 
+// Makes sure the exit close runs before the client libraries loaded so far
+// are torn down at exit: a shared library loaded after the exit handler was
+// registered is finalized first, so each attach arms the close again when
+// more libraries are loaded than at the last arming.
+void ArmExitClose();
+
 }  // namespace sqllayer

@@ -6,6 +6,7 @@
 #include "dbclient/client_library.h"
 #include "dbclient/dpb_parameter_names.h"
 #include "dbclient/fib_error.h"
+#include "dbclient/full_component_name.h"
 #include "dbclient/status_vector.h"
 #include "runtime/fpu_control.h"
 #include "sqllayer/database/character_set_name.h"
@@ -77,6 +78,7 @@ void TFIBSqlDatabase::Open() {
                                                 &db_handle_, static_cast<short>(block.size()),
                                                 block.data()),
                     true);
+  ArmExitClose();
   try {
     ReadAttachmentFlags();
   } catch (...) {
@@ -128,7 +130,17 @@ void TFIBSqlDatabase::RollbackTransactions(bool raise_errors) {
 
 void TFIBSqlDatabase::CloseDatabase(bool raise_errors, bool keep_transactions) {
   if (!IsAttached()) return;
-  if (!keep_transactions) RollbackTransactions(raise_errors);
+  if (keep_transactions) {
+    // The server refuses a detach while a transaction is active, and its
+    // client then shuts the connection down: refuse before calling.
+    for (const TFIBSqlTransaction* transaction : transactions_) {
+      if (!transaction->IsStarted()) continue;
+      if (!raise_errors) return;
+      dbclient::RaiseClientError(16, {dbclient::FullComponentName(transaction)});
+    }
+  } else {
+    RollbackTransactions(raise_errors);
+  }
   CheckDatabaseCall(GetClientLibrary().isc_detach_database(dbclient::CurrentStatusVector(), &db_handle_),
                     raise_errors);
 }

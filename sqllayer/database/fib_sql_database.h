@@ -44,12 +44,14 @@ class TFIBSqlDatabase : public runtime::TComponent {
   // error 13 while attached, 14 without a DatabaseName; the server's refusal
   // raises EFIBInterBaseError with this database as raiser.
   void Open();
-  // Detaches; the server refuses while a transaction of this database is
-  // active (EFIBInterBaseError). Nothing happens while not attached.
+  // Detaches; while a transaction of this database is started it raises
+  // client error 16 naming the transaction and stays attached. Nothing
+  // happens while not attached.
   void Close() { CloseDatabase(true, true); }
   // Detaches when attached. Without keep_transactions the started
-  // transactions of this database are rolled back first. With raise_errors
-  // false a failed call is dropped (the database then stays attached).
+  // transactions of this database are rolled back first; with it a started
+  // transaction keeps the database attached (client error 16 when raising).
+  // With raise_errors false a failed call is dropped.
   virtual void CloseDatabase(bool raise_errors, bool keep_transactions);
 
   // The binding of LibraryName, loaded on the first call and never replaced.

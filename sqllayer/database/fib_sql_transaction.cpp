@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "dbclient/component_names.h"
+#include "dbclient/full_component_name.h"
 #include "dbclient/fib_error.h"
 #include "dbclient/status_vector.h"
 #include "runtime/fpu_control.h"

@@ -39,27 +39,17 @@ class Statement {
       : database_(database), transaction_(transaction) {
     Check(Library().isc_dsql_alloc_statement2(dbclient::CurrentStatusVector(), database_.DBHandleAddress(),
                                               &handle_));
-    columns_ = NewXsqlda(1);
-    Check(Library().isc_dsql_prepare(dbclient::CurrentStatusVector(), transaction_.TRHandleAddress(), &handle_,
-                                     0, sql.c_str(), database_.SQLDialect(), columns_.get()));
-    if (columns_->sqld > columns_->sqln) {
-      columns_ = NewXsqlda(columns_->sqld);
-      Check(Library().isc_dsql_describe(dbclient::CurrentStatusVector(), &handle_, database_.SQLDialect(),
-                                        columns_.get()));
-    }
-    params_ = NewXsqlda(1);
-    Check(Library().isc_dsql_describe_bind(dbclient::CurrentStatusVector(), &handle_, database_.SQLDialect(),
-                                           params_.get()));
-    if (params_->sqld > params_->sqln) {
-      params_ = NewXsqlda(params_->sqld);
-      Check(Library().isc_dsql_describe_bind(dbclient::CurrentStatusVector(), &handle_,
-                                             database_.SQLDialect(), params_.get()));
+    // The client library keeps the handle's address until the statement is
+    // dropped (it clears the handle at detach), so a failed prepare drops it
+    // before the handle goes away.
+    try {
+      Describe(sql);
+    } catch (...) {
+      Free();
+      throw;
     }
   }
-  ~Statement() {
-    database_.CheckDatabaseCall(
-        Library().isc_dsql_free_statement(dbclient::CurrentStatusVector(), &handle_, DSQL_drop), false);
-  }
+  ~Statement() { Free(); }
   Statement(const Statement&) = delete;
   Statement& operator=(const Statement&) = delete;
 
@@ -80,6 +70,29 @@ class Statement {
   }
 
  private:
+  void Describe(const std::string& sql) {
+    columns_ = NewXsqlda(1);
+    Check(Library().isc_dsql_prepare(dbclient::CurrentStatusVector(), transaction_.TRHandleAddress(), &handle_,
+                                     0, sql.c_str(), database_.SQLDialect(), columns_.get()));
+    if (columns_->sqld > columns_->sqln) {
+      columns_ = NewXsqlda(columns_->sqld);
+      Check(Library().isc_dsql_describe(dbclient::CurrentStatusVector(), &handle_, database_.SQLDialect(),
+                                        columns_.get()));
+    }
+    params_ = NewXsqlda(1);
+    Check(Library().isc_dsql_describe_bind(dbclient::CurrentStatusVector(), &handle_, database_.SQLDialect(),
+                                           params_.get()));
+    if (params_->sqld > params_->sqln) {
+      params_ = NewXsqlda(params_->sqld);
+      Check(Library().isc_dsql_describe_bind(dbclient::CurrentStatusVector(), &handle_,
+                                             database_.SQLDialect(), params_.get()));
+    }
+  }
+
+  void Free() {
+    database_.CheckDatabaseCall(
+        Library().isc_dsql_free_statement(dbclient::CurrentStatusVector(), &handle_, DSQL_drop), false);
+  }
   dbclient::IIBClientLibrary& Library() { return database_.GetClientLibrary(); }
   void Check(ISC_STATUS status) { database_.CheckDatabaseCall(status, true); }
 
