@@ -1,31 +1,52 @@
 #pragma once
-// The holder of a worker thread that waits for database activity: an event
-// the worker waits on, and whether the layer's call checks wake it.
+// The holder of a worker thread that database components wake after each
+// client call: an enabled flag, an event the worker waits on, and the
+// worker itself, which may park (suspend itself) until it is resumed.
+//
+// A thread on Linux cannot be suspended from outside, so the worker parks
+// itself with Suspend() and another thread lets it go on with Resume().
+// The holder joins its worker when destroyed: the worker's routine must end
+// once the holder is disabled and woken.
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
+#include <thread>
 
 namespace runtime {
 
 class TWorkerHolder {
  public:
-  bool Enabled() const { return enabled_; }
-  void SetEnabled(bool enabled) { enabled_ = enabled; }
+  TWorkerHolder() = default;
+  TWorkerHolder(const TWorkerHolder&) = delete;
+  TWorkerHolder& operator=(const TWorkerHolder&) = delete;
+  ~TWorkerHolder();
 
-  // Sets the event: a waiting worker wakes, a later wait returns at once.
+  bool Enabled() const;
+  void SetEnabled(bool enabled);
+
+  // The event: set by a waker, reset by the worker when it has seen it.
   void SetEvent();
-  // Waits until the event is set or `timeout` passes; true when it was set.
-  // The wait resets the event.
-  bool WaitForEvent(std::chrono::milliseconds timeout);
+  void ResetEvent();
+  bool EventIsSet() const;
+  // True when the event was or became set within `timeout`.
+  bool WaitForEvent(std::chrono::milliseconds timeout) const;
+
+  // Starts the worker running `routine` with this holder.
+  void StartThread(std::function<void(TWorkerHolder&)> routine);
+  bool HasThread() const;
+  // Called on the worker: parks it until Resume().
+  void Suspend();
+  bool Suspended() const;
+  void Resume();
 
  private:
+  mutable std::mutex lock_;
+  mutable std::condition_variable changed_;
   bool enabled_ = false;
-  std::mutex lock_;
-  std::condition_variable signal_;
   bool event_set_ = false;
+  bool suspended_ = false;
+  std::thread thread_;
 };
-
-// Wakes the holder's worker (sets its event).
-void SignalWorkerThread(TWorkerHolder& holder);
 
 }  // namespace runtime

@@ -5,7 +5,7 @@
 
 #include "platform/version.h"
 
-namespace app {
+namespace ui {
 
 namespace {
 
@@ -33,4 +33,4 @@ void TMain::showEvent(QShowEvent* event) {
 
 void TMain::FormShow() { setWindowTitle(windowTitle() + " (" + GetVersionText() + ")"); }
 
-}  // namespace app
+}  // namespace ui

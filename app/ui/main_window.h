@@ -3,7 +3,7 @@
 // time for editing, and the actions on it.
 #include <QWidget>
 
-namespace app {
+namespace ui {
 
 class TMain : public QWidget {
   Q_OBJECT
@@ -20,4 +20,4 @@ class TMain : public QWidget {
   bool FShown = false;
 };
 
-}  // namespace app
+}  // namespace ui

@@ -6,7 +6,7 @@
 #include "app/ui/display.h"
 #include "app/ui/main_window.h"
 
-namespace app {
+namespace ui {
 
 void RunMainWindow() {
   QApplication* application = EnsureApplication();
@@ -19,4 +19,4 @@ void RunMainWindow() {
   application->exec();
 }
 
-}  // namespace app
+}  // namespace ui

@@ -8,7 +8,8 @@
 #include "dbclient/fib_error.h"
 #include "dbclient/full_component_name.h"
 #include "dbclient/status_vector.h"
-#include "runtime/fpu_control.h"
+#include "dbclient/signal_worker_thread.h"
+#include "platform/fpu_control.h"
 #include "sqllayer/database/character_set_name.h"
 #include "sqllayer/database/database_list.h"
 #include "sqllayer/database/database_parameter_block.h"
@@ -62,9 +63,9 @@ dbclient::IIBClientLibrary& TFIBSqlDatabase::GetClientLibrary() {
 }
 
 ISC_STATUS TFIBSqlDatabase::CheckDatabaseCall(ISC_STATUS status, bool raise) {
-  runtime::RestoreDefaultFpuControl();
+  platform::RestoreDefaultFpuControl();
   activity_flag_ = false;
-  if (worker_holder_ != nullptr && worker_holder_->Enabled()) runtime::SignalWorkerThread(*worker_holder_);
+  if (worker_holder_ != nullptr && worker_holder_->Enabled()) dbclient::SignalWorkerThread(*worker_holder_);
   if (raise && status > 0) dbclient::RaiseStatusError(GetClientLibrary(), this);
   return status;
 }

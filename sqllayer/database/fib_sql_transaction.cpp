@@ -5,7 +5,8 @@
 #include "dbclient/full_component_name.h"
 #include "dbclient/fib_error.h"
 #include "dbclient/status_vector.h"
-#include "runtime/fpu_control.h"
+#include "dbclient/signal_worker_thread.h"
+#include "platform/fpu_control.h"
 #include "sqllayer/database/fib_sql_database.h"
 
 namespace sqllayer {
@@ -81,10 +82,10 @@ void TFIBSqlTransaction::EndQuietly() {
 }
 
 ISC_STATUS TFIBSqlTransaction::CheckTransactionCall(ISC_STATUS status, bool raise) {
-  runtime::RestoreDefaultFpuControl();
+  platform::RestoreDefaultFpuControl();
   for (TFIBSqlDatabase* database : databases_) database->SetActivityFlag(false);
   activity_flag_ = false;
-  if (worker_holder_ != nullptr && worker_holder_->Enabled()) runtime::SignalWorkerThread(*worker_holder_);
+  if (worker_holder_ != nullptr && worker_holder_->Enabled()) dbclient::SignalWorkerThread(*worker_holder_);
   if (raise && status > 0) {
     // Without a database there is no client library to read the status
     // vector with: say so instead of failing on the empty list.

@@ -3,7 +3,7 @@
 
 #include "app/ui/main_window.h"
 
-namespace app {
+namespace ui {
 namespace {
 
 TEST(MainWindowTest, CaptionGainsTheVersionWhenFirstShown) {
@@ -17,4 +17,4 @@ TEST(MainWindowTest, CaptionGainsTheVersionWhenFirstShown) {
 }
 
 }  // namespace
-}  // namespace app
+}  // namespace ui
