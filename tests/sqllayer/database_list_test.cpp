@@ -35,21 +35,25 @@ TEST(DatabaseListTest, AWalkWhileEightThreadsMakeAndFreeDatabases) {
   const std::size_t before = DatabaseList->Count();
   std::atomic<bool> done{false};
   std::atomic<long> walked{0};
+  std::atomic<long> walks_with_made{0};
   std::atomic<long> wrong_names{0};
   std::thread walker([&] {
     while (!done) {
+      bool saw_made = false;
       DatabaseList->ForEach([&](TFIBSqlDatabase& database) {
         ++walked;
+        saw_made |= database.GetDatabaseName().rfind("made:", 0) == 0;
         if (database.GetDatabaseName().rfind("made:", 0) != 0 && !database.GetDatabaseName().empty()) {
           ++wrong_names;
         }
       });
+      if (saw_made) ++walks_with_made;
     }
   });
   std::vector<std::thread> makers;
   for (int t = 0; t < 8; ++t) {
-    makers.emplace_back([t] {
-      for (int i = 0; i < 300; ++i) {
+    makers.emplace_back([t, &walks_with_made] {
+      for (int i = 0; i < 300 || walks_with_made < 50; ++i) {
         std::vector<std::unique_ptr<TFIBSqlDatabase>> databases;
         for (int k = 0; k < 3; ++k) {
           databases.push_back(std::make_unique<TFIBSqlDatabase>());
@@ -62,6 +66,7 @@ TEST(DatabaseListTest, AWalkWhileEightThreadsMakeAndFreeDatabases) {
   done = true;
   walker.join();
   EXPECT_EQ(DatabaseList->Count(), before);
+  EXPECT_GE(walks_with_made.load(), 50);
   EXPECT_GT(walked.load(), 0);
   EXPECT_EQ(wrong_names.load(), 0);
 }
