@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "dbclient/full_component_name.h"
+#include "dbclient/owner_chain.h"
 #include "dbclient/status_vector.h"
 
 namespace dbclient {

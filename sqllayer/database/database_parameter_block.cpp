@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "dbclient/blank_text.h"
+#include "dbclient/text/blank_text.h"
 #include "dbclient/dpb_parameter_names.h"
 #include "dbclient/fib_error.h"
 #include "platform/ascii_case.h"
@@ -18,10 +18,10 @@ namespace {
 
 constexpr std::string_view kPrefix = "isc_dpb_";
 
-std::string_view Trimmed(std::string_view text) {
-  while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ') text.remove_prefix(1);
-  while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ') text.remove_suffix(1);
-  return text;
+std::string Trimmed(std::string_view text) {
+  std::string trimmed(text);
+  dbclient::TrimInPlace(trimmed);
+  return trimmed;
 }
 
 // The item code of a parameter name (1-83), or 0 for an unknown name.
@@ -51,7 +51,7 @@ void AppendText(std::string& block, int code, std::string_view name, std::string
 }
 
 void AppendNumber(std::string& block, int code, std::string_view name, std::string_view value) {
-  const std::string_view digits = Trimmed(value);
+  const std::string digits = Trimmed(value);
   int32_t number = 0;
   const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
   if (digits.empty() || error != std::errc() || end != digits.data() + digits.size()) {
@@ -69,10 +69,10 @@ void AppendNumber(std::string& block, int code, std::string_view name, std::stri
 std::string BuildDatabaseParameterBlock(const runtime::TStringList& params) {
   std::string block(1, static_cast<char>(isc_dpb_version1));
   for (const std::string& line : params) {
-    if (dbclient::IsBlank(line)) continue;
+    if (dbclient::IsBlankText(line)) continue;
     const std::string_view text(line);
     const auto equals = text.find('=');
-    const std::string_view given = Trimmed(text.substr(0, equals));
+    const std::string given = Trimmed(text.substr(0, equals));
     const std::string_view value = equals == std::string_view::npos ? std::string_view() : text.substr(equals + 1);
     std::string_view name = given;
     if (name.size() > kPrefix.size() && platform::EqualIgnoringCase(name.substr(0, kPrefix.size()), kPrefix)) {

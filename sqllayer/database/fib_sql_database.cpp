@@ -1,14 +1,14 @@
 #include "sqllayer/database/fib_sql_database.h"
 
-#include <algorithm>
 #include <string_view>
 
 #include "dbclient/client_library.h"
 #include "dbclient/dpb_parameter_names.h"
 #include "dbclient/fib_error.h"
-#include "dbclient/full_component_name.h"
+#include "dbclient/owner_chain.h"
 #include "dbclient/status_vector.h"
-#include "dbclient/signal_worker_thread.h"
+#include "dbclient/text/text_search.h"
+#include "dbclient/signal_worker.h"
 #include "platform/fpu_control.h"
 #include "sqllayer/database/character_set_name.h"
 #include "sqllayer/database/database_list.h"
@@ -21,18 +21,13 @@ namespace {
 
 constexpr std::size_t kPrefixLength = 8;  // "isc_dpb_"
 
-char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
 // Whether the first occurrence of `name` in `line` (ASCII case ignored) stands
 // at its start or after an eight-character prefix, followed by "=" or the
-// line's end.
+// line's end (so "password" does not find "password_enc=").
 bool NamesParameter(std::string_view line, std::string_view name) {
-  const auto found = std::search(line.begin(), line.end(), name.begin(), name.end(),
-                                 [](char a, char b) { return AsciiUpper(a) == AsciiUpper(b); });
-  if (found == line.end() && !name.empty()) return false;
-  const auto at = static_cast<std::size_t>(found - line.begin());
-  if (at != 0 && at != kPrefixLength) return false;
-  const std::size_t end = at + name.size();
+  const int position = dbclient::PosIgnoringCase(name, line);
+  if (position != 1 && position != static_cast<int>(kPrefixLength) + 1) return false;
+  const std::size_t end = static_cast<std::size_t>(position) - 1 + name.size();
   return end == line.size() || line[end] == '=';
 }
 

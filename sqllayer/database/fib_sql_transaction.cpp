@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "dbclient/full_component_name.h"
+#include "dbclient/owner_chain.h"
 #include "dbclient/fib_error.h"
 #include "dbclient/status_vector.h"
-#include "dbclient/signal_worker_thread.h"
+#include "dbclient/signal_worker.h"
 #include "platform/fpu_control.h"
 #include "sqllayer/database/fib_sql_database.h"
 

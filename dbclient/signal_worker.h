@@ -1,5 +1,5 @@
 #pragma once
-// Waking the worker thread of a database component after a client call.
+// Waking the worker thread of a database component.
 #include "runtime/worker_holder.h"
 
 namespace dbclient {

@@ -1,4 +1,4 @@
-#include "dbclient/signal_worker_thread.h"
+#include "dbclient/signal_worker.h"
 
 namespace dbclient {
 

@@ -1,4 +1,4 @@
-#include "dbclient/full_component_name.h"
+#include "dbclient/owner_chain.h"
 
 namespace dbclient {
 
@@ -9,6 +9,12 @@ std::string FullComponentName(const runtime::TComponent* component) {
     name = name.empty() ? level->Name() : level->Name() + "." + name;
   }
   return name;
+}
+
+bool IsLoadingInOwnerChain(const runtime::TComponent* component) {
+  for (const runtime::TComponent* level = component; level != nullptr; level = level->Owner())
+    if (level->IsLoading()) return true;
+  return false;
 }
 
 }  // namespace dbclient
