@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "dbclient/blank_text.h"
+#include "dbclient/text/blank_text.h"
 #include "dbclient/fib_error.h"
 #include "dbclient/service_parameter_block.h"
 #include "fuzz/fuzz_check.h"
@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   size_t at = 2;
   for (const std::string& line : params) {
     const size_t equals = line.find('=');
-    if (equals == std::string::npos || dbclient::IsBlank(std::string_view(line).substr(0, equals))) continue;
+    if (equals == std::string::npos || dbclient::IsBlankText(std::string_view(line).substr(0, equals))) continue;
     const std::string_view value = std::string_view(line).substr(equals + 1);
     FUZZ_CHECK(at + 2 + value.size() <= block.size());
     const auto code = static_cast<uint8_t>(block[at]);
