@@ -71,6 +71,24 @@ size_t FileStream::Read(void* buffer, size_t count) {
   return done;
 }
 
+size_t FileStream::ReadAt(uint64_t offset, void* buffer, size_t count) const {
+  auto* bytes = static_cast<char*>(buffer);
+  size_t done = 0;
+  while (done < count) {
+    ssize_t n = ::pread(fd_, bytes + done, count - done, static_cast<off_t>(offset + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throw EStreamError("Stream read error");
+    if (n == 0) break;
+    done += static_cast<size_t>(n);
+  }
+  return done;
+}
+
+void FileStream::Seek(uint64_t offset) {
+  if (::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0) throw EStreamError("Stream read error");
+  position_ = offset;
+}
+
 void FileStream::WriteBuffer(const void* buffer, size_t count) {
   const auto* bytes = static_cast<const char*>(buffer);
   size_t done = 0;
