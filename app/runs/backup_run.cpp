@@ -112,6 +112,10 @@ class BackupRun {
       ConnectServiceAsTask(service, task_);
       service.DatabaseName().Add(restoreFile_);
       service.BackupFile().Add(backupFile_);
+      // The server restores at the backup's own page size, so the test proves
+      // the backup as it was taken: a smaller page could refuse a valid
+      // database (long index keys) and slows the restore down.
+      service.SetPageSize(0);
       RunService(service);
     }
     if (log_.Aborted()) {
