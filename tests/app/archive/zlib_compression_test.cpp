@@ -146,18 +146,19 @@ TEST(CompressionOnThreads, AFullDiskEndsWithStreamWriteErrorAndNoThreadLeft) {
   const fs::path disk = scratch.Path() / "disk";
   SmallTmpfs tmpfs(disk, "6m");
   const std::string backup = RandomBytes(4 * 1024 * 1024, 5);
-  WriteFile(disk / "X.gbk", backup);
   WriteFile(scratch.Path() / "X.gbk", backup);
+  std::string compressed = (scratch.Path() / "X.gbk").string();
+  app::CompressBackupFile(compressed, nullptr);
+  // Counted after threads have come and gone once: a sanitizer keeps one of its own.
   const size_t threadsBefore = ThreadCount();
 
+  WriteFile(disk / "X.gbk", backup);
   EXPECT_EQ(ErrorOf(app::CompressBackupFile, (disk / "X.gbk").string()), "Stream write error");
   EXPECT_EQ(ThreadCount(), threadsBefore);
 
   fs::remove(disk / "X.gbk");
   fs::remove(disk / "X.fbkz");
-  std::string compressed = (scratch.Path() / "X.gbk").string();
-  app::CompressBackupFile(compressed, nullptr);
-  fs::copy_file(compressed, disk / "Y.fbkz", fs::copy_options::overwrite_existing);
+  fs::copy_file(compressed, disk / "Y.fbkz");
   WriteFile(disk / "filler", std::string(1024 * 1024, 'f'));
   EXPECT_EQ(ErrorOf(app::DecompressBackupFile, (disk / "Y.fbkz").string()), "Stream write error");
   EXPECT_EQ(ThreadCount(), threadsBefore);
