@@ -32,7 +32,7 @@ class TpFIBBackupService : public TpFIBBackupRestoreService {
 
   runtime::TStringList& BackupFile() { return backup_file_; }
   const runtime::TStringList& BackupFile() const { return backup_file_; }
-  void SetBackupFile(const runtime::TStringList& files) { backup_file_.Assign(files.Lines()); }
+  void SetBackupFile(const runtime::TStringList& files) { backup_file_.Assign(files); }
 
   int BlockingFactor() const { return blocking_factor_; }
   void SetBlockingFactor(int blocking_factor) { blocking_factor_ = blocking_factor; }

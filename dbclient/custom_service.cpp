@@ -187,7 +187,7 @@ bool TpFIBCustomService::RunLogin() {
   if (on_login_) {
     runtime::TStringList login_params(params_);
     on_login_(*this, login_params);
-    params_.Assign(login_params.Lines());
+    params_.Assign(login_params);
     return true;
   }
   int user_index = FindParamLine(params_, kUserName);

@@ -69,7 +69,7 @@ class TpFIBCustomService : public runtime::TComponent {
   // Lines "name=value" for the SPB, e.g. "user_name=SYSDBA", "password=...".
   runtime::TStringList& Params() { return params_; }
   const runtime::TStringList& Params() const { return params_; }
-  void SetParams(const runtime::TStringList& params) { params_.Assign(params.Lines()); }
+  void SetParams(const runtime::TStringList& params) { params_.Assign(params); }
 
   bool LoginPrompt() const { return login_prompt_; }
   void SetLoginPrompt(bool login_prompt) { login_prompt_ = login_prompt; }

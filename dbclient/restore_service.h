@@ -32,11 +32,11 @@ class TpFIBRestoreService : public TpFIBBackupRestoreService {
 
   runtime::TStringList& DatabaseName() { return database_name_; }
   const runtime::TStringList& DatabaseName() const { return database_name_; }
-  void SetDatabaseName(const runtime::TStringList& files) { database_name_.Assign(files.Lines()); }
+  void SetDatabaseName(const runtime::TStringList& files) { database_name_.Assign(files); }
 
   runtime::TStringList& BackupFile() { return backup_file_; }
   const runtime::TStringList& BackupFile() const { return backup_file_; }
-  void SetBackupFile(const runtime::TStringList& files) { backup_file_.Assign(files.Lines()); }
+  void SetBackupFile(const runtime::TStringList& files) { backup_file_.Assign(files); }
 
   int PageSize() const { return page_size_; }
   void SetPageSize(int page_size) { page_size_ = page_size; }

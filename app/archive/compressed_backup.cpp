@@ -9,6 +9,14 @@
 
 namespace app {
 
+namespace {
+
+// The extension of a compression under way: its file never carries ".fbkz",
+// so a killed run leaves nothing that looks like a compressed backup.
+constexpr const char* kCompressingExtension = ".compressing-XXXXXX";
+
+}  // namespace
+
 bool IsCompressedBackupName(const std::string& FileName) {
   const std::string extension = LowerCaseExtension(FileName);
   return extension == ".fbkz" || extension == ".zlib";
@@ -21,7 +29,7 @@ std::string DecompressedBackupName(const std::string& FileName) {
 void CompressBackupFile(std::string& FileName, std::unique_ptr<TStreamProgressAdapter> Adapter) {
   FileStream source = FileStream::OpenRead(FileName);
   FileName = ChangeFileExt(FileName, ".fbkz");
-  FileStream target = FileStream::Create(FileName, source);
+  FileStream target = FileStream::CreateNew(FileName, ChangeFileExt(FileName, kCompressingExtension));
   if (Adapter) Adapter->Attach(source);
   auto progress = [&Adapter] {
     if (Adapter) Adapter->DoProgress();

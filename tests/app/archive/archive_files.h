@@ -12,6 +12,8 @@ namespace archivetest {
 
 std::string ReadFile(const std::filesystem::path& path);
 void WriteFile(const std::filesystem::path& path, const std::string& bytes);
+// The names of the entries of a folder, sorted.
+std::vector<std::string> FolderEntries(const std::filesystem::path& folder);
 
 std::string RandomBytes(size_t count, uint32_t start);
 // Text that compresses well but not to nothing, like the pages of a backup.

@@ -3,11 +3,10 @@
 // pigz read what we write, and we read what they write.
 #include "app/archive/zlib_compression.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 
 #include <filesystem>
-#include <stdexcept>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -18,10 +17,12 @@
 #include "app/archive/zlib_decompression.h"
 #include "tests/app/archive/archive_files.h"
 #include "tests/support/scratch_folder.h"
+#include "tests/support/small_disk.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using ::testing::ElementsAre;
 using namespace archivetest;
 
 constexpr size_t kBlock = app::kCompressionBlockSize;
@@ -113,22 +114,6 @@ TEST(OverlappedDecompression, ReadsPigzAndSingleStreamsAlike) {
   }
 }
 
-// A small tmpfs of our own, mounted for one test.
-class SmallTmpfs {
- public:
-  SmallTmpfs(const fs::path& where, const std::string& size) : path_(where) {
-    fs::create_directory(path_);
-    if (::mount("tmpfs", path_.c_str(), "tmpfs", 0, ("size=" + size).c_str()) != 0)
-      throw std::runtime_error("cannot mount a tmpfs at " + path_.string());
-  }
-  ~SmallTmpfs() { ::umount(path_.c_str()); }
-  SmallTmpfs(const SmallTmpfs&) = delete;
-  SmallTmpfs& operator=(const SmallTmpfs&) = delete;
-
- private:
-  fs::path path_;
-};
-
 std::string ErrorOf(void (*routine)(std::string&, std::unique_ptr<app::TStreamProgressAdapter>), std::string name) {
   try {
     routine(name, nullptr);
@@ -139,33 +124,36 @@ std::string ErrorOf(void (*routine)(std::string&, std::unique_ptr<app::TStreamPr
 }
 
 // Writing fails on the calling thread (compression) or on the writer thread
-// (decompression) while other threads work: the designed error arrives and
-// every thread is gone.
-TEST(CompressionOnThreads, AFullDiskEndsWithStreamWriteErrorAndNoThreadLeft) {
+// (decompression) while other threads work: the designed error arrives, no
+// complete-looking file stays, and every thread is gone.
+TEST(CompressionOnThreads, AFullDiskEndsWithTheWriteErrorAndNoThreadLeft) {
   testsupport::ScratchFolder scratch;
-  const fs::path disk = scratch.Path() / "disk";
-  SmallTmpfs tmpfs(disk, "6m");
+  testsupport::SmallDisk disk(scratch.Path(), "disk", 6 * 1024 * 1024);
   const std::string backup = RandomBytes(4 * 1024 * 1024, 5);
   WriteFile(scratch.Path() / "X.gbk", backup);
   std::string compressed = (scratch.Path() / "X.gbk").string();
   app::CompressBackupFile(compressed, nullptr);
   // Counted after threads have come and gone once: a sanitizer keeps one of its own.
   const size_t threadsBefore = ThreadCount();
+  const std::string full = "\". No space left on device";
 
-  WriteFile(disk / "X.gbk", backup);
-  EXPECT_EQ(ErrorOf(app::CompressBackupFile, (disk / "X.gbk").string()), "Stream write error");
+  WriteFile(disk.Path() / "X.gbk", backup);
+  EXPECT_EQ(ErrorOf(app::CompressBackupFile, (disk.Path() / "X.gbk").string()),
+            "Cannot write file \"" + (disk.Path() / "X.fbkz").string() + full);
   EXPECT_EQ(ThreadCount(), threadsBefore);
+  EXPECT_THAT(FolderEntries(disk.Path()), ElementsAre("X.gbk"));
 
-  fs::remove(disk / "X.gbk");
-  fs::remove(disk / "X.fbkz");
-  fs::copy_file(compressed, disk / "Y.fbkz");
-  WriteFile(disk / "filler", std::string(1024 * 1024, 'f'));
-  EXPECT_EQ(ErrorOf(app::DecompressBackupFile, (disk / "Y.fbkz").string()), "Stream write error");
+  fs::remove(disk.Path() / "X.gbk");
+  fs::copy_file(compressed, disk.Path() / "Y.fbkz");
+  WriteFile(disk.Path() / "filler", std::string(1024 * 1024, 'f'));
+  EXPECT_EQ(ErrorOf(app::DecompressBackupFile, (disk.Path() / "Y.fbkz").string()),
+            "Cannot write file \"" + (disk.Path() / "Y.fbk").string() + full);
   EXPECT_EQ(ThreadCount(), threadsBefore);
 
   fs::create_symlink("/dev/full", scratch.Path() / "Z.fbk");
   fs::copy_file(compressed, scratch.Path() / "Z.fbkz");
-  EXPECT_EQ(ErrorOf(app::DecompressBackupFile, (scratch.Path() / "Z.fbkz").string()), "Stream write error");
+  EXPECT_EQ(ErrorOf(app::DecompressBackupFile, (scratch.Path() / "Z.fbkz").string()),
+            "Cannot write file \"" + (scratch.Path() / "Z.fbk").string() + full);
   EXPECT_EQ(ThreadCount(), threadsBefore);
 }
 

@@ -7,6 +7,7 @@
 // (no parameters, or only the elevation switch) or carries out one command.
 // The exit code is 0, except when the elevated copy still cannot write the
 // settings file.
+#include <cstdio>
 #include <exception>
 #include <string>
 #include <vector>
@@ -15,10 +16,10 @@
 #include "app/cli/command_line.h"
 #include "app/cli/elevation.h"
 #include "app/cli/program_path.h"
-#include "app/cli/window_mode.h"
 #include "app/common/app_globals.h"
 #include "app/common/app_message.h"
 #include "app/tasks/task_settings.h"
+#include "app/ui/window_mode.h"
 #include "platform/message_box.h"
 
 int main(int argc, char** argv) {
@@ -35,13 +36,16 @@ int main(int argc, char** argv) {
       return 1;
     }
   } else if (!app::CheckIniWritable(false)) {
-    app::RestartElevated();
+    std::string failure = app::RestartElevated();
+    if (!failure.empty())
+      std::fprintf(stderr, "Vardeck: cannot start %s with administrator rights: %s\n", app::ProgramPath.c_str(),
+                   failure.c_str());
     return 0;
   }
 
   int parameters = app::ParamCount();
   if ((parameters == 0 && !app::IsElevated) || (parameters == 1 && app::IsElevated))
-    app::RunMainWindow();
+    ui::RunMainWindow();
   else
     app::ProcessCommandLine();
   return 0;

@@ -1,0 +1,7 @@
+#include "runtime/format_settings.h"
+
+namespace runtime {
+
+TFormatSettings FormatSettings;
+
+}  // namespace runtime
