@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <string_view>
 #include <utility>
 
 #include "platform/file_descriptor.h"
@@ -19,6 +20,15 @@ namespace platform {
 namespace {
 
 bool IsLineSafe(const std::string& text) { return text.find_first_of(std::string("\r\n\0", 3)) == std::string::npos; }
+
+// A key that its line reads back as: not empty once trimmed, without "=", and
+// not beginning like a comment (";", "#") or a section header ("[") would;
+// such a line would hide the value or split the section.
+bool IsKeySafe(const std::string& key) {
+  const std::size_t first = key.find_first_not_of(" \t");
+  return first != std::string::npos && key.find('=') == std::string::npos &&
+         std::string_view(";#[").find(key[first]) == std::string_view::npos;
+}
 
 // The file to rewrite: a symbolic link stays and its target is rewritten.
 std::string RewriteTarget(const std::string& path) {
@@ -96,7 +106,7 @@ std::string IniFile::Read(const std::string& section, const std::string& key,
 
 bool IniFile::Write(const std::string& section, const std::string& key, const std::string& value) const {
   if (!IsLineSafe(section) || !IsLineSafe(key) || !IsLineSafe(value)) return false;
-  if (key.find('=') != std::string::npos || key.find_first_not_of(" \t") == std::string::npos) return false;
+  if (!IsKeySafe(key)) return false;
   return Rewrite(path_, true, [&](IniText& text) {
     text.SetValue(section, key, value);
     return true;

@@ -53,48 +53,57 @@ constexpr const char* kTypeNames[] = {"BLOB",     "CHAR",    "CHARACTER", "DATE"
 
 static_assert(std::size(kFunctionNames) == 10 && std::size(kKeywords) == 279 && std::size(kTypeNames) == 17);
 
-runtime::TStringList BuildReservedWords() {
+// The list, views of its words for the searches, and the pair index; built
+// once, on first use.
+struct TReservedTable {
   runtime::TStringList words;
+  std::vector<std::string_view> views;
+  std::array<TReservedRange, 26 * 26> index{};
+};
+
+TReservedTable BuildTable() {
+  TReservedTable table;
   for (const auto& group : {std::span<const char* const>(kFunctionNames), std::span<const char* const>(kKeywords),
                             std::span<const char* const>(kTypeNames)})
-    for (const char* word : group) words.Add(word);
-  words.SetDuplicates(runtime::TDuplicates::dupAccept);
-  words.SetSorted(true);
-  return words;
-}
-
-int PairSlot(std::string_view word) { return (word[0] - 'A') * 26 + (word[1] - 'A'); }
-
-std::array<TReservedRange, 26 * 26> BuildIndex(const runtime::TStringList& words) {
-  std::array<TReservedRange, 26 * 26> index{};
-  for (std::size_t i = 0; i < words.Count(); ++i) {
-    TReservedRange& range = index[static_cast<std::size_t>(PairSlot(words[i]))];
+    for (const char* word : group) table.words.Add(word);
+  table.words.SetDuplicates(runtime::TDuplicates::dupAccept);
+  table.words.SetSorted(true);
+  for (std::size_t i = 0; i < table.words.Count(); ++i) {
+    std::string_view word = table.words[i];
+    table.views.push_back(word);
+    TReservedRange& range = table.index[static_cast<std::size_t>((word[0] - 'A') * 26 + (word[1] - 'A'))];
     if (range.Last < range.First) range.First = static_cast<int16_t>(i);
     range.Last = static_cast<int16_t>(i);
   }
-  return index;
+  return table;
 }
 
-}  // namespace
-
-const runtime::TStringList& ReservedWords() {
-  static const runtime::TStringList words = BuildReservedWords();
-  return words;
+const TReservedTable& Table() {
+  static const TReservedTable table = BuildTable();
+  return table;
 }
 
-const std::array<TReservedRange, 26 * 26>& ReservedWordIndex() {
-  static const std::array<TReservedRange, 26 * 26> index = BuildIndex(ReservedWords());
-  return index;
+// The case-free comparison of a reserved word with an identifier from
+// offset `skip` on (the characters before it are known to be equal); the
+// words hold no lower-case letters, so only the identifier needs folding.
+int CompareWithWord(std::string_view word, std::string_view identifier, std::size_t skip) {
+  std::size_t common = std::min(word.size(), identifier.size());
+  for (std::size_t i = skip; i < common; ++i) {
+    auto w = static_cast<unsigned char>(word[i]);
+    auto c = static_cast<unsigned char>(platform::AsciiUpper(identifier[i]));
+    if (w != c) return w < c ? -1 : 1;
+  }
+  return word.size() == identifier.size() ? 0 : (word.size() < identifier.size() ? -1 : 1);
 }
 
-bool FindInRange(std::string_view identifier, int lower, int upper, int& position) {
-  const std::vector<std::string>& words = ReservedWords().Lines();
+bool Search(const TReservedTable& table, std::string_view identifier, int lower, int upper, std::size_t skip,
+            int& position) {
   int low = std::max(lower, 0);
-  int high = std::min(upper, static_cast<int>(words.size()) - 1);
+  int high = std::min(upper, static_cast<int>(table.views.size()) - 1);
   bool found = false;
   while (low <= high) {
     int middle = low + (high - low) / 2;
-    int order = platform::CompareIgnoringCase(words[static_cast<std::size_t>(middle)], identifier);
+    int order = CompareWithWord(table.views[static_cast<std::size_t>(middle)], identifier, skip);
     if (order < 0) {
       low = middle + 1;
     } else {
@@ -104,6 +113,23 @@ bool FindInRange(std::string_view identifier, int lower, int upper, int& positio
   }
   position = low;
   return found;
+}
+
+}  // namespace
+
+const runtime::TStringList& ReservedWords() { return Table().words; }
+
+const std::array<TReservedRange, 26 * 26>& ReservedWordIndex() { return Table().index; }
+
+bool FindInRange(std::string_view identifier, int lower, int upper, int& position) {
+  return Search(Table(), identifier, lower, upper, 0, position);
+}
+
+bool IsReservedPair(char first, char second, std::string_view identifier) {
+  const TReservedTable& table = Table();
+  const TReservedRange& range = table.index[static_cast<std::size_t>((first - 'A') * 26 + (second - 'A'))];
+  int position = 0;
+  return Search(table, identifier, range.First, range.Last, 2, position);
 }
 
 }  // namespace dbclient

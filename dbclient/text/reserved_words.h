@@ -29,4 +29,9 @@ const std::array<TReservedRange, 26 * 26>& ReservedWordIndex();
 // the identifier would be inserted.
 bool FindInRange(std::string_view identifier, int lower, int upper, int& position);
 
+// Whether `identifier`, whose first two characters are the upper-case
+// letters `first` and `second` in some case, is a reserved word: the binary
+// search over the range that the index gives for the pair.
+bool IsReservedPair(char first, char second, std::string_view identifier);
+
 }  // namespace dbclient
