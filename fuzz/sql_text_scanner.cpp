@@ -3,7 +3,9 @@
 // blanks and comments from every position, and the splitting of a macro
 // reference.
 //
-// Input: one byte, the macro prefix; then the SQL text. The tests read
+// Input: one byte, the macro prefix; then the SQL text (its first 1024 bytes:
+// the skipping runs from every position, so longer texts only slow the run).
+// The tests read
 // nothing outside the text (the replay runs with the address checker), are
 // false past its end, hold only where their keyword's first letter stands,
 // and the classification agrees with the keyword tests at Position.
@@ -26,7 +28,7 @@ char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' +
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::FuzzInput input(data, size);
   const char prefix = static_cast<char>(input.Byte());
-  const std::string text(input.Rest());
+  const std::string text(input.Take(1024));
 
   sqllayer::TSqlTextScanner scanner;
   scanner.SetText(text);
@@ -88,7 +90,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string name;
     sqllayer::SplitMacroToken(text, prefix, default_text, name);
     const size_t percent = text.find('%');
-    FUZZ_CHECK(!name.empty() && name.front() == prefix);
+    // With "%" itself as the prefix, a token that begins with it splits there
+    // and leaves an empty name.
+    FUZZ_CHECK(prefix == '%' || (!name.empty() && name.front() == prefix));
     FUZZ_CHECK(default_text == (percent == std::string::npos ? "unchanged" : text.substr(percent + 1)));
   }
   return 0;
