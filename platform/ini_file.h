@@ -35,7 +35,8 @@ class IniFile {
   std::string Read(const std::string& section, const std::string& key,
                    const std::string& defaultValue = {}) const;
   // Sets key in section to value, creating the file and the section when missing.
-  // Refuses (false) a line break in any argument, an empty key or one holding "=".
+  // Refuses (false) a line break in any argument, an empty key, one holding
+  // "=" and one beginning with ";", "#" or "[" (a comment or section header).
   bool Write(const std::string& section, const std::string& key, const std::string& value) const;
   // Removes the section's header and every line up to the next section.
   // A missing file or section is success and leaves the file untouched.

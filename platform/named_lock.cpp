@@ -2,11 +2,13 @@
 
 #include <errno.h>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
+#include <utility>
+
+#include "platform/file_lock.h"
 
 namespace platform {
 
@@ -72,34 +74,16 @@ NamedLock::NamedLock(std::string_view name) {
   if (folder.empty()) return;
   std::string path = LockPath(folder, name);
   if (path.empty()) return;
-  while (true) {
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) return;
-    int result;
-    do {
-      result = ::flock(fd, LOCK_EX | LOCK_NB);
-    } while (result != 0 && errno == EINTR);
-    if (result != 0) {
-      ::close(fd);
-      return;
-    }
-    // The last holder removes the file as it lets go; a file we locked after
-    // that is no longer the lock, so take the one now under the name.
-    struct stat locked, named;
-    if (::fstat(fd, &locked) == 0 && ::lstat(path.c_str(), &named) == 0 &&
-        locked.st_dev == named.st_dev && locked.st_ino == named.st_ino) {
-      fd_ = fd;
-      path_ = path;
-      return;
-    }
-    ::close(fd);
-  }
+  FileDescriptor fd;
+  if (LockFileAtPath(path, O_RDWR | O_CREAT | O_NOFOLLOW, 0600, false, fd) != FileLockResult::Held) return;
+  // The last holder removes the file as it lets go (see the destructor);
+  // LockFileAtPath makes sure the file we hold is the one under the name.
+  fd_ = std::move(fd);
+  path_ = path;
 }
 
 NamedLock::~NamedLock() {
-  if (fd_ < 0) return;
-  ::unlink(path_.c_str());
-  ::close(fd_);
+  if (fd_.Valid()) ::unlink(path_.c_str());
 }
 
 }  // namespace platform

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/file_descriptor.h"
+
 namespace platform {
 
 class NamedLock {
@@ -21,10 +23,10 @@ class NamedLock {
 
   // True when this object holds the lock; false when another holder has it
   // or the lock could not be made at all (no usable private folder).
-  bool Owned() const { return fd_ >= 0; }
+  bool Owned() const { return fd_.Valid(); }
 
  private:
-  int fd_ = -1;
+  FileDescriptor fd_;
   std::string path_;
 };
 

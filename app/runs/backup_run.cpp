@@ -6,14 +6,18 @@
 #include <ctime>
 #include <exception>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <optional>
 
 #include "app/archive/compressed_backup.h"
 #include "app/archive/stream_progress_adapter.h"
+#include "app/common/fresh_file.h"
 #include "app/common/machine_identity.h"
 #include "app/mail/backup_failure_mail.h"
 #include "app/notice/error_notice_process.h"
 #include "app/runs/backup_file_names.h"
+#include "app/runs/backup_file_reservation.h"
 #include "app/runs/backup_log_file.h"
 #include "app/runs/backup_run_log.h"
 #include "app/runs/service_task.h"
@@ -79,10 +83,9 @@ class BackupRun {
     if (SkipMail) task_.DoSendMail = false;
     if (MissesRequiredField(task_)) return;
 
-    backupFile_ = BackupFileName(task_.Location, task_.DB, ".gbk", std::time(nullptr));
-    restoreFile_ = BackupFileName(task_.Location, task_.DB, ".restore_test", std::time(nullptr));
-    std::time_t now = std::time(nullptr);
-    log_.AddLogLine("Backup of " + task_.DB + " on " + BackupDateText(now) + " at " + BackupTimeText(now),
+    // One reading of the clock names the files and dates the log.
+    moment_ = std::time(nullptr);
+    log_.AddLogLine("Backup of " + task_.DB + " on " + BackupDateText(moment_) + " at " + BackupTimeText(moment_),
                     false);
     log_.AddLogLine("-------------Backup starting-------------", false);
 
@@ -104,6 +107,7 @@ class BackupRun {
       log_.AddLogLine("Backup aborted by user!", false);
       return false;
     }
+    completeFile_ = files_->BackupFile();
     if (task_.RestoreTest && !TestRestore()) return false;
     if (task_.DoArchive) Compress();
     log_.AddLogLine("-------------Backup complete-------------", false);
@@ -111,45 +115,75 @@ class BackupRun {
     return true;
   }
 
+  // The backup file is taken once the server has accepted the task's
+  // credentials, so that a wrong password or an unreachable server is
+  // reported as the server reports it and leaves no file behind.
   void RunBackupService() {
     dbclient::TpFIBBackupService service;
     ConnectServiceAsTask(service, task_);
     service.SetDatabaseName(task_.DB);
-    service.BackupFile().Add(backupFile_);
     service.SetVerbose(verbose_);
-    RunService(service);
+    try {
+      RunService(service, [&] {
+        files_.emplace(task_.Location, task_.DB, moment_);
+        service.BackupFile().Add(files_->BackupFile());
+      });
+    } catch (...) {
+      if (files_) RemoveIncompleteBackup();
+      throw;
+    }
+    files_->BackupWritten();
+  }
+
+  void RemoveIncompleteBackup() {
+    std::string error = DeleteFile(files_->BackupFile());
+    if (!error.empty()) log_.AddLogLine("Failed to delete incomplete backup: " + error, false);
   }
 
   bool TestRestore() {
     if (verbose_) log_.AddLogLine("Test restore starting...", true);
-    {
+    const std::string& restoreFile = files_->RestoreTestFile();
+    // A file of that name that turned up since the names were taken is not ours to remove.
+    const bool ours = !NameExists(restoreFile);
+    try {
       dbclient::TpFIBRestoreService service;
       ConnectServiceAsTask(service, task_);
-      service.DatabaseName().Add(restoreFile_);
-      service.BackupFile().Add(backupFile_);
+      service.DatabaseName().Add(restoreFile);
+      service.BackupFile().Add(files_->BackupFile());
       RunService(service);
+    } catch (...) {
+      if (ours) RemoveRestoreTest(true);
+      throw;
     }
     if (log_.Aborted()) {
       log_.AddLogLine("Restore aborted by user!", false);
+      RemoveRestoreTest(true);
       return false;
     }
     if (verbose_) log_.AddLogLine("Test restore complete", true);
-    std::string error = DeleteFile(restoreFile_);
-    if (!error.empty()) log_.AddLogLine("Failed to delete restore test:" + error, false);
+    RemoveRestoreTest(false);
     return true;
+  }
+
+  // Deletes the test-restore database; after a restore that did not finish
+  // there may be none to delete.
+  void RemoveRestoreTest(bool mayBeMissing) {
+    if (std::remove(files_->RestoreTestFile().c_str()) == 0 || (mayBeMissing && errno == ENOENT)) return;
+    log_.AddLogLine(std::string("Failed to delete restore test:") + std::strerror(errno), false);
   }
 
   void Compress() {
     if (verbose_) log_.AddLogLine("Compressing backup.. ", true);
-    compressedFile_ = backupFile_;
-    CompressBackupFile(compressedFile_, std::make_unique<TStreamProgressAdapter>(log_.OnLog()));
-    std::string error = DeleteFile(backupFile_);
+    std::string compressed = files_->BackupFile();
+    CompressBackupFile(compressed, std::make_unique<TStreamProgressAdapter>(log_.OnLog()));
+    completeFile_ = compressed;
+    std::string error = DeleteFile(files_->BackupFile());
     if (!error.empty()) log_.AddLogLine("Failed to delete uncompressed backup: " + error, false);
     if (verbose_) log_.AddLogLine("Compressing complete", true);
   }
 
-  void RunService(dbclient::TpFIBControlAndQueryService& service) {
-    RunServiceTask(service, {.attached = {},
+  void RunService(dbclient::TpFIBControlAndQueryService& service, std::function<void()> attached = {}) {
+    RunServiceTask(service, {.attached = std::move(attached),
                              .running = [this](bool running) { log_.SetServiceRunning(running); },
                              .outputLine =
                                  [this](const std::string& line) {
@@ -168,9 +202,12 @@ class BackupRun {
     if (code != 0) log_.AddLogLine("Creating an error dialog failed with code " + std::to_string(code), false);
   }
 
+  // Names the file that holds this run's complete backup: the compressed
+  // one once compression succeeded, else the plain one once the server wrote
+  // it whole; empty when the run made none.
   void RecordLastBackup() {
     if (task_.TaskName.empty() || !IniSectionExists(task_.TaskName)) return;
-    WriteIniString(task_.TaskName, "LastBackup", task_.DoArchive ? compressedFile_ : backupFile_);
+    WriteIniString(task_.TaskName, "LastBackup", completeFile_);
   }
 
   void MailFailure() {
@@ -194,10 +231,10 @@ class BackupRun {
   TBackupTaskSettings& task_;
   bool verbose_;
   TBackupRunLog log_;
+  std::time_t moment_ = 0;
   std::string logPath_;
-  std::string backupFile_;
-  std::string restoreFile_;
-  std::string compressedFile_;
+  std::optional<BackupFileReservation> files_;
+  std::string completeFile_;
   bool failed_ = false;
   std::string failureMessage_;
 };
