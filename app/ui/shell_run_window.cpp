@@ -13,7 +13,7 @@ namespace {
 template <class Run>
 bool RunInLogWindow(const Run& run) {
   if (EnsureApplication() == nullptr) return false;
-  app::TDLGLog DLGLog;
+  TDLGLog DLGLog;
   run(DLGLog);
   return true;
 }
@@ -24,11 +24,11 @@ void InstallShellRunWindow() {
   app::SetShellRunWindow({
       .RunBackup =
           [](const app::TBackupTaskSettings& Task) {
-            return RunInLogWindow([&](app::TDLGLog& log) { log.RunBackup(Task); });
+            return RunInLogWindow([&](TDLGLog& log) { log.RunBackup(Task); });
           },
       .RunRestore =
           [](const app::TBackupTaskSettings& Task, const std::string& FileName) {
-            return RunInLogWindow([&](app::TDLGLog& log) { log.RunRestore(Task, FileName); });
+            return RunInLogWindow([&](TDLGLog& log) { log.RunRestore(Task, FileName); });
           },
   });
 }
