@@ -21,6 +21,7 @@
 #include "app/tasks/task_settings.h"
 #include "app/ui/display.h"
 #include "app/ui/qt_presenters.h"
+#include "app/ui/shell_run_window.h"
 #include "app/ui/window_mode.h"
 #include "platform/message_box.h"
 
@@ -51,6 +52,7 @@ int main(int argc, char** argv) {
   else {
     // With a display the commands' boxes are windows; cron runs have none.
     if (ui::DisplayPresent()) ui::InstallQtPresenters();
+    ui::InstallShellRunWindow();
     app::ProcessCommandLine();
   }
   return 0;
