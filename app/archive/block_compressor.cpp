@@ -20,7 +20,7 @@ namespace {
 
 constexpr size_t kDictionarySize = 32 * 1024;
 constexpr size_t kOutputBufferSize = 64 * 1024;
-constexpr size_t kBlocksPerWorker = 2;
+constexpr size_t kBlocksPerThread = 4;
 constexpr unsigned char kZlibHeader[] = {0x78, 0x9C};
 
 // One block on its way through a worker. The calling thread fills the input
@@ -86,9 +86,26 @@ class BlockDeflater {
   bool ready_ = false;
 };
 
-// The worker threads and the queue of blocks waiting for them. Destroying
-// the pool stops every worker once it has finished its current block and
-// joins it.
+// Deflates the block on this thread and marks it done; an error goes with
+// the block to the thread that writes it.
+void DeflateBlock(BlockDeflater& deflater, Block& block, std::mutex& mutex, std::condition_variable& finished) {
+  try {
+    deflater.Deflate(block);
+  } catch (...) {
+    block.error = std::current_exception();
+  }
+  {
+    std::lock_guard lock(mutex);
+    block.done = true;
+  }
+  finished.notify_one();
+}
+
+// The worker threads and the queue of blocks waiting for them. The thread
+// that writes the blocks deflates queued blocks too while it waits, so it
+// never sleeps while there is work and the workers are one fewer than the
+// threads. Destroying the pool stops every worker once it has finished its
+// current block and joins it.
 class DeflatePool {
  public:
   explicit DeflatePool(unsigned workers) {
@@ -105,9 +122,17 @@ class DeflatePool {
     queued_.notify_one();
   }
 
-  // Waits until the block is deflated; raises the worker's error.
-  void Await(Block& block) {
+  // Deflates queued blocks on the calling thread until the block is done, or
+  // waits for it when none is queued; raises the block's error.
+  void Await(Block& block, BlockDeflater& deflater) {
     std::unique_lock lock(mutex_);
+    while (!block.done && !queue_.empty()) {
+      Block* other = queue_.front();
+      queue_.pop_front();
+      lock.unlock();
+      DeflateBlock(deflater, *other, mutex_, finished_);
+      lock.lock();
+    }
     finished_.wait(lock, [&block] { return block.done; });
     if (block.error) std::rethrow_exception(block.error);
   }
@@ -123,16 +148,7 @@ class DeflatePool {
         block = queue_.front();
         queue_.pop_front();
       }
-      try {
-        deflater.Deflate(*block);
-      } catch (...) {
-        block->error = std::current_exception();
-      }
-      {
-        std::lock_guard lock(mutex_);
-        block->done = true;
-      }
-      finished_.notify_all();
+      DeflateBlock(deflater, *block, mutex_, finished_);
     }
   }
 
@@ -192,10 +208,11 @@ void FillBlock(Block& block, const Block* previous, const FileStream& source, ui
 }  // namespace
 
 void CompressInBlocks(FileStream& source, FileStream& target, const std::function<void()>& onProgress,
-                      unsigned workers) {
-  workers = std::max(workers, 1u);
-  std::vector<Block> blocks(workers * kBlocksPerWorker);
-  DeflatePool pool(workers);
+                      unsigned threads) {
+  threads = std::max(threads, 2u);
+  std::vector<Block> blocks(threads * kBlocksPerThread);
+  BlockDeflater deflater;
+  DeflatePool pool(threads - 1);
   BufferedTarget output(target, onProgress);
   output.Put(kZlibHeader, sizeof kZlibHeader);
 
@@ -215,7 +232,7 @@ void CompressInBlocks(FileStream& source, FileStream& target, const std::functio
       pool.Submit(block);
     }
     Block& block = blocks[written % blocks.size()];
-    pool.Await(block);
+    pool.Await(block, deflater);
     output.Put(block.output.data(), block.outputSize);
     check = adler32_combine(check, block.check, static_cast<z_off_t>(block.length));
     writtenOffset += block.length;
