@@ -21,11 +21,13 @@ namespace {
 constexpr size_t kDictionarySize = 32 * 1024;
 constexpr size_t kOutputBufferSize = 64 * 1024;
 constexpr size_t kBlocksPerThread = 4;
+constexpr size_t kFlushMarkerRoom = 16;
 constexpr unsigned char kZlibHeader[] = {0x78, 0x9C};
 
-// One block on its way through a worker. The calling thread fills the input
-// (the dictionary, then the block's own bytes) before it submits the block;
-// the worker fills the output, the checksum and the error, and marks it done.
+// One block on its way through a deflating thread. The calling thread fills
+// the input (the dictionary, then the block's own bytes) before it submits the
+// block; the deflating thread fills the output, the checksum and the error,
+// and marks it done.
 struct Block {
   std::vector<unsigned char> input = std::vector<unsigned char>(kDictionarySize + kCompressionBlockSize);
   size_t dictionary = 0;
@@ -39,7 +41,7 @@ struct Block {
 };
 
 // A raw deflate stream at the default level, 32 KiB window, memory level 8
-// and the default strategy, reset for every block of one worker.
+// and the default strategy, reset for every block of one thread.
 class BlockDeflater {
  public:
   BlockDeflater() = default;
@@ -63,13 +65,14 @@ class BlockDeflater {
     zs_.next_in = data;
     zs_.avail_in = static_cast<uInt>(block.length);
 
-    // Room for the worst case, so one call normally does it; more if not.
-    const size_t bound = deflateBound(&zs_, static_cast<uLong>(block.length)) + 16;
+    // Room for the worst case and the sync flush's marker, so that one call
+    // does it; more room should zlib ask for it all the same.
+    const size_t bound = deflateBound(&zs_, static_cast<uLong>(block.length)) + kFlushMarkerRoom;
     if (block.output.size() < bound) block.output.resize(bound);
     const int flush = block.last ? Z_FINISH : Z_SYNC_FLUSH;
     block.outputSize = 0;
     for (;;) {
-      if (block.output.size() - block.outputSize < 16) block.output.resize(block.output.size() + kDictionarySize);
+      if (block.outputSize == block.output.size()) block.output.resize(2 * block.output.size());
       zs_.next_out = block.output.data() + block.outputSize;
       zs_.avail_out = static_cast<uInt>(block.output.size() - block.outputSize);
       const int code = deflate(&zs_, flush);
