@@ -87,10 +87,13 @@ void MessageBeep() {
     std::lock_guard<std::mutex> guard(presenter_lock);
     beeper = Beeper();
   }
-  if (beeper) {
+  if (beeper)
     beeper();
-    return;
-  }
+  else
+    ConsoleBeep();
+}
+
+void ConsoleBeep() {
   if (::isatty(STDERR_FILENO)) {
     static const char bell = '\a';
     [[maybe_unused]] auto written = ::write(STDERR_FILENO, &bell, 1);

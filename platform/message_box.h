@@ -48,4 +48,7 @@ void MessageBeep();
 using BeepPresenter = std::function<void()>;
 void SetBeepPresenter(BeepPresenter presenter);
 
+// The terminal's beep, as MessageBeep sounds it without a presenter.
+void ConsoleBeep();
+
 }  // namespace platform

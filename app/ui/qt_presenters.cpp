@@ -97,7 +97,7 @@ int PresentBox(const std::string& caption, const std::string& text, uint32_t fla
 }
 
 void Beep() {
-  if (qApp == nullptr && EnsureApplication() == nullptr) return;
+  if (qApp == nullptr && EnsureApplication() == nullptr) return platform::ConsoleBeep();
   if (OnApplicationThread())
     QApplication::beep();
   else
