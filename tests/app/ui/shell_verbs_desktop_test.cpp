@@ -70,14 +70,18 @@ class ShellVerbsDesktop : public RunFixture {
     fs::create_directories(VARDECK_SCREENSHOTS);
   }
 
-  // "gio launch" of our desktop entry for File, as a file manager would.
+  // "gio launch" of our desktop entry for File, as a file manager would. The
+  // program's standard error (its message boxes without a window) goes to a
+  // file that a failure shows.
   pid_t Launch(const std::string& entry, const std::string& file, const std::vector<pid_t>& running = {}) {
-    const platform::ProgramResult launch =
-        RunProgram({"env", "DISPLAY=" + display_.Name(), "QT_QPA_PLATFORM=xcb", "XDG_DATA_HOME=" + data_.string(),
-                    "gio", "launch", (data_ / "applications" / entry).string(), file});
-    EXPECT_EQ(launch.exit_status, 0) << launch.errors;
+    const std::string errors = (data_ / ("launch" + std::to_string(++launches_) + ".err")).string();
+    const platform::ProgramResult launch = RunProgram(
+        {"sh", "-c", "exec \"$@\" 2>\"$0\"", errors, "env", "DISPLAY=" + display_.Name(), "QT_QPA_PLATFORM=xcb",
+         "XDG_DATA_HOME=" + data_.string(), "gio", "launch", (data_ / "applications" / entry).string(), file});
+    EXPECT_EQ(launch.exit_status, 0) << testsupport::ReadFile(errors);
     pid_t pid = 0;
-    EXPECT_TRUE(WaitFor([&] { return (pid = FindProcess(program_.Program(), running)) != 0; }, 10s));
+    EXPECT_TRUE(WaitFor([&] { return (pid = FindProcess(program_.Program(), running)) != 0; }, 10s))
+        << "the program does not run; its standard error: " << testsupport::ReadFile(errors);
     return pid;
   }
 
@@ -156,6 +160,7 @@ class ShellVerbsDesktop : public RunFixture {
     return added;
   }
 
+  int launches_ = 0;
   testsupport::XvfbDisplay display_;
   testsupport::InstalledProgram program_{Repository("installed")};
   fs::path data_ = Repository("data");
