@@ -9,7 +9,8 @@
 //
 // Needs the server of scripts/firebird (127.0.0.1, SYSDBA / masterkey) and
 // an X display, for instance:
-//   xvfb-run -a build/bench/shell_backup_bench [MB, default 200] [rounds, default 3] [folder]
+//   xvfb-run -a -s "-noreset" build/bench/shell_backup_bench [MB, default 200] [rounds, default 3] [folder]
+// (-noreset: a desktop session's server never resets between its clients).
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
@@ -75,7 +76,7 @@ void RemoveBackups(const std::string& folder) {
 int main(int argc, char** argv) {
   const int megabytes = argc > 1 ? std::max(1, std::atoi(argv[1])) : 200;
   const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
-  if (!std::getenv("DISPLAY")) Stop("no DISPLAY: run it under xvfb-run -a");
+  if (!std::getenv("DISPLAY")) Stop("no DISPLAY: run it under xvfb-run -a -s \"-noreset\"");
   std::string folder = ((argc > 3 ? fs::path(argv[3]) : fs::temp_directory_path()) / "shell-bench-XXXXXX").string();
   if (!::mkdtemp(folder.data())) return 1;
   ::chmod(folder.c_str(), 0777);  // the server writes as its own user
