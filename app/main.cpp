@@ -7,6 +7,7 @@
 // (no parameters, or only the elevation switch) or carries out one command.
 // The exit code is 0, except when the elevated copy still cannot write the
 // settings file.
+#include <cstdio>
 #include <exception>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "app/common/app_message.h"
 #include "app/tasks/task_settings.h"
 #include "app/ui/window_mode.h"
+#include "app/ui/window_presenters.h"
 #include "platform/message_box.h"
 
 int main(int argc, char** argv) {
@@ -26,6 +28,8 @@ int main(int argc, char** argv) {
   app::ProgramPath = app::ReadProgramPath(argc > 0 ? argv[0] : "vardeck");
   app::IniFileName = app::IniFileNameFor(app::ProgramPath);
   app::IsElevated = app::HasCmdSwitch("elevated");
+  // Boxes and dialogs become windows when a display answers.
+  app::InstallWindowPresenters();
 
   if (app::IsElevated) {
     try {
@@ -35,13 +39,16 @@ int main(int argc, char** argv) {
       return 1;
     }
   } else if (!app::CheckIniWritable(false)) {
-    app::RestartElevated();
+    std::string failure = app::RestartElevated();
+    if (!failure.empty())
+      std::fprintf(stderr, "Vardeck: cannot start %s with administrator rights: %s\n", app::ProgramPath.c_str(),
+                   failure.c_str());
     return 0;
   }
 
   int parameters = app::ParamCount();
   if ((parameters == 0 && !app::IsElevated) || (parameters == 1 && app::IsElevated))
-    ui::RunMainWindow();
+    app::RunMainWindow();
   else
     app::ProcessCommandLine();
   return 0;

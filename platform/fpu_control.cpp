@@ -3,6 +3,9 @@
 #if defined(__i386__) || defined(__x86_64__)
 #include <fpu_control.h>
 #endif
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
 
 namespace platform {
 
@@ -12,6 +15,17 @@ void SetExtendedFpuPrecision() {
   _FPU_GETCW(control_word);
   control_word |= 0x300;
   _FPU_SETCW(control_word);
+#endif
+}
+
+void RestoreDefaultFpuControl() {
+#if defined(__i386__) || defined(__x86_64__)
+  fpu_control_t control_word = _FPU_DEFAULT;
+  _FPU_SETCW(control_word);
+#endif
+#if defined(__SSE__)
+  constexpr unsigned kDefaultSseControl = 0x1F80;
+  _mm_setcsr(kDefaultSseControl);
 #endif
 }
 

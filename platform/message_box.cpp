@@ -18,6 +18,10 @@ MessageBoxPresenter& Presenter() {
   static MessageBoxPresenter presenter;
   return presenter;
 }
+BeepPresenter& Beeper() {
+  static BeepPresenter beeper;
+  return beeper;
+}
 
 struct Button {
   char key;
@@ -74,10 +78,24 @@ void SetMessageBoxPresenter(MessageBoxPresenter presenter) {
 }
 
 void MessageBeep() {
+  BeepPresenter beeper;
+  {
+    std::lock_guard<std::mutex> guard(presenter_lock);
+    beeper = Beeper();
+  }
+  if (beeper) {
+    beeper();
+    return;
+  }
   if (::isatty(STDERR_FILENO)) {
     static const char bell = '\a';
     [[maybe_unused]] auto written = ::write(STDERR_FILENO, &bell, 1);
   }
+}
+
+void SetBeepPresenter(BeepPresenter presenter) {
+  std::lock_guard<std::mutex> guard(presenter_lock);
+  Beeper() = std::move(presenter);
 }
 
 }  // namespace platform

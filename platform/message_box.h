@@ -37,7 +37,12 @@ int MessageBox(const std::string& caption, const std::string& text, uint32_t fla
 // an empty presenter restores the console form.
 void SetMessageBoxPresenter(MessageBoxPresenter presenter);
 
-// Sounds the default beep: BEL on a terminal, nothing where there is none.
+// Sounds the default beep: the installed beep presenter's (the desktop's),
+// else BEL on a terminal, nothing where there is none.
 void MessageBeep();
+
+// Installs what sounds the beep; an empty function restores the terminal's.
+using BeepPresenter = std::function<void()>;
+void SetBeepPresenter(BeepPresenter presenter);
 
 }  // namespace platform

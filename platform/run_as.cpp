@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
@@ -24,31 +23,41 @@ std::string FindOnPath(const std::string& name) {
   return {};
 }
 
-bool DesktopSessionPresent() {
-  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
-    const char* value = std::getenv(name);
-    if (value && *value) return true;
-  }
-  return false;
+std::string Variable(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
 }
 
-void ReportNotStarted(const std::string& file, const std::string& reason) {
-  std::fprintf(stderr, "Vardeck: cannot start %s with administrator rights: %s\n", file.c_str(),
-               reason.c_str());
+bool DesktopSessionPresent() { return !Variable("DISPLAY").empty() || !Variable("WAYLAND_DISPLAY").empty(); }
+
+// "NAME=value" words for env: the session's variables that are set. Without
+// XAUTHORITY the X library reads ~/.Xauthority, which is the user's, not
+// root's: name it.
+std::vector<std::string> SessionVariables() {
+  std::vector<std::string> words;
+  for (const char* name : {"DISPLAY", "XAUTHORITY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR", "XDG_DATA_HOME"}) {
+    std::string value = Variable(name);
+    if (!value.empty()) words.push_back(std::string(name) + "=" + value);
+  }
+  std::string home = Variable("HOME");
+  if (Variable("XAUTHORITY").empty() && !home.empty() && ::access((home + "/.Xauthority").c_str(), R_OK) == 0)
+    words.push_back("XAUTHORITY=" + home + "/.Xauthority");
+  return words;
 }
 
 }  // namespace
 
-void ShellRunAs(const std::string& file, const std::vector<std::string>& arguments) {
+std::string ShellRunAs(const std::string& file, const std::vector<std::string>& arguments) {
   std::string pkexec = FindOnPath("pkexec");
-  if (pkexec.empty()) return ReportNotStarted(file, "pkexec is not installed");
-  if (!DesktopSessionPresent())
-    return ReportNotStarted(file, "no desktop session (neither DISPLAY nor WAYLAND_DISPLAY is set)");
+  if (pkexec.empty()) return "pkexec is not installed";
+  if (!DesktopSessionPresent()) return "no desktop session (neither DISPLAY nor WAYLAND_DISPLAY is set)";
 
-  std::vector<std::string> words{file};
+  std::vector<std::string> words{"/usr/bin/env"};
+  for (auto& variable : SessionVariables()) words.push_back(std::move(variable));
+  words.push_back(file);
   words.insert(words.end(), arguments.begin(), arguments.end());
   int error = StartDetachedProcess(pkexec, words, {});
-  if (error != 0) ReportNotStarted(file, std::strerror(error));
+  return error == 0 ? std::string() : std::strerror(error);
 }
 
 }  // namespace platform

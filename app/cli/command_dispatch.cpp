@@ -1,15 +1,23 @@
 #include "app/cli/command_dispatch.h"
 
+#include <unistd.h>
+
 #include <exception>
+#include <stdexcept>
 #include <string>
 
 #include "app/cli/command_line.h"
+#include "app/cli/elevation.h"
+#include "app/common/app_globals.h"
 #include "app/common/app_message.h"
 #include "app/mail/send_test_mail.h"
 #include "app/notice/backup_error_notice.h"
 #include "app/runs/backup_run.h"
 #include "app/schedule/scheduled_task.h"
+#include "app/shell/shell_file_types.h"
+#include "app/shell/shell_verbs.h"
 #include "app/tasks/task_settings.h"
+#include "platform/ascii_case.h"
 #include "platform/message_box.h"
 
 namespace app {
@@ -28,6 +36,24 @@ int CommandParamCount() {
 
 // Parameter I of the command; empty text beyond its parameters.
 std::string CommandParam(int i) { return i <= CommandParamCount() ? ParamStr(i) : std::string(); }
+
+// "REG" registers the file types, "REMOVE" removes them, for the machine
+// when "SYSTEM" follows; any other word is no order of ours and gets the
+// usage text, so a mistyped word never removes anything. The machine's
+// registration needs root rights: without them only the copy started with
+// administrator rights does it.
+void ExplorerCommand(const std::string& order, const std::string& scope) {
+  const bool system = platform::EqualIgnoringCase(scope, "SYSTEM");
+  const bool reg = platform::EqualIgnoringCase(order, "REG");
+  if (!reg && !platform::EqualIgnoringCase(order, "REMOVE")) return ShowUsage();
+  if (system && !IsElevated && ::geteuid() != 0) {
+    std::string failure = RestartElevated();
+    if (!failure.empty())
+      throw std::runtime_error("Cannot start " + ProgramPath + " with administrator rights: " + failure);
+    return;
+  }
+  RegisterShellTypes(reg, system);
+}
 
 void Dispatch() {
   if (HasCmdSwitch("?") || HasCmdSwitch("HELP"))
@@ -48,6 +74,12 @@ void Dispatch() {
     SetMailPassword(CommandParam(2), "");
   else if (IsFirstParameter("MAILTEST"))
     SendTestMail(CommandParam(2));
+  else if (IsFirstParameter("EXPLORER"))
+    ExplorerCommand(CommandParam(2), CommandParam(3));
+  else if (IsFirstParameter("BACKUP"))
+    BackupFromShell(CommandParam(2));
+  else if (IsFirstParameter("RESTORE"))
+    RestoreFromShell(CommandParam(2));
   else
     RunBackupTask(CommandParam(1));
 }

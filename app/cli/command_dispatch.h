@@ -17,6 +17,10 @@ namespace app {
 //   "MAILPASSWORD" first, task, password    stores the task's mail password
 //   "MAILPASSWORD" first, task (no more)    clears the task's mail password
 //   "MAILTEST" first, task                  sends the task's test mail
+//   "EXPLORER" first, REG|REMOVE [SYSTEM]   registers or removes the file types
+//                                           (another or no second word: usage text)
+//   "BACKUP" first, database file           backs the file up in the log window
+//   "RESTORE" first, backup file            restores the file in the log window
 //   anything else                           runs the backup task named by parameter 1
 // The command's parameters stop before a trailing "/elevated", the mark of
 // the copy restarted with administrator rights, so that copy does what the

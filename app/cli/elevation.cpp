@@ -6,12 +6,12 @@
 
 namespace app {
 
-void RestartElevated() {
+std::string RestartElevated() {
   const auto& arguments = CommandLineArguments();
   std::vector<std::string> parameters;
   if (!arguments.empty()) parameters.assign(arguments.begin() + 1, arguments.end());
   parameters.push_back("/elevated");
-  platform::ShellRunAs(ProgramPath, parameters);
+  return platform::ShellRunAs(ProgramPath, parameters);
 }
 
 }  // namespace app

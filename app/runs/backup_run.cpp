@@ -5,6 +5,7 @@
 #include <cstring>
 #include <ctime>
 #include <exception>
+#include <filesystem>
 #include <memory>
 
 #include "app/archive/compressed_backup.h"
@@ -43,6 +44,20 @@ struct SkipFlagsReset {
 bool MissesRequiredField(const TBackupTaskSettings& Task) {
   return Task.User.empty() || Task.Pass.empty() || Task.Location.empty() || Task.DB.empty() ||
          Task.Server.empty();
+}
+
+// A task's runs exclude each other by the task's name; a run that belongs to
+// no task (a file verb's) by its database file.
+std::string RunLockName(const TBackupTaskSettings& Task) {
+  if (!Task.TaskName.empty()) return Task.TaskName;
+  std::error_code error;
+  const auto file = std::filesystem::weakly_canonical(Task.DB, error);
+  return "database " + (error ? Task.DB : file.string());
+}
+
+std::string AlreadyRunningText(const TBackupTaskSettings& Task) {
+  if (!Task.TaskName.empty()) return "The backup of task \"" + Task.TaskName + "\" is already running";
+  return "A backup of " + Task.DB + " is already running";
 }
 
 // Deletes the file; the system's message when that fails, else empty.
@@ -147,6 +162,8 @@ class BackupRun {
     failureMessage_ = message;
     failed_ = true;
     log_.AddLogLine(message, false);
+    // A run of no task has no notice: its log window shows the failure.
+    if (task_.TaskName.empty()) return;
     int code = StartBackupErrorNotice(task_.TaskName);
     if (code != 0) log_.AddLogLine("Creating an error dialog failed with code " + std::to_string(code), false);
   }
@@ -189,8 +206,11 @@ class BackupRun {
 
 void PerformBackup(TBackupTaskSettings Task, bool Verbose, const TLogEvent& OnLog) {
   SkipFlagsReset resetAtEnd;
-  platform::NamedLock taskLock(Task.TaskName);
-  if (!taskLock.Owned()) return;
+  platform::NamedLock runLock(RunLockName(Task));
+  if (!runLock.Owned()) {
+    if (OnLog) OnLog(AlreadyRunningText(Task), false, true);
+    return;
+  }
   BackupRun(Task, Verbose, OnLog).Perform();
 }
 

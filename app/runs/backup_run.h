@@ -10,7 +10,10 @@
 // failure notice as a second process and mails the failure.
 //
 // A run holds a lock named after the task, so a second run of the same task
-// meanwhile does nothing at all; runs of different tasks go in parallel. A
+// meanwhile does nothing but say so to its log callback; runs of different
+// tasks go in parallel. A run of no task (TaskName empty, as the file verbs
+// make) locks its database file instead, records no "LastBackup" and starts
+// no failure notice. A
 // task missing its user, password, server, repository or database does
 // nothing either. Errors of the backup itself end in the log; only an error
 // while writing "LastBackup" or the backup log leaves the run. Every run

@@ -12,7 +12,7 @@
 #include <QUrl>
 #include <stdexcept>
 
-namespace ui {
+namespace app {
 
 namespace {
 
@@ -147,4 +147,4 @@ bool TDirDialog::Execute() {
   return true;
 }
 
-}  // namespace ui
+}  // namespace app

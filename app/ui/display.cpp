@@ -5,7 +5,7 @@
 #include <QApplication>
 #include <cstdlib>
 
-namespace ui {
+namespace app {
 
 bool DisplayPresent() {
   const char* display = std::getenv("DISPLAY");
@@ -31,4 +31,4 @@ QApplication* EnsureApplication() {
   return application;
 }
 
-}  // namespace ui
+}  // namespace app

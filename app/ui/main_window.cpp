@@ -21,6 +21,8 @@
 #include "app/tasks/settings_file.h"
 #include "app/ui/background_call.h"
 #include "app/ui/dir_dialog.h"
+#include "app/ui/guarded_slot.h"
+#include "app/ui/log_window.h"
 #include "app/ui/password_edit.h"
 #include "app/ui/task_name_rule.h"
 #include "app/ui/wait_cursor.h"
@@ -28,7 +30,7 @@
 #include "platform/message_box.h"
 #include "platform/version.h"
 
-namespace ui {
+namespace app {
 
 namespace {
 
@@ -58,6 +60,7 @@ TMain::TMain(QWidget* parent) : QWidget(parent) {
   setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowCloseButtonHint);
   CreateControls();
+  DLGLog = new TDLGLog(this);
   SetTabOrder();
   ConnectHandlers();
   EnableTaskControls(false);
@@ -68,7 +71,7 @@ TMain::TMain(QWidget* parent) : QWidget(parent) {
 
 void TMain::ConnectHandlers() {
   const auto on = [this](auto* sender, auto signal, void (TMain::*handler)()) {
-    connect(sender, signal, this, [this, handler] { Guarded([this, handler] { (this->*handler)(); }); });
+    connect(sender, signal, this, [this, handler] { RunGuarded([this, handler] { (this->*handler)(); }); });
   };
   on(cbbTask, &QComboBox::activated, &TMain::LBTaskListClick);
   on(BTNew, &QPushButton::clicked, &TMain::BTNewClick);
@@ -82,20 +85,12 @@ void TMain::ConnectHandlers() {
   on(btnTestEmail, &QPushButton::clicked, &TMain::btnTestEmailClick);
 }
 
-void TMain::Guarded(const std::function<void()>& handler) {
-  try {
-    handler();
-  } catch (const std::exception& error) {
-    ShowError(error.what());
-  }
-}
-
 void TMain::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   if (FShown) return;
   FShown = true;
   if (QScreen* desktop = screen()) move(desktop->availableGeometry().center() - rect().center());
-  Guarded([this] { FormShow(); });
+  RunGuarded([this] { FormShow(); });
 }
 
 void TMain::closeEvent(QCloseEvent* event) {
@@ -281,4 +276,4 @@ void TMain::btnTestEmailClick() {
   RunInBackground([&TaskName] { app::SendTestMail(TaskName); });
 }
 
-}  // namespace ui
+}  // namespace app

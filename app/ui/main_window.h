@@ -7,7 +7,7 @@
 // mail, or closes the window. Every action shows its error in the error box
 // and leaves the window as it was.
 #include <QWidget>
-#include <functional>
+#include <memory>
 #include <string>
 
 class QCheckBox;
@@ -18,19 +18,25 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-namespace ui {
+namespace app {
 
 class TDirDialog;
+class TDLGLog;
 class TPasswordEdit;
 
 class TMain : public QWidget {
   Q_OBJECT
 
  public:
+  // The window with its log window, both hidden.
   explicit TMain(QWidget* parent = nullptr);
 
   // The name of the task shown in the fields; empty when none is shown.
   const std::string& CurrentTask() const { return FCurrentTask; }
+
+  // The log window of the backups and restores started here; it lives as
+  // long as the main window.
+  TDLGLog& LogWindow() const { return *DLGLog; }
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -39,6 +45,8 @@ class TMain : public QWidget {
  private:
   void CreateControls();
   void SetTabOrder();
+  // The file dialog of "Restore backup", made afresh for each restore.
+  std::unique_ptr<QFileDialog> NewSelectBackupDialog();
   void ConnectHandlers();
 
   void FormShow();
@@ -60,9 +68,6 @@ class TMain : public QWidget {
   void ClearTaskFields();
   void RefreshTaskList();
   void SelectTask(const std::string& TaskName);
-
-  // Runs a handler, showing any error it raises in the error box.
-  void Guarded(const std::function<void()>& handler);
 
   std::string FCurrentTask;
   bool FShown = false;
@@ -99,7 +104,7 @@ class TMain : public QWidget {
 
   QFileDialog* ODDatabase = nullptr;
   TDirDialog* DDRepository = nullptr;
-  QFileDialog* dlgSelectBackup = nullptr;
+  TDLGLog* DLGLog = nullptr;
 };
 
-}  // namespace ui
+}  // namespace app

@@ -8,12 +8,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <memory>
 
 #include "app/ui/dir_dialog.h"
 #include "app/ui/main_window.h"
 #include "app/ui/password_edit.h"
 
-namespace ui {
+namespace app {
 
 namespace {
 
@@ -138,7 +139,10 @@ void TMain::CreateControls() {
   DDRepository->InitialDirectory = idDrives;
   DDRepository->OnShowDialog = [this](std::string& SelectedName) { DDRepositoryShowDialog(SelectedName); };
 
-  dlgSelectBackup = new QFileDialog(this, "Select backup for restore");
+}
+
+std::unique_ptr<QFileDialog> TMain::NewSelectBackupDialog() {
+  auto dlgSelectBackup = std::make_unique<QFileDialog>(this, "Select backup for restore");
   dlgSelectBackup->setObjectName("dlgSelectBackup");
   dlgSelectBackup->setOption(QFileDialog::DontUseNativeDialog);
   dlgSelectBackup->setFileMode(QFileDialog::ExistingFile);
@@ -146,6 +150,7 @@ void TMain::CreateControls() {
   dlgSelectBackup->setNameFilters({"Backup (*.fbk *.gbk *.zlib *.fbkz)", "Firebird backup (*.fbk)",
                                    "Interbase backup (*.gbk)", "Backup archive (*.zlib)",
                                    "Compressed backup (*.fbkz)"});
+  return dlgSelectBackup;
 }
 
 void TMain::SetTabOrder() {
@@ -157,4 +162,4 @@ void TMain::SetTabOrder() {
   for (qsizetype i = 1; i < order.size(); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
 }
 
-}  // namespace ui
+}  // namespace app

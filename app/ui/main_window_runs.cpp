@@ -11,7 +11,7 @@
 #include "app/ui/main_window.h"
 #include "platform/message_box.h"
 
-namespace ui {
+namespace app {
 
 void TMain::btnCreateClick() {
   SaveFormToTask(FCurrentTask);
@@ -28,8 +28,11 @@ void TMain::btnRestoreClick() {
   // Saved first, so the restore uses the values the window shows.
   SaveFormToTask(FCurrentTask);
   const QString lastBackup = QString::fromStdString(app::ReadIniString(FCurrentTask, "LastBackup"));
-  if (!lastBackup.isEmpty()) dlgSelectBackup->setDirectory(QFileInfo(lastBackup).absolutePath());
-  dlgSelectBackup->selectFile(lastBackup);
+  std::unique_ptr<QFileDialog> dlgSelectBackup = NewSelectBackupDialog();
+  if (!lastBackup.isEmpty()) {
+    dlgSelectBackup->setDirectory(QFileInfo(lastBackup).absolutePath());
+    dlgSelectBackup->selectFile(lastBackup);
+  }
   if (dlgSelectBackup->exec() != QDialog::Accepted) return;
   const std::string fileName = dlgSelectBackup->selectedFiles().value(0).toStdString();
   app::TBackupTaskSettings task;
@@ -37,4 +40,4 @@ void TMain::btnRestoreClick() {
   DLGLog->RunRestore(task, fileName);
 }
 
-}  // namespace ui
+}  // namespace app

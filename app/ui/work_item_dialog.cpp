@@ -15,7 +15,7 @@
 #include "app/schedule/task_scheduler.h"
 #include "platform/message_box.h"
 
-namespace ui {
+namespace app {
 
 namespace {
 
@@ -118,4 +118,4 @@ void EditWorkItemInDialog(const platform::WorkItem& item) {
   dialog.exec();
 }
 
-}  // namespace ui
+}  // namespace app

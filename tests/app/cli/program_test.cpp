@@ -145,21 +145,10 @@ TEST_F(ReadOnlyInstallationTest, WithoutPkexecTheRestartSaysWhyOnStandardErrorAn
   EXPECT_FALSE(fs::exists(program_.IniFile()));
 }
 
-// A stand-in for pkexec that records its arguments, one per line.
-fs::path WritePkexecRecorder(const fs::path& folder, const fs::path& record) {
-  fs::create_directory(folder);
-  fs::permissions(folder, fs::perms::all);
-  fs::path script = folder / "pkexec";
-  WriteFile(script, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" +
-                        record.string() + "'\n");
-  fs::permissions(script, fs::perms::all);
-  return script;
-}
-
 TEST_F(ReadOnlyInstallationTest, RestartGoesThroughPkexecWithTheSameArgumentsAndElevated) {
   fs::path record = scratch_.Path() / "pkexec-arguments";
   fs::path bin = scratch_.Path() / "bin";
-  WritePkexecRecorder(bin, record);
+  WriteArgumentRecorder(bin / "pkexec", record);
   RunOptions options;
   options.user = kNobody;
   options.environment["PATH"] = bin.string() + ":/usr/bin:/bin";
@@ -168,14 +157,19 @@ TEST_F(ReadOnlyInstallationTest, RestartGoesThroughPkexecWithTheSameArgumentsAnd
   ProgramResult result = program_.Run({"/MAILPASSWORD", "my task", "two words", "\"q\""}, options);
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(result.exit_code, 0);
-  EXPECT_EQ(ReadFile(record), program_.Program().string() +
-                                  "\n/MAILPASSWORD\nmy task\ntwo words\n\"q\"\n/elevated\n");
+  // pkexec clears the environment: env hands the copy the display again.
+  std::string recorded = ReadFile(record);
+  EXPECT_TRUE(recorded.starts_with("/usr/bin/env\n")) << recorded;
+  EXPECT_NE(recorded.find("\nDISPLAY=:0\n"), std::string::npos) << recorded;
+  EXPECT_TRUE(recorded.ends_with("\n" + program_.Program().string() +
+                                 "\n/MAILPASSWORD\nmy task\ntwo words\n\"q\"\n/elevated\n"))
+      << recorded;
 }
 
 TEST_F(ReadOnlyInstallationTest, WithoutADesktopSessionTheRestartSaysSo) {
   fs::path record = scratch_.Path() / "pkexec-arguments";
   fs::path bin = scratch_.Path() / "bin";
-  WritePkexecRecorder(bin, record);
+  WriteArgumentRecorder(bin / "pkexec", record);
   RunOptions options;
   options.user = kNobody;
   options.environment["PATH"] = bin.string() + ":/usr/bin:/bin";

@@ -323,7 +323,7 @@ TEST_F(BackupRun, AnAbortStopsAfterTheCurrentServerLineAndWritesNothingMore) {
   EXPECT_FALSE(Notice().HasRun());
 }
 
-TEST_F(BackupRun, ASecondRunOfTheSameTaskMeanwhileDoesNothing) {
+TEST_F(BackupRun, ASecondRunOfTheSameTaskMeanwhileOnlySaysSo) {
   ASSERT_TRUE(testsupport::FirebirdServerAnswers());
   std::string repository = Repository("repo");
   app::TBackupTaskSettings task = Task("nightly", repository);
@@ -345,7 +345,7 @@ TEST_F(BackupRun, ASecondRunOfTheSameTaskMeanwhileDoesNothing) {
   LogRecorder second;
   app::SkipLogFile = true;
   app::PerformBackup(task, false, second.Callback());
-  EXPECT_THAT(second.Calls(), IsEmpty());
+  EXPECT_THAT(second.Lines(), ElementsAre("The backup of task \"" + task.TaskName + "\" is already running"));
   EXPECT_TRUE(AllFlagsClear()) << "even a run that does nothing clears the flags";
   secondDone.set_value();
   firstRun.join();

@@ -152,6 +152,14 @@ void WriteFile(const std::filesystem::path& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
 }
 
+void WriteArgumentRecorder(const std::filesystem::path& path, const std::filesystem::path& record) {
+  namespace fs = std::filesystem;
+  fs::create_directories(path.parent_path());
+  fs::permissions(path.parent_path(), fs::perms::all);
+  WriteFile(path, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + record.string() + "'\n");
+  fs::permissions(path, fs::perms::all);
+}
+
 std::string ConsoleBox(const std::string& caption, const std::string& text) {
   return caption + ": " + text + "\n";
 }

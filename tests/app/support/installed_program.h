@@ -47,6 +47,11 @@ class InstalledProgram {
 std::string ReadFile(const std::filesystem::path& path);
 void WriteFile(const std::filesystem::path& path, const std::string& text);
 
+// Writes an executable script at Path, in a folder open to every user, that
+// records the arguments it is started with into Record, one per line: a
+// stand-in for a program whose start is the thing under test.
+void WriteArgumentRecorder(const std::filesystem::path& path, const std::filesystem::path& record);
+
 // What a message box shows on standard error without a display.
 std::string ConsoleBox(const std::string& caption, const std::string& text);
 

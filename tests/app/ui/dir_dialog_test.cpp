@@ -20,7 +20,7 @@
 #include "tests/app/ui/modal_answer.h"
 #include "tests/support/scratch_folder.h"
 
-namespace ui {
+namespace app {
 namespace {
 
 namespace fs = std::filesystem;
@@ -196,4 +196,4 @@ TEST_F(DirDialogTest, TheRootLimitsBrowsing) {
 }
 
 }  // namespace
-}  // namespace ui
+}  // namespace app

@@ -1,6 +1,7 @@
 #pragma once
-// The main window over a real settings file in a scratch folder, driven as a
-// user drives it; message boxes are recorded and answered.
+// The main window driven as a user drives it, and a fixture that puts it
+// over a real settings file in a scratch folder with message boxes recorded
+// and answered.
 #include <gtest/gtest.h>
 
 #include <QComboBox>
@@ -17,15 +18,10 @@
 #include "tests/support/message_box_recorder.h"
 #include "tests/support/scratch_folder.h"
 
-namespace ui {
+namespace app {
 
-class MainWindowFixture : public ::testing::Test {
- protected:
-  MainWindowFixture() { app::IniFileName = (scratch_.Path() / "vardeck.ini").string(); }
-  ~MainWindowFixture() override { app::IniFileName.clear(); }
-
-  void PutIni(const std::string& content) { std::ofstream(app::IniFileName, std::ios::binary) << content; }
-
+class MainWindowDriver {
+ public:
   template <class Widget = QWidget>
   Widget* Control(const char* name) {
     auto* control = window_.findChild<Widget*>(name);
@@ -60,9 +56,19 @@ class MainWindowFixture : public ::testing::Test {
 
   static std::string Value(const std::string& task, const std::string& key) { return app::ReadIniString(task, key); }
 
-  testsupport::ScratchFolder scratch_;
-  testsupport::MessageBoxRecorder boxes_{platform::IDYES};
+ protected:
   TMain window_;
 };
 
-}  // namespace ui
+class MainWindowFixture : public ::testing::Test, public MainWindowDriver {
+ protected:
+  MainWindowFixture() { app::IniFileName = (scratch_.Path() / "vardeck.ini").string(); }
+  ~MainWindowFixture() override { app::IniFileName.clear(); }
+
+  void PutIni(const std::string& content) { std::ofstream(app::IniFileName, std::ios::binary) << content; }
+
+  testsupport::ScratchFolder scratch_;
+  testsupport::MessageBoxRecorder boxes_{platform::IDYES};
+};
+
+}  // namespace app

@@ -7,7 +7,7 @@
 
 #include "app/ui/password_edit.h"
 
-namespace ui {
+namespace app {
 namespace {
 
 TEST(PasswordEditTest, MasksByDefaultAndShowsTheSameTextWhenSwitchedOff) {
@@ -43,4 +43,4 @@ TEST(PasswordEditTest, AMaskedTextCannotBeCopiedOut) {
 }
 
 }  // namespace
-}  // namespace ui
+}  // namespace app

@@ -1,0 +1,23 @@
+#pragma once
+// The window layer's presenters of the program's message box and beep
+// (platform/message_box.h): a QMessageBox whose icon and buttons come from
+// the MB_ flags and whose answer is the ID of the button pressed, and the
+// desktop's beep. Boxes are drawn on the application's thread: a call from
+// another thread waits there while that thread shows the box; a beep from
+// another thread is handed over without waiting. Needs the application
+// object (QApplication) to exist while they are installed.
+class QWidget;
+
+namespace app {
+
+// Installs both presenters; boxes get owner as their parent while it lives
+// (none: boxes of their own).
+void InstallQtPresenters(QWidget* owner = nullptr);
+
+// Makes owner the parent of the boxes from now on.
+void SetMessageBoxOwner(QWidget* owner);
+
+// Restores the console forms (standard error, BEL).
+void RemoveQtPresenters();
+
+}  // namespace app

@@ -1,0 +1,122 @@
+#include "platform/desktop_database.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <system_error>
+#include <utility>
+
+#include "platform/scheduler/run_program.h"
+
+namespace platform {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct PlannedFile {
+  fs::path path;
+  std::string text;
+};
+
+fs::path MimeFolder(const fs::path& root) { return root / "mime"; }
+fs::path ApplicationsFolder(const fs::path& root) { return root / "applications"; }
+fs::path IconFolder(const fs::path& root) { return root / "icons" / "hicolor" / "scalable" / "mimetypes"; }
+
+std::vector<PlannedFile> PlanFiles(const fs::path& root, const DesktopIntegration& integration) {
+  std::vector<PlannedFile> files;
+  files.push_back({MimeFolder(root) / "packages" / (integration.package + ".xml"), MimePackageText(integration.types)});
+  for (const auto& icon : integration.icons) files.push_back({IconFolder(root) / (icon.name + ".svg"), icon.svg});
+  for (const auto& launcher : integration.launchers)
+    files.push_back({ApplicationsFolder(root) / launcher.fileName, DesktopEntryText(launcher)});
+  return files;
+}
+
+[[noreturn]] void Fail(const std::string& what, const fs::path& path, int error) {
+  throw EDesktopDatabaseError("Cannot " + what + " " + path.string() + ": " + std::strerror(error));
+}
+
+void CreateFolders(const fs::path& folder) {
+  std::error_code error;
+  fs::create_directories(folder, error);
+  if (error) Fail("create the folder", folder, error.value());
+}
+
+// Writes Text into Path as a whole: into a temporary file beside it, flushed,
+// then renamed over Path. Readable by everyone, as the desktop's files are.
+void WriteFileAtomically(const fs::path& path, const std::string& text) {
+  std::string temporary = path.string() + ".tmp-XXXXXX";
+  int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+  if (fd < 0) Fail("write", path, errno);
+  std::size_t done = 0;
+  int error = ::fchmod(fd, 0644) == 0 ? 0 : errno;
+  while (error == 0 && done < text.size()) {
+    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) error = errno;
+    else done += static_cast<std::size_t>(n);
+  }
+  if (error == 0 && ::fsync(fd) != 0) error = errno;
+  if (::close(fd) != 0 && error == 0) error = errno;
+  if (error == 0 && ::rename(temporary.c_str(), path.c_str()) != 0) error = errno;
+  if (error != 0) {
+    ::unlink(temporary.c_str());
+    Fail("write", path, error);
+  }
+}
+
+void RemoveFile(const fs::path& path) {
+  if (::unlink(path.c_str()) != 0 && errno != ENOENT) Fail("remove", path, errno);
+}
+
+void RunUpdate(const std::string& tool, const fs::path& folder) {
+  ProgramResult result;
+  try {
+    result = RunProgram({tool, folder.string()});
+  } catch (const std::system_error& error) {
+    throw EDesktopDatabaseError("Cannot run " + tool + ": " + error.code().message());
+  }
+  if (result.exit_status != 0)
+    throw EDesktopDatabaseError(tool + " " + folder.string() + " failed: " + result.errors);
+}
+
+void UpdateCaches(const fs::path& root) {
+  if (fs::is_directory(MimeFolder(root) / "packages")) RunUpdate("update-mime-database", MimeFolder(root));
+  if (fs::is_directory(ApplicationsFolder(root))) RunUpdate("update-desktop-database", ApplicationsFolder(root));
+}
+
+}  // namespace
+
+fs::path UserDataFolder() {
+  const char* dataHome = std::getenv("XDG_DATA_HOME");
+  if (dataHome && dataHome[0] == '/') return dataHome;
+  const char* home = std::getenv("HOME");
+  if (home && *home) return fs::path(home) / ".local" / "share";
+  const passwd* entry = ::getpwuid(::geteuid());
+  return fs::path(entry ? entry->pw_dir : "/") / ".local" / "share";
+}
+
+fs::path MachineDataFolder() { return "/usr/local/share"; }
+
+void InstallDesktopIntegration(const fs::path& root, const DesktopIntegration& integration) {
+  const std::vector<PlannedFile> files = PlanFiles(root, integration);
+  for (const auto& file : files) {
+    CreateFolders(file.path.parent_path());
+    WriteFileAtomically(file.path, file.text);
+  }
+  UpdateCaches(root);
+}
+
+void RemoveDesktopIntegration(const fs::path& root, const DesktopIntegration& integration) {
+  RemoveFile(MimeFolder(root) / "packages" / (integration.package + ".xml"));
+  for (const auto& icon : integration.icons) RemoveFile(IconFolder(root) / (icon.name + ".svg"));
+  for (const auto& launcher : integration.launchers) RemoveFile(ApplicationsFolder(root) / launcher.fileName);
+  UpdateCaches(root);
+}
+
+}  // namespace platform
