@@ -289,14 +289,14 @@ TEST_F(ShellTypesTest, TheMachinesRegistrationWithoutRootOnlyStartsTheElevatedCo
   WriteArgumentRecorder(bin / "pkexec", record);
   RunOptions options;
   options.user = kNobody;
-  options.environment = {{"PATH", bin.string() + ":/usr/bin:/bin"}, {"DISPLAY", ":0"}, {"XDG_DATA_HOME", data_.string()}};
+  options.environment = {{"PATH", bin.string() + ":/usr/bin:/bin"}, {"DISPLAY", ":97"}, {"XDG_DATA_HOME", data_.string()}};
 
   ProgramResult result = program_.Run({"/EXPLORER", "REG", "SYSTEM"}, options);
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(result.exit_code, 0);
   const std::string recorded = ReadFile(record);
   EXPECT_TRUE(recorded.starts_with("/usr/bin/env\n")) << recorded;
-  EXPECT_NE(recorded.find("\nDISPLAY=:0\n"), std::string::npos) << recorded;
+  EXPECT_NE(recorded.find("\nDISPLAY=:97\n"), std::string::npos) << recorded;
   EXPECT_TRUE(recorded.ends_with("\n" + program_.Program().string() + "\n/EXPLORER\nREG\nSYSTEM\n/elevated\n"))
       << recorded;
   EXPECT_FALSE(fs::exists(data_));
