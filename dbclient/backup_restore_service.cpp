@@ -4,7 +4,7 @@
 #include <limits>
 #include <stdexcept>
 
-#include "dbclient/blank_text.h"
+#include "dbclient/text/blank_text.h"
 
 namespace dbclient {
 
@@ -53,7 +53,7 @@ int32_t ToInteger(const std::string& text) {
 void TpFIBBackupRestoreService::AddFileLines(const runtime::TStringList& files, uint8_t name_code,
                                              uint8_t length_code) {
   for (const std::string& line : files) {
-    if (IsBlank(line)) continue;
+    if (IsBlankText(line)) continue;
     std::size_t equals = line.find('=');
     if (equals == std::string::npos) {
       AddStartString(line, name_code);

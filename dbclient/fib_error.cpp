@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "dbclient/owner_chain.h"
 #include "dbclient/status_vector.h"
 
 namespace dbclient {
@@ -20,17 +21,6 @@ constexpr uint8_t kRaiserNamePart = 8;
 constexpr uint8_t kSqlTextPart = 4;
 constexpr uint8_t kServerTextPart = 2;
 
-// The names of the component and its owners, outermost first, joined by ".";
-// nameless levels are left out.
-std::string DottedRaiserName(const runtime::TComponent* raiser) {
-  std::string name;
-  for (const runtime::TComponent* level = raiser; level != nullptr; level = level->Owner()) {
-    if (level->Name().empty()) continue;
-    name = name.empty() ? level->Name() : level->Name() + "." + name;
-  }
-  return name;
-}
-
 std::string AssembleMessage(const std::string& raiser_name, const std::string& sql_text,
                             const std::string& server_text, const std::string& custom_text) {
   std::string message;
@@ -45,12 +35,12 @@ std::string AssembleMessage(const std::string& raiser_name, const std::string& s
 }  // namespace
 
 EFIBError::EFIBError(int code, std::string custom_text, const runtime::TComponent* raiser)
-    : EFIBError(code, raiser, Parts{DottedRaiserName(raiser), "", "", std::move(custom_text)}) {}
+    : EFIBError(code, raiser, Parts{FullComponentName(raiser), "", "", std::move(custom_text)}) {}
 
 EFIBError::EFIBError(int code, const runtime::TComponent* raiser, std::string sql_text,
                      std::string server_text)
     : EFIBError(code, raiser,
-                Parts{DottedRaiserName(raiser), std::move(sql_text), std::move(server_text), ""}) {}
+                Parts{FullComponentName(raiser), std::move(sql_text), std::move(server_text), ""}) {}
 
 EFIBError::EFIBError(int code, const runtime::TComponent* raiser, Parts parts)
     : EDatabaseError(AssembleMessage(parts.raiser_name, parts.sql_text, parts.server_text,

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "dbclient/blank_text.h"
+#include "dbclient/text/blank_text.h"
 #include "dbclient/fib_error.h"
 
 namespace dbclient {
@@ -44,7 +44,7 @@ std::string BuildParamsBlock(const runtime::TStringList& params) {
   for (const std::string& line : params) {
     std::size_t equals = line.find('=');
     std::string name = equals == std::string::npos ? std::string() : line.substr(0, equals);
-    if (IsBlank(name)) continue;
+    if (IsBlankText(name)) continue;
     name = AsciiLowerCase(std::move(name));
     if (name.starts_with(kSpbPrefix)) name.erase(0, kSpbPrefix.size());
     std::string value = line.substr(equals + 1);

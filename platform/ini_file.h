@@ -19,11 +19,28 @@
 // (folder or file not writable, or a name or value that a line cannot hold).
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "platform/ini_text.h"
 
 namespace platform {
 
 inline constexpr std::size_t IniValueLimit = 2047;
+
+// The values of an INI file as read at one moment, by the rules above: for
+// reading many values with one reading of the file.
+class IniValues {
+ public:
+  explicit IniValues(std::string_view content);
+
+  std::string Read(const std::string& section, const std::string& key, const std::string& defaultValue = {}) const;
+  bool SectionExists(const std::string& section) const;
+  std::vector<std::string> SectionNames() const;
+
+ private:
+  IniText text_;
+};
 
 class IniFile {
  public:
@@ -31,11 +48,15 @@ class IniFile {
 
   const std::string& Path() const { return path_; }
 
+  // Every value of the file, read once; a missing file has none.
+  IniValues ReadAll() const;
+
   // The value of key in section, or defaultValue when either is missing.
   std::string Read(const std::string& section, const std::string& key,
                    const std::string& defaultValue = {}) const;
   // Sets key in section to value, creating the file and the section when missing.
-  // Refuses (false) a line break in any argument, an empty key or one holding "=".
+  // Refuses (false) a line break in any argument, an empty key, one holding
+  // "=" and one beginning with ";", "#" or "[" (a comment or section header).
   bool Write(const std::string& section, const std::string& key, const std::string& value) const;
   // Removes the section's header and every line up to the next section.
   // A missing file or section is success and leaves the file untouched.

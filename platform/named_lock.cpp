@@ -2,11 +2,14 @@
 
 #include <errno.h>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <string>
+#include <utility>
+
+#include "platform/file_lock.h"
 
 namespace platform {
 
@@ -16,20 +19,22 @@ namespace {
 constexpr size_t kComponentLength = 200;
 
 // Creates folder (mode 0700) when missing and accepts it only when it is a
-// real folder of this user that nobody else may enter.
-bool PrivateFolder(const std::string& folder) {
-  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return false;
+// real folder of this user that nobody else may enter; else says why not.
+std::string PrivateFolderProblem(const std::string& folder) {
+  const std::string quoted = "\"" + folder + "\"";
+  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+    return "the lock folder " + quoted + " cannot be created: " + std::strerror(errno);
   struct stat info;
-  if (::lstat(folder.c_str(), &info) != 0) return false;
-  return S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & 077) == 0;
+  if (::lstat(folder.c_str(), &info) != 0) return "the lock folder " + quoted + " cannot be read: " + std::strerror(errno);
+  if (!S_ISDIR(info.st_mode)) return "the lock folder " + quoted + " is not a folder";
+  if (info.st_uid != ::geteuid()) return "the lock folder " + quoted + " belongs to another user";
+  if ((info.st_mode & 077) != 0) return "the lock folder " + quoted + " is open to other users";
+  return {};
 }
 
 // One folder per user whatever the session: a run started by cron (which
 // sets no XDG_RUNTIME_DIR) and one started from the desktop must meet.
-std::string LockFolder() {
-  std::string folder = "/tmp/vardeck-" + std::to_string(::geteuid());
-  return PrivateFolder(folder) ? folder : std::string();
-}
+std::string LockFolder() { return "/tmp/vardeck-" + std::to_string(::geteuid()); }
 
 // Letters, digits, '-' and '_' stand for themselves; every other byte becomes
 // '%' and two hex digits, so distinct names give distinct file names.
@@ -59,7 +64,7 @@ std::string LockPath(const std::string& folder, std::string_view name) {
   size_t start = 0;
   while (encoded.size() - start > kComponentLength) {
     path += "/" + encoded.substr(start, kComponentLength);
-    if (!PrivateFolder(path)) return std::string();
+    if (!PrivateFolderProblem(path).empty()) return std::string();
     start += kComponentLength;
   }
   return path + "/" + encoded.substr(start) + ".lock";
@@ -68,38 +73,33 @@ std::string LockPath(const std::string& folder, std::string_view name) {
 }  // namespace
 
 NamedLock::NamedLock(std::string_view name) {
-  std::string folder = LockFolder();
-  if (folder.empty()) return;
+  const std::string folder = LockFolder();
+  problem_ = PrivateFolderProblem(folder);
+  if (!problem_.empty()) return;
   std::string path = LockPath(folder, name);
-  if (path.empty()) return;
-  while (true) {
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) return;
-    int result;
-    do {
-      result = ::flock(fd, LOCK_EX | LOCK_NB);
-    } while (result != 0 && errno == EINTR);
-    if (result != 0) {
-      ::close(fd);
-      return;
-    }
-    // The last holder removes the file as it lets go; a file we locked after
-    // that is no longer the lock, so take the one now under the name.
-    struct stat locked, named;
-    if (::fstat(fd, &locked) == 0 && ::lstat(path.c_str(), &named) == 0 &&
-        locked.st_dev == named.st_dev && locked.st_ino == named.st_ino) {
-      fd_ = fd;
-      path_ = path;
-      return;
-    }
-    ::close(fd);
+  if (path.empty()) {
+    problem_ = "the lock folders below \"" + folder + "\" cannot be made private";
+    return;
+  }
+  FileDescriptor fd;
+  switch (LockFileAtPath(path, O_RDWR | O_CREAT | O_NOFOLLOW, 0600, false, fd)) {
+    case FileLockResult::Held:
+      // The last holder removes the file as it lets go (see the destructor);
+      // LockFileAtPath makes sure the file we hold is the one under the name.
+      fd_ = std::move(fd);
+      path_ = std::move(path);
+      break;
+    case FileLockResult::Busy:
+      break;
+    case FileLockResult::Missing:
+    case FileLockResult::Failed:
+      problem_ = "the lock file \"" + path + "\" cannot be locked: " + std::strerror(errno);
+      break;
   }
 }
 
 NamedLock::~NamedLock() {
-  if (fd_ < 0) return;
-  ::unlink(path_.c_str());
-  ::close(fd_);
+  if (fd_.Valid()) ::unlink(path_.c_str());
 }
 
 }  // namespace platform

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/file_descriptor.h"
+
 namespace platform {
 
 class NamedLock {
@@ -20,12 +22,17 @@ class NamedLock {
   NamedLock& operator=(const NamedLock&) = delete;
 
   // True when this object holds the lock; false when another holder has it
-  // or the lock could not be made at all (no usable private folder).
-  bool Owned() const { return fd_ >= 0; }
+  // or the lock could not be made at all.
+  bool Owned() const { return fd_.Valid(); }
+  // Why the lock could not be made, for example "the lock folder
+  // "/tmp/vardeck-1000" belongs to another user"; empty when it is owned or
+  // merely held by another.
+  const std::string& Problem() const { return problem_; }
 
  private:
-  int fd_ = -1;
+  FileDescriptor fd_;
   std::string path_;
+  std::string problem_;
 };
 
 }  // namespace platform

@@ -12,6 +12,9 @@ namespace app {
 namespace {
 
 constexpr size_t kCopyBufferSize = 65535;
+// The extension of a compression under way: its file never carries ".fbkz",
+// so a killed run leaves nothing that looks like a compressed backup.
+constexpr const char* kCompressingExtension = ".compressing-XXXXXX";
 
 }  // namespace
 
@@ -27,7 +30,7 @@ std::string DecompressedBackupName(const std::string& FileName) {
 void CompressBackupFile(std::string& FileName, std::unique_ptr<TStreamProgressAdapter> Adapter) {
   FileStream source = FileStream::OpenRead(FileName);
   FileName = ChangeFileExt(FileName, ".fbkz");
-  FileStream target = FileStream::Create(FileName, source);
+  FileStream target = FileStream::CreateNew(FileName, ChangeFileExt(FileName, kCompressingExtension));
   if (Adapter) Adapter->Attach(source);
   auto progress = [&Adapter] {
     if (Adapter) Adapter->DoProgress();

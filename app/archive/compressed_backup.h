@@ -8,8 +8,7 @@
 // after it. Both routines stream through 64 KiB buffers, report progress
 // through the adapter they are given (which they free when they finish; a
 // null adapter reports nothing), leave the source unchanged, and raise the
-// errors of FileStream and the zlib streams. A failed routine leaves its
-// partial output behind.
+// errors of FileStream and the zlib streams.
 #include <memory>
 #include <string>
 
@@ -19,15 +18,20 @@
 namespace app {
 
 // Compresses FileName into FileName with its extension replaced by ".fbkz"
-// (appended when the name has none), replacing any file of that name, and
-// leaves that name in FileName. When the source cannot be opened FileName is
-// unchanged; from then on it holds the new name, also when a later step fails.
+// (appended when the name has none) and leaves that name in FileName. The
+// compressed file is written under a temporary name beside it ("X.compressing-"
+// and six random characters), flushed to disk and renamed to the ".fbkz" name
+// only when it is complete: a failed or killed compression leaves no ".fbkz"
+// file, and a failed one removes its partial file. An existing file of the
+// ".fbkz" name is never replaced: "Cannot create file "<name>". File exists".
+// When the source cannot be opened FileName is unchanged; from then on it
+// holds the new name, also when a later step fails.
 void CompressBackupFile(std::string& FileName, std::unique_ptr<TStreamProgressAdapter> Adapter);
 
 // Decompresses a ".fbkz" file into the same name with ".fbk", or a ".zlib"
 // file into its name without ".zlib" (extensions matched without regard to
 // case), replacing any file of that name, and leaves the output's name in
-// FileName. Any other extension raises "Invalid compressed source file!"
+// FileName; a failed decompression leaves its partial output behind. Any other extension raises "Invalid compressed source file!"
 // before anything is opened. A stream cut short gives a shorter output
 // without an error; bytes after the stream's end are ignored.
 void DecompressBackupFile(std::string& FileName, std::unique_ptr<TStreamProgressAdapter> Adapter);

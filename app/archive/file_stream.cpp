@@ -12,86 +12,79 @@ namespace app {
 
 namespace {
 
-std::string FileError(const char* what, const std::string& fileName, const std::string& reason) {
-  return std::string(what) + " \"" + fileName + "\". " + reason;
+[[noreturn]] void Raise(const char* what, const std::string& fileName, int reason) {
+  throw EStreamError(std::string(what) + " \"" + fileName + "\". " + std::strerror(reason));
+}
+
+bool Exists(const std::string& fileName) {
+  struct stat info {};
+  return ::lstat(fileName.c_str(), &info) == 0 || errno != ENOENT;
 }
 
 }  // namespace
 
+FileStream::FileStream(std::string fileName, platform::FileDescriptor file)
+    : fileName_(std::move(fileName)), file_(std::move(file)) {}
+
+FileStream::~FileStream() = default;
+
+const platform::FileDescriptor& FileStream::File() const { return pending_ ? pending_->File() : file_; }
+
 FileStream FileStream::OpenRead(const std::string& fileName) {
-  int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw EStreamError(FileError("Cannot open file", fileName, std::strerror(errno)));
-  FileStream stream(fd);
+  platform::FileDescriptor file(::open(fileName.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!file.Valid()) Raise("Cannot open file", fileName, errno);
   struct stat info {};
-  if (::fstat(fd, &info) != 0) throw EStreamError(FileError("Cannot open file", fileName, std::strerror(errno)));
-  if (S_ISDIR(info.st_mode)) throw EStreamError(FileError("Cannot open file", fileName, std::strerror(EISDIR)));
-  return stream;
+  if (::fstat(file.Get(), &info) != 0) Raise("Cannot open file", fileName, errno);
+  if (S_ISDIR(info.st_mode)) Raise("Cannot open file", fileName, EISDIR);
+  return FileStream(fileName, std::move(file));
 }
 
 FileStream FileStream::Create(const std::string& fileName, const FileStream& source) {
-  int fd = ::open(fileName.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-  if (fd < 0) throw EStreamError(FileError("Cannot create file", fileName, std::strerror(errno)));
-  FileStream stream(fd);
+  platform::FileDescriptor file(::open(fileName.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666));
+  if (!file.Valid()) Raise("Cannot create file", fileName, errno);
   struct stat target {}, read {};
-  if (::fstat(fd, &target) != 0 || ::fstat(source.fd_, &read) != 0)
-    throw EStreamError(FileError("Cannot create file", fileName, std::strerror(errno)));
+  if (::fstat(file.Get(), &target) != 0 || ::fstat(source.File().Get(), &read) != 0)
+    Raise("Cannot create file", fileName, errno);
   if (target.st_dev == read.st_dev && target.st_ino == read.st_ino)
-    throw EStreamError(FileError("Cannot create file", fileName, "It is the file being read"));
-  if (S_ISREG(target.st_mode) && ::ftruncate(fd, 0) != 0) throw EStreamError(FileError("Cannot create file", fileName, std::strerror(errno)));
+    throw EStreamError("Cannot create file \"" + fileName + "\". It is the file being read");
+  if (S_ISREG(target.st_mode) && ::ftruncate(file.Get(), 0) != 0) Raise("Cannot create file", fileName, errno);
+  return FileStream(fileName, std::move(file));
+}
+
+FileStream FileStream::CreateNew(const std::string& fileName, const std::string& temporaryPattern) {
+  if (Exists(fileName)) Raise("Cannot create file", fileName, EEXIST);
+  auto pending = std::make_unique<platform::PendingFile>(fileName, temporaryPattern);
+  if (!pending->Valid()) Raise("Cannot create file", fileName, errno);
+  FileStream stream(fileName, platform::FileDescriptor());
+  stream.pending_ = std::move(pending);
   return stream;
 }
 
-FileStream::FileStream(FileStream&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), position_(other.position_) {}
-
-FileStream& FileStream::operator=(FileStream&& other) noexcept {
-  if (this != &other) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = std::exchange(other.fd_, -1);
-    position_ = other.position_;
-  }
-  return *this;
-}
-
-FileStream::~FileStream() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
 size_t FileStream::Read(void* buffer, size_t count) {
-  auto* bytes = static_cast<char*>(buffer);
-  size_t done = 0;
-  while (done < count) {
-    ssize_t n = ::read(fd_, bytes + done, count - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) throw EStreamError("Stream read error");
-    if (n == 0) break;
-    done += static_cast<size_t>(n);
-  }
-  position_ += done;
-  return done;
+  const ssize_t got = File().ReadFull(buffer, count);
+  if (got < 0) Raise("Cannot read file", fileName_, errno);
+  position_ += static_cast<uint64_t>(got);
+  return static_cast<size_t>(got);
 }
 
 void FileStream::WriteBuffer(const void* buffer, size_t count) {
-  const auto* bytes = static_cast<const char*>(buffer);
-  size_t done = 0;
-  while (done < count) {
-    ssize_t n = ::write(fd_, bytes + done, count - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) throw EStreamError("Stream write error");
-    done += static_cast<size_t>(n);
-    position_ += static_cast<uint64_t>(n);
-  }
+  if (!File().WriteAll(buffer, count)) Raise("Cannot write file", fileName_, errno);
+  position_ += count;
 }
 
 uint64_t FileStream::Size() const {
   struct stat info {};
-  if (::fstat(fd_, &info) != 0) return 0;
+  if (::fstat(File().Get(), &info) != 0) return 0;
   return static_cast<uint64_t>(info.st_size);
 }
 
 void FileStream::Close() {
-  int fd = std::exchange(fd_, -1);
-  if (fd >= 0 && ::close(fd) != 0) throw EStreamError("Stream write error");
+  if (pending_) {
+    const std::unique_ptr<platform::PendingFile> pending = std::move(pending_);
+    if (!pending->Commit(false)) Raise(errno == EEXIST ? "Cannot create file" : "Cannot write file", fileName_, errno);
+    return;
+  }
+  if (file_.Valid() && !file_.Close()) Raise("Cannot write file", fileName_, errno);
 }
 
 }  // namespace app

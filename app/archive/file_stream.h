@@ -1,13 +1,18 @@
 #pragma once
 // A file opened for reading or created for writing, closed when the object
 // dies. Reads fill the buffer unless the end of the file comes first; writes
-// store everything or fail. Errors raise EStreamError with the texts
-// "Cannot open file "<name>". <reason>", "Cannot create file "<name>". <reason>",
-// "Stream read error" and "Stream write error".
+// store everything or fail. Errors raise EStreamError naming the file and the
+// system's reason: "Cannot open file "<name>". <reason>", "Cannot create file
+// "<name>". <reason>", "Cannot read file "<name>". <reason>" and "Cannot write
+// file "<name>". <reason>".
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <stdexcept>
 #include <string>
+
+#include "platform/file_descriptor.h"
+#include "platform/pending_file.h"
 
 namespace app {
 
@@ -23,13 +28,19 @@ class FileStream {
   // Creates fileName for writing, replacing any file of that name. Refuses,
   // before changing anything, when fileName is the very file `source` reads.
   static FileStream Create(const std::string& fileName, const FileStream& source);
+  // A new file that appears as fileName only when Close() succeeds: until
+  // then it is written under the temporary name temporaryPattern (in the
+  // same folder, "XXXXXX" at its end made unique), and a stream that dies
+  // unclosed removes it. Refuses a fileName that exists, now or at Close().
+  static FileStream CreateNew(const std::string& fileName, const std::string& temporaryPattern);
 
-  FileStream(FileStream&& other) noexcept;
-  FileStream& operator=(FileStream&& other) noexcept;
+  FileStream(FileStream&& other) noexcept = default;
+  FileStream& operator=(FileStream&& other) noexcept = default;
   FileStream(const FileStream&) = delete;
   FileStream& operator=(const FileStream&) = delete;
   ~FileStream();
 
+  const std::string& FileName() const { return fileName_; }
   // Reads up to count bytes; fewer only at the end of the file, 0 there.
   size_t Read(void* buffer, size_t count);
   // Writes all count bytes.
@@ -38,14 +49,17 @@ class FileStream {
   uint64_t Position() const { return position_; }
   // The file's current size.
   uint64_t Size() const;
-  // Closes the file; a write error that the system reports only now raises
-  // "Stream write error".
+  // Closes the file, raising a write error that the system reports only now.
+  // A new file is first flushed to disk and then moved to its name.
   void Close();
 
  private:
-  explicit FileStream(int fd) : fd_(fd) {}
+  FileStream(std::string fileName, platform::FileDescriptor file);
+  const platform::FileDescriptor& File() const;
 
-  int fd_ = -1;
+  std::string fileName_;
+  platform::FileDescriptor file_;
+  std::unique_ptr<platform::PendingFile> pending_;
   uint64_t position_ = 0;
 };
 

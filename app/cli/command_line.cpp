@@ -14,18 +14,26 @@ std::vector<std::string>& Arguments() {
   return arguments;
 }
 
+// The number of parameters, counted once when the arguments are stored, so
+// that scanning every parameter for a switch takes time in step with their
+// number rather than its square.
+int& StoredParamCount() {
+  static int count = 0;
+  return count;
+}
+
 }  // namespace
 
-void SetCommandLine(std::vector<std::string> arguments) { Arguments() = std::move(arguments); }
+void SetCommandLine(std::vector<std::string> arguments) {
+  int count = 0;
+  while (static_cast<size_t>(count) + 1 < arguments.size() && !arguments[count + 1].empty()) ++count;
+  Arguments() = std::move(arguments);
+  StoredParamCount() = count;
+}
 
 const std::vector<std::string>& CommandLineArguments() { return Arguments(); }
 
-int ParamCount() {
-  const auto& arguments = Arguments();
-  int count = 0;
-  while (static_cast<size_t>(count) + 1 < arguments.size() && !arguments[count + 1].empty()) ++count;
-  return count;
-}
+int ParamCount() { return StoredParamCount(); }
 
 std::string ParamStr(int i) {
   if (i < 0 || i > ParamCount()) return {};

@@ -1,7 +1,6 @@
 #include "app/runs/backup_log_file.h"
 
 #include <fcntl.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -10,30 +9,11 @@
 #include <system_error>
 
 #include "app/runs/backup_file_names.h"
+#include "platform/file_descriptor.h"
 
 namespace app {
 
 namespace {
-
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int Get() const { return fd_; }
-  // Closes now, so that a failing close is reported; returns its errno or 0.
-  int Close() {
-    int result = ::close(fd_) == 0 ? 0 : errno;
-    fd_ = -1;
-    return result;
-  }
-
- private:
-  int fd_;
-};
 
 void CreateFolderOf(const std::string& path) {
   std::filesystem::path folder = std::filesystem::path(path).parent_path();
@@ -52,17 +32,10 @@ std::string BackupLogPath(const std::string& location) {
 
 void AppendToBackupLog(const std::string& path, const std::string& text) {
   CreateFolderOf(path);
-  FileDescriptor file(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666));
-  if (file.Get() < 0)
-    throw std::runtime_error("Cannot open file \"" + path + "\". " + std::strerror(errno));
-  std::size_t written = 0;
-  while (written < text.size()) {
-    ssize_t n = ::write(file.Get(), text.data() + written, text.size() - written);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) throw std::runtime_error("Stream write error");
-    written += static_cast<std::size_t>(n);
-  }
-  if (file.Close() != 0) throw std::runtime_error("Stream write error");
+  platform::FileDescriptor file(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666));
+  if (!file.Valid()) throw std::runtime_error("Cannot open file \"" + path + "\". " + std::strerror(errno));
+  if (!file.WriteAll(text) || !file.Close())
+    throw std::runtime_error("Cannot write file \"" + path + "\". " + std::strerror(errno));
 }
 
 }  // namespace app

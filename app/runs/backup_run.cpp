@@ -6,14 +6,20 @@
 #include <ctime>
 #include <exception>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <optional>
 
 #include "app/archive/compressed_backup.h"
 #include "app/archive/stream_progress_adapter.h"
+#include "app/common/app_globals.h"
+#include "app/common/app_message.h"
+#include "app/common/fresh_file.h"
 #include "app/common/machine_identity.h"
 #include "app/mail/backup_failure_mail.h"
 #include "app/notice/error_notice_process.h"
 #include "app/runs/backup_file_names.h"
+#include "app/runs/backup_file_reservation.h"
 #include "app/runs/backup_log_file.h"
 #include "app/runs/backup_run_log.h"
 #include "app/runs/service_task.h"
@@ -21,6 +27,7 @@
 #include "app/tasks/settings_file.h"
 #include "dbclient/backup_service.h"
 #include "dbclient/restore_service.h"
+#include "platform/message_box.h"
 #include "platform/named_lock.h"
 
 namespace app {
@@ -41,9 +48,19 @@ struct SkipFlagsReset {
   }
 };
 
-bool MissesRequiredField(const TBackupTaskSettings& Task) {
-  return Task.User.empty() || Task.Pass.empty() || Task.Location.empty() || Task.DB.empty() ||
-         Task.Server.empty();
+// The settings key of the first value a run needs that the task lacks, or
+// nothing when it has them all.
+const char* MissingRequiredValue(const TBackupTaskSettings& Task) {
+  if (Task.User.empty()) return "User";
+  if (Task.Pass.empty()) return "Pass";
+  if (Task.Server.empty()) return "Server";
+  if (Task.Location.empty()) return "Location";
+  if (Task.DB.empty()) return "DB";
+  return nullptr;
+}
+
+std::string CannotRunText(const std::string& TaskName, const std::string& cause) {
+  return "Cannot run backup task \"" + TaskName + "\": " + cause + ".";
 }
 
 // A task's runs exclude each other by the task's name; a run that belongs to
@@ -77,12 +94,11 @@ class BackupRun {
     if (task_.DoSendMail && task_.Sender.empty()) task_.Sender = DefaultSender();
     if (SkipRestoreTest) task_.RestoreTest = false;
     if (SkipMail) task_.DoSendMail = false;
-    if (MissesRequiredField(task_)) return;
+    if (MissingRequiredValue(task_)) return;
 
-    backupFile_ = BackupFileName(task_.Location, task_.DB, ".gbk", std::time(nullptr));
-    restoreFile_ = BackupFileName(task_.Location, task_.DB, ".restore_test", std::time(nullptr));
-    std::time_t now = std::time(nullptr);
-    log_.AddLogLine("Backup of " + task_.DB + " on " + BackupDateText(now) + " at " + BackupTimeText(now),
+    // One reading of the clock names the files and dates the log.
+    moment_ = std::time(nullptr);
+    log_.AddLogLine("Backup of " + task_.DB + " on " + BackupDateText(moment_) + " at " + BackupTimeText(moment_),
                     false);
     log_.AddLogLine("-------------Backup starting-------------", false);
 
@@ -104,6 +120,7 @@ class BackupRun {
       log_.AddLogLine("Backup aborted by user!", false);
       return false;
     }
+    completeFile_ = files_->BackupFile();
     if (task_.RestoreTest && !TestRestore()) return false;
     if (task_.DoArchive) Compress();
     log_.AddLogLine("-------------Backup complete-------------", false);
@@ -111,45 +128,75 @@ class BackupRun {
     return true;
   }
 
+  // The backup file is taken once the server has accepted the task's
+  // credentials, so that a wrong password or an unreachable server is
+  // reported as the server reports it and leaves no file behind.
   void RunBackupService() {
     dbclient::TpFIBBackupService service;
     ConnectServiceAsTask(service, task_);
     service.SetDatabaseName(task_.DB);
-    service.BackupFile().Add(backupFile_);
     service.SetVerbose(verbose_);
-    RunService(service);
+    try {
+      RunService(service, [&] {
+        files_.emplace(task_.Location, task_.DB, moment_);
+        service.BackupFile().Add(files_->BackupFile());
+      });
+    } catch (...) {
+      if (files_) RemoveIncompleteBackup();
+      throw;
+    }
+    files_->BackupWritten();
+  }
+
+  void RemoveIncompleteBackup() {
+    std::string error = DeleteFile(files_->BackupFile());
+    if (!error.empty()) log_.AddLogLine("Failed to delete incomplete backup: " + error, false);
   }
 
   bool TestRestore() {
     if (verbose_) log_.AddLogLine("Test restore starting...", true);
-    {
+    const std::string& restoreFile = files_->RestoreTestFile();
+    // A file of that name that turned up since the names were taken is not ours to remove.
+    const bool ours = !NameExists(restoreFile);
+    try {
       dbclient::TpFIBRestoreService service;
       ConnectServiceAsTask(service, task_);
-      service.DatabaseName().Add(restoreFile_);
-      service.BackupFile().Add(backupFile_);
+      service.DatabaseName().Add(restoreFile);
+      service.BackupFile().Add(files_->BackupFile());
       RunService(service);
+    } catch (...) {
+      if (ours) RemoveRestoreTest(true);
+      throw;
     }
     if (log_.Aborted()) {
       log_.AddLogLine("Restore aborted by user!", false);
+      RemoveRestoreTest(true);
       return false;
     }
     if (verbose_) log_.AddLogLine("Test restore complete", true);
-    std::string error = DeleteFile(restoreFile_);
-    if (!error.empty()) log_.AddLogLine("Failed to delete restore test:" + error, false);
+    RemoveRestoreTest(false);
     return true;
+  }
+
+  // Deletes the test-restore database; after a restore that did not finish
+  // there may be none to delete.
+  void RemoveRestoreTest(bool mayBeMissing) {
+    if (std::remove(files_->RestoreTestFile().c_str()) == 0 || (mayBeMissing && errno == ENOENT)) return;
+    log_.AddLogLine(std::string("Failed to delete restore test:") + std::strerror(errno), false);
   }
 
   void Compress() {
     if (verbose_) log_.AddLogLine("Compressing backup.. ", true);
-    compressedFile_ = backupFile_;
-    CompressBackupFile(compressedFile_, std::make_unique<TStreamProgressAdapter>(log_.OnLog()));
-    std::string error = DeleteFile(backupFile_);
+    std::string compressed = files_->BackupFile();
+    CompressBackupFile(compressed, std::make_unique<TStreamProgressAdapter>(log_.OnLog()));
+    completeFile_ = compressed;
+    std::string error = DeleteFile(files_->BackupFile());
     if (!error.empty()) log_.AddLogLine("Failed to delete uncompressed backup: " + error, false);
     if (verbose_) log_.AddLogLine("Compressing complete", true);
   }
 
-  void RunService(dbclient::TpFIBControlAndQueryService& service) {
-    RunServiceTask(service, {.attached = {},
+  void RunService(dbclient::TpFIBControlAndQueryService& service, std::function<void()> attached = {}) {
+    RunServiceTask(service, {.attached = std::move(attached),
                              .running = [this](bool running) { log_.SetServiceRunning(running); },
                              .outputLine =
                                  [this](const std::string& line) {
@@ -168,9 +215,12 @@ class BackupRun {
     if (code != 0) log_.AddLogLine("Creating an error dialog failed with code " + std::to_string(code), false);
   }
 
+  // Names the file that holds this run's complete backup: the compressed
+  // one once compression succeeded, else the plain one once the server wrote
+  // it whole; empty when the run made none.
   void RecordLastBackup() {
     if (task_.TaskName.empty() || !IniSectionExists(task_.TaskName)) return;
-    WriteIniString(task_.TaskName, "LastBackup", task_.DoArchive ? compressedFile_ : backupFile_);
+    WriteIniString(task_.TaskName, "LastBackup", completeFile_);
   }
 
   void MailFailure() {
@@ -194,30 +244,52 @@ class BackupRun {
   TBackupTaskSettings& task_;
   bool verbose_;
   TBackupRunLog log_;
+  std::time_t moment_ = 0;
   std::string logPath_;
-  std::string backupFile_;
-  std::string restoreFile_;
-  std::string compressedFile_;
+  std::optional<BackupFileReservation> files_;
+  std::string completeFile_;
   bool failed_ = false;
   std::string failureMessage_;
 };
 
-}  // namespace
+// Why a run did not go ahead.
+struct RunRefusal {
+  enum class Kind { AlreadyRunning, NoLock, MissingValue } kind;
+  std::string text;
+};
 
-void PerformBackup(TBackupTaskSettings Task, bool Verbose, const TLogEvent& OnLog) {
+// The run, unless it cannot start.
+std::optional<RunRefusal> RunUnlessRefused(TBackupTaskSettings& Task, bool Verbose, const TLogEvent& OnLog) {
   SkipFlagsReset resetAtEnd;
   platform::NamedLock runLock(RunLockName(Task));
   if (!runLock.Owned()) {
-    if (OnLog) OnLog(AlreadyRunningText(Task), false, true);
-    return;
+    if (runLock.Problem().empty()) return RunRefusal{RunRefusal::Kind::AlreadyRunning, AlreadyRunningText(Task)};
+    return RunRefusal{RunRefusal::Kind::NoLock, CannotRunText(Task.TaskName, runLock.Problem())};
   }
+  if (const char* key = MissingRequiredValue(Task))
+    return RunRefusal{RunRefusal::Kind::MissingValue,
+                      CannotRunText(Task.TaskName, std::string("it has no value for \"") + key +
+                                                       "\" in the settings file \"" + IniFileName + "\"")};
   BackupRun(Task, Verbose, OnLog).Perform();
+  return std::nullopt;
+}
+
+}  // namespace
+
+void PerformBackup(TBackupTaskSettings Task, bool Verbose, const TLogEvent& OnLog) {
+  const std::optional<RunRefusal> refusal = RunUnlessRefused(Task, Verbose, OnLog);
+  if (refusal && refusal->kind != RunRefusal::Kind::MissingValue && OnLog) OnLog(refusal->text, false, true);
 }
 
 void RunBackupTask(const std::string& TaskName) {
   TBackupTaskSettings task;
-  LoadTaskSettings(TaskName, task);
-  PerformBackup(task, false, nullptr);
+  if (!LoadTaskSettings(TaskName, task)) {
+    ShowAppMessage(ENoSuchTask("run", TaskName).what(), platform::MB_ICONERROR);
+    return;
+  }
+  const std::optional<RunRefusal> refusal = RunUnlessRefused(task, false, nullptr);
+  if (refusal && refusal->kind != RunRefusal::Kind::AlreadyRunning)
+    ShowAppMessage(refusal->text, platform::MB_ICONERROR);
 }
 
 }  // namespace app

@@ -5,7 +5,7 @@
 #include "app/common/app_message.h"
 #include "platform/message_box.h"
 
-namespace app {
+namespace ui {
 
 void RunGuarded(const std::function<void()>& handler) {
   try {
@@ -15,4 +15,4 @@ void RunGuarded(const std::function<void()>& handler) {
   }
 }
 
-}  // namespace app
+}  // namespace ui

@@ -6,7 +6,7 @@
 #include <functional>
 #include <utility>
 
-namespace app {
+namespace ui {
 
 // Runs handler; an error that leaves it is shown in the error box.
 void RunGuarded(const std::function<void()>& handler);
@@ -19,4 +19,4 @@ auto Guarded(Handler handler) {
   };
 }
 
-}  // namespace app
+}  // namespace ui

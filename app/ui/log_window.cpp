@@ -13,7 +13,7 @@
 
 #include <utility>
 
-namespace app {
+namespace ui {
 
 namespace {
 
@@ -231,4 +231,4 @@ void TDLGLog::closeEvent(QCloseEvent* event) {
     QDialog::closeEvent(event);
 }
 
-}  // namespace app
+}  // namespace ui

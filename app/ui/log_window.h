@@ -30,7 +30,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QTimer;
 
-namespace app {
+namespace ui {
 
 class TDLGLog : public QDialog {
  public:
@@ -84,4 +84,4 @@ class TDLGLog : public QDialog {
   std::string FPending;
 };
 
-}  // namespace app
+}  // namespace ui

@@ -11,7 +11,7 @@
 
 #include "platform/message_box.h"
 
-namespace app {
+namespace ui {
 
 namespace {
 
@@ -116,4 +116,4 @@ void RemoveQtPresenters() {
   Owner() = nullptr;
 }
 
-}  // namespace app
+}  // namespace ui

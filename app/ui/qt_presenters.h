@@ -8,7 +8,7 @@
 // object (QApplication) to exist while they are installed.
 class QWidget;
 
-namespace app {
+namespace ui {
 
 // Installs both presenters; boxes get owner as their parent while it lives
 // (none: boxes of their own).
@@ -20,4 +20,4 @@ void SetMessageBoxOwner(QWidget* owner);
 // Restores the console forms (standard error, BEL).
 void RemoveQtPresenters();
 
-}  // namespace app
+}  // namespace ui

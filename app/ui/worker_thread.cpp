@@ -5,7 +5,7 @@
 #include "app/runs/backup_run.h"
 #include "app/runs/restore_run.h"
 
-namespace app {
+namespace ui {
 
 TWorkerThread::TWorkerThread(std::function<void()> body, std::function<void()> on_terminated)
     : thread_([body = std::move(body), on_terminated = std::move(on_terminated)] {
@@ -32,4 +32,4 @@ TRestoreThread::TRestoreThread(app::TBackupTaskSettings Task, std::string FileNa
       },
                     std::move(on_terminated)) {}
 
-}  // namespace app
+}  // namespace ui

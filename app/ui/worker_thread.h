@@ -12,7 +12,7 @@
 #include "app/common/log_event.h"
 #include "app/tasks/task_settings.h"
 
-namespace app {
+namespace ui {
 
 class TWorkerThread {
  public:
@@ -38,4 +38,4 @@ class TRestoreThread : public TWorkerThread {
                  std::function<void()> on_terminated);
 };
 
-}  // namespace app
+}  // namespace ui

@@ -84,7 +84,7 @@ std::string TriggerText(const WeeklyTrigger& trigger) {
 // Reads the trigger in exactly the form TriggerText writes.
 std::optional<WeeklyTrigger> ReadTrigger(const std::string& text) {
   constexpr std::string_view prefix = "weekly on ";
-  size_t at = text.find(" at ");
+  size_t at = text.find(" at ", prefix.size());
   if (!text.starts_with(prefix) || at == std::string::npos) return std::nullopt;
   WeeklyTrigger trigger;
   std::string_view days(text.data() + prefix.size(), at - prefix.size());

@@ -216,8 +216,8 @@ Status isc_service_query(Status* status, unsigned*, void*, unsigned short, const
   query_items.assign(items, items_length);
   answer_buffer_length = buffer_length;
   if (!answers.empty()) {
-    std::memcpy(buffer, answers.front().data(),
-                std::min<std::size_t>(answers.front().size(), buffer_length));
+    std::copy_n(answers.front().data(), std::min<std::size_t>(answers.front().size(), buffer_length),
+                buffer);
     answers.pop_front();
   }
   return Outcome(status);

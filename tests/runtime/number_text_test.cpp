@@ -19,6 +19,15 @@ class NumberTextTest : public ::testing::Test {
   void TearDown() override { FormatSettings = TFormatSettings{}; }
 };
 
+TEST_F(NumberTextTest, TheLocaleStartsWithPointCommaIsoDatesAndTwoCurrencyDecimals) {
+  TFormatSettings defaults;
+  EXPECT_EQ(defaults.DecimalSeparator, '.');
+  EXPECT_EQ(defaults.ThousandSeparator, ',');
+  EXPECT_EQ(defaults.ShortDateFormat, "yyyy-mm-dd");
+  EXPECT_EQ(defaults.LongTimeFormat, "hh:nn:ss");
+  EXPECT_EQ(defaults.CurrencyDecimals, 2);
+}
+
 TEST_F(NumberTextTest, FloatsShowFifteenSignificantDigitsInPlainOrShortExponentNotation) {
   const std::pair<long double, const char*> cases[] = {
       {123.45L, "123.45"},   {0.1L + 0.2L, "0.3"}, {1e15L, "1E15"},        {123456789012345.0L, "123456789012345"},

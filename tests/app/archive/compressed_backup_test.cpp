@@ -4,8 +4,11 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -18,6 +21,7 @@
 
 #include "app/archive/zlib_streams.h"
 #include "tests/support/scratch_folder.h"
+#include "tests/support/small_disk.h"
 
 namespace {
 
@@ -34,6 +38,13 @@ std::string ReadFile(const fs::path& path) {
 void WriteFile(const fs::path& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<std::string> FolderEntries(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 std::string RandomBytes(size_t count, uint32_t start) {
@@ -176,6 +187,7 @@ TEST(CompressedBackup, NamesItsOutputFromTheSourceName) {
                         Case{"X.tar.gbk", "X.tar.fbkz"}, Case{"X.fbk", "X.fbkz"}}) {
     SCOPED_TRACE(c.source);
     WriteFile(scratch.Path() / c.source, "backup");
+    fs::remove(scratch.Path() / c.output);
     std::string name = (scratch.Path() / c.source).string();
     app::CompressBackupFile(name, Silent());
     EXPECT_EQ(name, (scratch.Path() / c.output).string());
@@ -191,12 +203,20 @@ TEST(CompressedBackup, NamesItsOutputFromTheSourceName) {
   }
 }
 
-TEST(CompressedBackup, ReplacesALongerFileOfTheTargetName) {
+TEST(CompressedBackup, CompressionNeverReplacesAFileWhileDecompressionDoes) {
   testsupport::ScratchFolder scratch;
-  WriteFile(scratch.Path() / "X.gbk", "new backup");
-  WriteFile(scratch.Path() / "X.fbkz", RandomBytes(200'000, 4));
-  WriteFile(scratch.Path() / "X.fbk", RandomBytes(200'000, 5));
-  std::string name = Compress(scratch.Path() / "X.gbk");
+  const fs::path& folder = scratch.Path();
+  const std::string earlier = RandomBytes(200'000, 4);
+  WriteFile(folder / "X.gbk", "new backup");
+  WriteFile(folder / "X.fbkz", earlier);
+  WriteFile(folder / "X.fbk", RandomBytes(200'000, 5));
+  std::string name = (folder / "X.gbk").string();
+  EXPECT_EQ(ErrorOf(app::CompressBackupFile, name), "Cannot create file \"" + (folder / "X.fbkz").string() + "\". File exists");
+  EXPECT_TRUE(ReadFile(folder / "X.fbkz") == earlier);
+  EXPECT_THAT(FolderEntries(folder), ElementsAre("X.fbk", "X.fbkz", "X.gbk"));
+
+  fs::remove(folder / "X.fbkz");
+  name = Compress(folder / "X.gbk");
   app::DecompressBackupFile(name, Silent());
   EXPECT_EQ(ReadFile(name), "new backup");
 }
@@ -372,7 +392,7 @@ TEST(CompressedBackup, ReportsFilesThatCannotBeOpenedOrCreated) {
   WriteFile(folder + "/X.gbk", "backup");
   fs::create_directory(folder + "/X.fbkz");
   name = folder + "/X.gbk";
-  EXPECT_EQ(ErrorOf(app::CompressBackupFile, name), "Cannot create file \"" + folder + "/X.fbkz\". Is a directory");
+  EXPECT_EQ(ErrorOf(app::CompressBackupFile, name), "Cannot create file \"" + folder + "/X.fbkz\". File exists");
   EXPECT_EQ(name, folder + "/X.fbkz") << "the new name stays after a later failure";
 
   WriteFile(folder + "/Z.gbk", "backup");
@@ -399,20 +419,59 @@ TEST(CompressedBackup, NeverTurnsTheSourceIntoItsOwnTarget) {
   EXPECT_TRUE(ReadFile(folder + "/Y.gbk") == backup);
 }
 
-// A target on a full device stores nothing: /dev/full behind the target's name.
-TEST(CompressedBackup, ShortWritesRaiseStreamWriteError) {
+// A compression that runs out of disk space keeps the backup, leaves nothing
+// else behind and says which file could not be written and why.
+TEST(CompressedBackup, AFullDiskLeavesOnlyTheBackupAndNamesTheFileAndTheReason) {
   testsupport::ScratchFolder scratch;
-  const std::string folder = scratch.Path().string();
-  WriteFile(folder + "/X.gbk", RandomBytes(300'000, 12));
-  WriteFile(folder + "/Y.fbkz", ReadFile(Compress(folder + "/X.gbk")));
-  for (const char* full : {"/X.fbkz", "/Y.fbk"}) {
-    fs::remove(folder + full);
-    fs::create_symlink("/dev/full", folder + full);
-  }
+  testsupport::SmallDisk disk(scratch.Path(), "small", 512 * 1024);
+  const std::string folder = disk.Path().string();
+  const std::string backup = RandomBytes(300'000, 12);  // does not compress: backup and copy do not fit
+  WriteFile(folder + "/X.gbk", backup);
   std::string name = folder + "/X.gbk";
-  EXPECT_EQ(ErrorOf(app::CompressBackupFile, name), "Stream write error");
-  name = folder + "/Y.fbkz";
-  EXPECT_EQ(ErrorOf(app::DecompressBackupFile, name), "Stream write error");
+  EXPECT_EQ(ErrorOf(app::CompressBackupFile, name),
+            "Cannot write file \"" + folder + "/X.fbkz\". No space left on device");
+  EXPECT_THAT(FolderEntries(folder), ElementsAre("X.gbk"));
+  EXPECT_TRUE(ReadFile(folder + "/X.gbk") == backup);
+
+  // Decompression onto a device that stores nothing.
+  WriteFile(scratch.Path() / "Y.gbk", backup);
+  Compress(scratch.Path() / "Y.gbk");
+  fs::create_symlink("/dev/full", scratch.Path() / "Y.fbk");
+  name = (scratch.Path() / "Y.fbkz").string();
+  EXPECT_EQ(ErrorOf(app::DecompressBackupFile, name),
+            "Cannot write file \"" + (scratch.Path() / "Y.fbk").string() + "\". No space left on device");
+}
+
+// A compression killed while it writes leaves the backup whole and no file
+// under the compressed name.
+TEST(CompressedBackup, AKilledCompressionLeavesNoCompressedFile) {
+  testsupport::ScratchFolder scratch;
+  const fs::path& folder = scratch.Path();
+  const std::string backup = RandomBytes(48'000'000, 14);
+  WriteFile(folder / "X.gbk", backup);
+
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::string name = (folder / "X.gbk").string();
+    app::CompressBackupFile(name, nullptr);
+    ::_exit(0);
+  }
+  // Kill it as soon as its output holds data.
+  bool writing = false;
+  for (int i = 0; i < 20000 && !writing; ++i) {
+    for (const auto& entry : fs::directory_iterator(folder))
+      if (entry.path().filename().string().starts_with("X.compressing-") && entry.file_size() > 0) writing = true;
+    if (!writing) ::usleep(500);
+  }
+  ::kill(child, SIGKILL);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(writing);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "the compression ended before it could be killed";
+
+  EXPECT_FALSE(fs::exists(folder / "X.fbkz"));
+  EXPECT_TRUE(ReadFile(folder / "X.gbk") == backup);
 }
 
 TEST(CompressedBackup, WorksWithoutACallbackOrAdapter) {

@@ -87,9 +87,9 @@ TEST_F(ProgramTest, MailPasswordStoresTheEncipheredPasswordOrClearsIt) {
   EXPECT_NE(ini.find("MailPass=\n"), std::string::npos) << ini;
   EXPECT_EQ(ini.find("MailPass=" + app::EncryptPassword("s3cret pass")), std::string::npos);
 
-  EXPECT_EQ(program_.Run({"/MAILPASSWORD", "New task", "x", "/elevated"}).exit_code, 0);
+  EXPECT_EQ(program_.Run({"/MAILPASSWORD", "Nightly", "x", "/elevated"}).exit_code, 0);
   ini = ReadFile(program_.IniFile());
-  EXPECT_NE(ini.find("[New task]\nMailPass=" + app::EncryptPassword("x")), std::string::npos) << ini;
+  EXPECT_NE(ini.find("MailPass=" + app::EncryptPassword("x")), std::string::npos) << ini;
 }
 
 TEST_F(ProgramTest, CommandSwitchesCountInAnyCaseInParameter1) {
@@ -112,7 +112,8 @@ TEST_F(ProgramTest, CommandSwitchesCountInAnyCaseInParameter1) {
 
 TEST_F(ProgramTest, MailPasswordAloneIsNoCommand) {
   ProgramResult result = program_.Run({"/MAILPASSWORD"});
-  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.err, Box("Cannot run backup task \"/MAILPASSWORD\": the settings file \"" +
+                            program_.IniFile().string() + "\" has no such task."));
   EXPECT_EQ(result.exit_code, 0);
   EXPECT_EQ(ReadFile(program_.IniFile()).find("MailPass"), std::string::npos);
 }

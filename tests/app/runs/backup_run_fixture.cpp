@@ -1,8 +1,11 @@
 #include "tests/app/runs/backup_run_fixture.h"
 
 #include <algorithm>
+#include <chrono>
+#include <ctime>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "app/common/app_globals.h"
 #include "app/runs/skip_flags.h"
@@ -90,6 +93,34 @@ void RunFixture::SaveTask(const app::TBackupTaskSettings& task) {
   app::WriteIniString(section, "Sender", task.Sender);
   app::WriteIniString(section, "MailUser", task.MailUser);
   app::WriteIniString(section, "MailPass", app::EncryptPassword(task.MailPass));
+}
+
+void RunFixture::AddRandomRows(const std::string& database, int rows) {
+  testsupport::RunIsql(testsupport::ConnectStatement(database) +
+                       "CREATE TABLE BULK (DATA VARCHAR(8000) CHARACTER SET OCTETS);\n"
+                       "COMMIT;\n"
+                       "SET TERM ^;\n"
+                       "EXECUTE BLOCK AS\n"
+                       "  DECLARE I INTEGER = 0;\n"
+                       "  DECLARE J INTEGER;\n"
+                       "  DECLARE S VARCHAR(8000) CHARACTER SET OCTETS;\n"
+                       "BEGIN\n"
+                       "  WHILE (I < " + std::to_string(rows) + ") DO BEGIN\n"
+                       "    S = ''; J = 0;\n"
+                       "    WHILE (J < 500) DO BEGIN S = S || GEN_UUID(); J = J + 1; END\n"
+                       "    INSERT INTO BULK VALUES (:S);\n"
+                       "    I = I + 1;\n"
+                       "  END\n"
+                       "END^\n"
+                       "SET TERM ;^\n"
+                       "COMMIT;\n");
+}
+
+void RunFixture::WaitForRoomInTheMinute() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  ::localtime_r(&now, &local);
+  if (local.tm_sec > 45) std::this_thread::sleep_for(std::chrono::seconds(61 - local.tm_sec));
 }
 
 const std::string& RunFixture::OriginalRows() {

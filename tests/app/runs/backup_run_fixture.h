@@ -61,6 +61,13 @@ class RunFixture : public ::testing::Test {
   // Writes every key of the task into its section of the settings file.
   static void SaveTask(const app::TBackupTaskSettings& task);
 
+  // Adds `rows` rows of 8000 random bytes each to the database: about 2 MB
+  // of backup for 250 rows, which neither compresses nor restores smaller.
+  static void AddRandomRows(const std::string& database, int rows);
+  // Waits, when needed, until the current minute has at least 15 seconds
+  // left, so that runs started now name their files in the same minute.
+  static void WaitForRoomInTheMinute();
+
   static const std::string& OriginalRows();
   // The rows of the test table of a database, as isql prints them.
   static std::string Rows(const std::string& database);

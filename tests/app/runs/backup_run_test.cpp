@@ -1,7 +1,8 @@
 // Backup runs against the local database server: healthy runs with every
 // combination of test restore and compression, failing runs with their log,
-// mail and notice process, tasks that do nothing, aborts, the per-task lock
-// and the Skip flags.
+// mail and notice process, tasks that do nothing, aborts, the per-task lock,
+// the Skip flags, backups of databases named alike in one repository and a
+// repository whose disk fills up.
 #include "app/runs/backup_run.h"
 
 #include <gmock/gmock.h>
@@ -14,13 +15,16 @@
 #include <thread>
 
 #include "app/common/app_globals.h"
+#include "app/common/file_name_parts.h"
 #include "app/common/machine_identity.h"
+#include "app/runs/restore_run.h"
 #include "app/runs/skip_flags.h"
 #include "app/tasks/settings_file.h"
 #include "tests/app/runs/backup_run_fixture.h"
 #include "tests/app/support/smtp_peer.h"
 #include "tests/support/firebird_server.h"
 #include "tests/support/run_as_nobody.h"
+#include "tests/support/small_disk.h"
 
 namespace apptest {
 namespace {
@@ -28,6 +32,7 @@ namespace {
 namespace fs = std::filesystem;
 using ::testing::Contains;
 using ::testing::ElementsAre;
+using ::testing::EndsWith;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::MatchesRegex;
@@ -118,13 +123,7 @@ void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.name; }
 
 class FailingBackupRun : public BackupRun, public ::testing::WithParamInterface<FailureCase> {
  public:
-  // A repository owned by root that others may not write into.
-  std::string ClosedRepository() {
-    std::string path = (Folder() / "closed").string();
-    fs::create_directories(path);
-    ::chmod(path.c_str(), 0755);
-    return path;
-  }
+  using RunFixture::Folder;
 };
 
 TEST_P(FailingBackupRun, LogsEverythingMailsTheEarlierLogAndStartsTheNotice) {
@@ -146,7 +145,7 @@ TEST_P(FailingBackupRun, LogsEverythingMailsTheEarlierLogAndStartsTheNotice) {
   std::string appended = log.substr(kEarlierLog.size());
   std::smatch parts;
   ASSERT_TRUE(std::regex_match(appended, parts,
-                               std::regex(OpeningPattern(Database()) + "([^]*)\r\n" + kFailed + "\r\n\r\n")))
+                               std::regex(OpeningPattern(task.DB) + "([^]*)\r\n" + kFailed + "\r\n\r\n")))
       << appended;
   std::string message = parts[1];
   EXPECT_THAT(message, HasSubstr(GetParam().serverText));
@@ -159,7 +158,7 @@ TEST_P(FailingBackupRun, LogsEverythingMailsTheEarlierLogAndStartsTheNotice) {
   EXPECT_THAT(mail.All("rcpt"), ElementsAre("admin@example.test"));
   ASSERT_EQ(mail.parts.size(), 2u);
   EXPECT_EQ(mail.parts[0], "User: " + app::GetWindowsUserName() + "\r\nComputer: " + app::GetWindowsComputerName() +
-                               " (" + app::GetLocalIPAddress() + ")\r\n\r\nBackup of \"" + Database() +
+                               " (" + app::GetLocalIPAddress() + ")\r\n\r\nBackup of \"" + task.DB +
                                "\" failed with message:\r\n" + message + "\r\n\r\nBackup log has been attached.\r\n");
   EXPECT_EQ(mail.Field("part.2.filename"), "vardeck.log");
   EXPECT_EQ(mail.parts[1], kEarlierLog) << "the log as it was before this run";
@@ -168,9 +167,8 @@ TEST_P(FailingBackupRun, LogsEverythingMailsTheEarlierLogAndStartsTheNotice) {
   ASSERT_TRUE(notice);
   EXPECT_EQ(*notice, (std::vector<std::string>{Folder().string(), "session leader", "/ERROR", task.TaskName}));
 
-  std::string lastBackup = app::ReadIniString(task.TaskName, "LastBackup");
-  EXPECT_THAT(lastBackup, MatchesRegex(".*/[0-9]{2}\\.[0-9]{2}\\.[0-9]{2}_[0-9]{4}_sales\\.gbk"));
-  EXPECT_EQ(fs::path(lastBackup).parent_path(), fs::path(task.Location));
+  EXPECT_EQ(app::ReadIniString(task.TaskName, "LastBackup"), "") << "the run made no backup";
+  EXPECT_THAT(FolderEntries(task.Location), ElementsAre("vardeck.log")) << "nor left a file that looks like one";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -181,11 +179,11 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"UnreachableServer",
                     [](app::TBackupTaskSettings& t, RunFixture&) { t.Server = testsupport::kUnreachableHost; },
                     "Unable to complete network request to host"},
-        FailureCase{"RepositoryTheServerCannotWrite",
+        FailureCase{"DatabaseTheServerCannotOpen",
                     [](app::TBackupTaskSettings& t, RunFixture& f) {
-                      t.Location = static_cast<FailingBackupRun&>(f).ClosedRepository();
+                      t.DB = (static_cast<FailingBackupRun&>(f).Folder() / "missing.fdb").string();
                     },
-                    "Cannot open backup file"}),
+                    "I/O error during \"open\" operation for file"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(BackupRun, AFirstFailureInANewRepositoryIsMailedWithoutAttachment) {
@@ -229,7 +227,6 @@ TEST_F(BackupRun, AMailOrNoticeThatCannotStartIsLoggedAndTheRunGoesOn) {
   std::regex mailFailure("\r\nFailed to send backup failure notice to \"admin@example.test\":\r\n[^\r\n]+\r\nTLS error: ");
   EXPECT_TRUE(std::regex_search(log, mailFailure)) << log;
   EXPECT_THAT(log, HasSubstr("\r\n" + kFailed + "\r\n\r\n"));
-  EXPECT_THAT(app::ReadIniString(task.TaskName, "LastBackup"), HasSubstr("_sales.gbk"));
 }
 
 TEST_F(BackupRun, ACompressedRunThatFailsBeforeCompressingRecordsAnEmptyLastBackup) {
@@ -317,6 +314,8 @@ TEST_F(BackupRun, AnAbortStopsAfterTheCurrentServerLineAndWritesNothingMore) {
     EXPECT_EQ(armedAt + 3, lines.end()) << ::testing::PrintToString(lines);
     EXPECT_EQ(lines.back(), c.abortedLine);
     EXPECT_FALSE(fs::exists(fs::path(repository) / "vardeck.log"));
+    for (const std::string& entry : FolderEntries(repository))
+      EXPECT_THAT(entry, Not(HasSubstr(".restore_test"))) << "an aborted test restore leaves no database";
     EXPECT_EQ(app::ReadIniString(task.TaskName, "LastBackup"), "");
   }
   EXPECT_THAT(peer.Messages(), IsEmpty());
@@ -386,6 +385,111 @@ TEST_F(BackupRun, DifferentTasksRunSideBySide) {
   ASSERT_EQ(quickEntries.size(), 2u) << "the quick task finished while the slow one was under way";
   EXPECT_THAT(quickEntries[0], MatchesRegex(".*_sales\\.fbkz"));
   EXPECT_EQ(FolderEntries(slow.Location).size(), 2u);
+}
+
+// Two tasks whose databases share a file name, one compressed, back up into
+// one repository within a minute, together and one after the other: every
+// backup keeps a name of its own and each task's "LastBackup" its own file.
+TEST_F(BackupRun, TasksOfDatabasesNamedAlikeNeverShareOrDestroyABackup) {
+  ASSERT_TRUE(testsupport::FirebirdServerAnswers());
+  std::string repository = Repository("shared");
+  const std::string branchDatabase = (fs::path(Repository("branch")) / "sales.fdb").string();
+  testsupport::RunIsql(testsupport::CreateDatabaseStatement(branchDatabase) +
+                       "CREATE TABLE ORDERS (ID INTEGER NOT NULL PRIMARY KEY, ITEM VARCHAR(40));\n"
+                       "COMMIT;\n"
+                       "INSERT INTO ORDERS VALUES (7, 'branch ledger');\n");
+  const std::string branchRows = "7|branch ledger\n";
+  app::TBackupTaskSettings head = Task("head office", repository);
+  head.DoArchive = true;
+  head.RestoreTest = true;
+  app::TBackupTaskSettings branch = Task("branch", repository);
+  branch.DB = branchDatabase;
+  SaveTask(head);
+  SaveTask(branch);
+  WaitForRoomInTheMinute();
+
+  std::thread together([&] { app::RunBackupTask(head.TaskName); });
+  app::RunBackupTask(branch.TaskName);
+  together.join();
+  const std::string headFirst = app::ReadIniString(head.TaskName, "LastBackup");
+  const std::string branchFirst = app::ReadIniString(branch.TaskName, "LastBackup");
+  app::RunBackupTask(head.TaskName);
+  app::RunBackupTask(branch.TaskName);
+  const std::string headSecond = app::ReadIniString(head.TaskName, "LastBackup");
+  const std::string branchSecond = app::ReadIniString(branch.TaskName, "LastBackup");
+
+  std::vector<std::string> made = {headFirst, branchFirst, headSecond, branchSecond};
+  std::vector<std::string> entries = FolderEntries(repository);
+  ASSERT_EQ(entries.size(), 5u) << ::testing::PrintToString(entries);
+  for (const std::string& backup : made) {
+    SCOPED_TRACE(backup);
+    EXPECT_THAT(entries, Contains(fs::path(backup).filename().string()));
+    EXPECT_THAT(backup, MatchesRegex(".*_sales(~[1-3])?\\.(gbk|fbkz)"));
+  }
+  EXPECT_THAT(headFirst, EndsWith(".fbkz"));
+  EXPECT_THAT(branchSecond, EndsWith(".gbk"));
+  const std::string log = LogOf(repository);
+  auto count = [&log](const std::string& pattern) {
+    const std::regex summary(pattern);
+    return std::distance(std::sregex_iterator(log.begin(), log.end(), summary), std::sregex_iterator());
+  };
+  EXPECT_EQ(count(HealthySummaryPattern(Database())), 2) << log;
+  EXPECT_EQ(count(HealthySummaryPattern(branchDatabase)), 2) << log;
+
+  for (const auto& [backup, rows] : {std::pair{headFirst, OriginalRows()}, std::pair{branchFirst, branchRows},
+                                     std::pair{headSecond, OriginalRows()}, std::pair{branchSecond, branchRows}}) {
+    SCOPED_TRACE(backup);
+    LogRecorder log;
+    app::PerformRestore(Task("restore", ""), backup, log.Callback());
+    ASSERT_THAT(log.Lines(), Contains("Restore complete!"));
+    const std::string restored = (fs::path(backup).parent_path() / fs::path(backup).stem()).string() + ".fdb";
+    EXPECT_EQ(Rows(restored), rows);
+  }
+}
+
+// A repository whose disk fills up during the test restore or the
+// compression: the run fails saying why, and keeps the complete backup,
+// which "LastBackup" names, and nothing else it made.
+TEST_F(BackupRun, ADiskThatFillsUpKeepsTheBackupAndLeavesNoPartialFile) {
+  ASSERT_TRUE(testsupport::FirebirdServerAnswers());
+  AddRandomRows(Database(), 250);  // a backup of about 2 MB, restored about 3.4 MB
+  struct Case {
+    const char* name;
+    bool restoreTest;
+    bool doArchive;
+  } cases[] = {{"test restore", true, false}, {"compression", false, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testsupport::SmallDisk disk(Folder(), c.name, 3 * 1024 * 1024);
+    const std::string repository = disk.Path().string();
+    app::TBackupTaskSettings task = Task(c.name, repository);
+    task.RestoreTest = c.restoreTest;
+    task.DoArchive = c.doArchive;
+    SaveTask(task);
+
+    app::RunBackupTask(task.TaskName);
+
+    std::vector<std::string> entries = FolderEntries(repository);
+    ASSERT_EQ(entries.size(), 2u) << ::testing::PrintToString(entries);
+    EXPECT_THAT(entries[0], MatchesRegex("[0-9.]{8}_[0-9]{4}_sales\\.gbk"));
+    EXPECT_EQ(entries[1], "vardeck.log");
+    const std::string backup = repository + "/" + entries[0];
+    EXPECT_EQ(app::ReadIniString(task.TaskName, "LastBackup"), backup);
+    const std::string log = LogOf(repository);
+    EXPECT_THAT(log, HasSubstr(kFailed));
+    if (c.doArchive)
+      EXPECT_THAT(log, HasSubstr("\r\nCannot write file \"" + app::ChangeFileExt(backup, ".fbkz") +
+                                 "\". No space left on device\r\n"));
+    else
+      EXPECT_THAT(log, HasSubstr("No space left on device"));
+
+    const fs::path kept = Folder() / (std::string(c.name) + ".gbk");
+    fs::copy_file(backup, kept);
+    LogRecorder restore;
+    app::PerformRestore(Task("restore", ""), kept.string(), restore.Callback());
+    ASSERT_EQ(restore.Lines().back(), "Restore complete!") << "the kept backup is whole";
+    EXPECT_EQ(Rows(app::ChangeFileExt(kept.string(), ".fdb")), OriginalRows());
+  }
 }
 
 TEST_F(BackupRun, SkipFlagsWithdrawTheTestRestoreMailAndLogForOneRun) {

@@ -22,7 +22,7 @@
 
 #include "platform/tick_count.h"
 
-namespace app {
+namespace ui {
 namespace {
 
 using ::testing::ElementsAre;
@@ -279,4 +279,4 @@ TEST_F(LogWindow, EachRunStartsWithAnEmptyMemoAndNoStaleAbortOrPendingText) {
 }
 
 }  // namespace
-}  // namespace app
+}  // namespace ui

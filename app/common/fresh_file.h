@@ -1,0 +1,35 @@
+#pragma once
+// Creating a file that did not exist before, under a name or, when that is
+// taken, under the first free of its numbered forms: "X~1.gbk", "X~2.gbk", ...
+// ("~n" before the extension). The file is created exclusively (O_EXCL), so
+// two processes at once never get the same name, and nothing that existed is
+// ever opened, replaced or removed.
+#include <sys/types.h>
+
+#include <functional>
+#include <string>
+
+#include "platform/file_descriptor.h"
+
+namespace app {
+
+// The name with "~n" put before its extension (appended when it has none).
+std::string NumberedName(const std::string& name, int n);
+
+// True when something (a file, folder or link, even a dangling one) has the name.
+bool NameExists(const std::string& name);
+
+struct FreshFile {
+  std::string name;
+  platform::FileDescriptor file;  // open for writing
+};
+
+// Creates the file with mode (the umask applies). A candidate counts as taken
+// when it exists or, once created, `alsoTaken` (when given) answers true for
+// it; such a candidate is removed again and the next one tried. Raises
+// std::runtime_error "Cannot create file "<name>". <reason>" when a candidate
+// cannot be created for another reason than that it exists.
+FreshFile CreateFreshFile(const std::string& name, mode_t mode,
+                          const std::function<bool(const std::string& candidate)>& alsoTaken = {});
+
+}  // namespace app

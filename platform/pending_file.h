@@ -1,0 +1,46 @@
+#pragma once
+// A file that appears under its final name only when it is complete. It is
+// written under a fresh temporary name in the final name's folder; Commit
+// flushes it to disk, renames it to the final name and flushes the folder, so
+// that after a crash, a kill or a full disk the final name holds either the
+// whole file or nothing of it. A pending file that was not committed is
+// removed when the object dies. Failures report false with errno set.
+#include <sys/types.h>
+
+#include <string>
+
+#include "platform/file_descriptor.h"
+
+namespace platform {
+
+class PendingFile {
+ public:
+  // Creates the temporary file: temporary_pattern is its path, whose trailing
+  // "XXXXXX" becomes six random letters and digits, with mode (the umask
+  // applies). Valid() tells whether that worked.
+  PendingFile(std::string final_path, std::string temporary_pattern, mode_t mode = 0666);
+  ~PendingFile();
+  PendingFile(const PendingFile&) = delete;
+  PendingFile& operator=(const PendingFile&) = delete;
+
+  bool Valid() const { return file_.Valid(); }
+  const FileDescriptor& File() const { return file_; }
+  const std::string& FinalPath() const { return final_path_; }
+  const std::string& TemporaryPath() const { return temporary_path_; }
+
+  // Flushes and closes the file and moves it to the final name. Unless
+  // replace is true an existing file of that name is kept and Commit fails
+  // with EEXIST. After a failure the temporary file is still removed at the end.
+  bool Commit(bool replace);
+
+ private:
+  std::string final_path_;
+  std::string temporary_path_;
+  FileDescriptor file_;
+};
+
+// Flushes the folder holding path to disk, so that a rename or a new name in
+// it survives a crash. Best effort: a folder that cannot be opened is left.
+void SyncFolderOf(const std::string& path);
+
+}  // namespace platform

@@ -1,0 +1,24 @@
+#pragma once
+// Where a database keeps the swap files of blob bodies.
+#include <string>
+
+namespace sqllayer {
+
+class TBlobSwapSettings {
+ public:
+  bool Enabled() const { return enabled_; }
+  void SetEnabled(bool enabled) { enabled_ = enabled; }
+  const std::string& SwapDirectory() const { return swap_directory_; }
+  void SetSwapDirectory(std::string swap_directory) { swap_directory_ = std::move(swap_directory); }
+
+  // Empty while not Enabled. Otherwise SwapDirectory, where a leading
+  // "{APP_PATH}" (any ASCII case) stands for the running program's folder
+  // with its trailing "/"; a non-empty result always ends in "/".
+  std::string GetSwapDirectory() const;
+
+ private:
+  bool enabled_ = false;
+  std::string swap_directory_;
+};
+
+}  // namespace sqllayer

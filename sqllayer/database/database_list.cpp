@@ -1,0 +1,75 @@
+#include "sqllayer/database/database_list.h"
+
+#include <link.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "sqllayer/database/fib_sql_database.h"
+
+namespace sqllayer {
+
+std::unique_ptr<TDatabaseList> DatabaseList = std::make_unique<TDatabaseList>();
+
+namespace {
+
+// Frees the list (closing what it holds) once; afterwards DatabaseList is
+// empty and databases destroyed later leave it alone.
+void ReleaseDatabaseList() { DatabaseList.reset(); }
+
+// Frees the list when the library is unloaded, at the latest.
+struct DatabaseListRelease {
+  ~DatabaseListRelease() { ReleaseDatabaseList(); }
+} database_list_release;
+
+std::mutex arm_lock;
+std::size_t armed_object_count = 0;
+
+std::size_t LoadedObjectCount() {
+  std::size_t count = 0;
+  dl_iterate_phdr(
+      [](dl_phdr_info*, std::size_t, void* counter) {
+        ++*static_cast<std::size_t*>(counter);
+        return 0;
+      },
+      &count);
+  return count;
+}
+
+}  // namespace
+
+void ArmExitClose() {
+  std::lock_guard guard(arm_lock);
+  const std::size_t count = LoadedObjectCount();
+  if (count <= armed_object_count) return;
+  std::atexit(ReleaseDatabaseList);
+  armed_object_count = count;
+}
+
+TDatabaseList::~TDatabaseList() {
+  std::lock_guard guard(lock_);
+  const std::size_t count = databases_.size();
+  for (std::size_t i = 0; i < count; ++i) databases_[i]->CloseAtExit();
+}
+
+void TDatabaseList::Add(TFIBSqlDatabase* database) {
+  std::lock_guard guard(lock_);
+  databases_.push_back(database);
+}
+
+void TDatabaseList::Remove(TFIBSqlDatabase* database) {
+  std::lock_guard guard(lock_);
+  std::erase(databases_, database);
+}
+
+std::size_t TDatabaseList::Count() const {
+  std::lock_guard guard(lock_);
+  return databases_.size();
+}
+
+void TDatabaseList::ForEach(const std::function<void(TFIBSqlDatabase&)>& visit) const {
+  std::lock_guard guard(lock_);
+  for (TFIBSqlDatabase* database : databases_) visit(*database);
+}
+
+}  // namespace sqllayer
