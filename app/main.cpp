@@ -29,7 +29,7 @@ int main(int argc, char** argv) {
   app::IniFileName = app::IniFileNameFor(app::ProgramPath);
   app::IsElevated = app::HasCmdSwitch("elevated");
   // Boxes and dialogs become windows when a display answers.
-  app::InstallWindowPresenters();
+  ui::InstallWindowPresenters();
 
   if (app::IsElevated) {
     try {
@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
 
   int parameters = app::ParamCount();
   if ((parameters == 0 && !app::IsElevated) || (parameters == 1 && app::IsElevated))
-    app::RunMainWindow();
+    ui::RunMainWindow();
   else
     app::ProcessCommandLine();
   return 0;

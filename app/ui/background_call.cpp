@@ -5,7 +5,7 @@
 #include <exception>
 #include <thread>
 
-namespace app {
+namespace ui {
 
 void RunInBackground(const std::function<void()>& Work) {
   QEventLoop loop;
@@ -24,4 +24,4 @@ void RunInBackground(const std::function<void()>& Work) {
   if (error) std::rethrow_exception(error);
 }
 
-}  // namespace app
+}  // namespace ui

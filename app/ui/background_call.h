@@ -5,10 +5,10 @@
 // the work shows (handed to the GUI thread) can be answered.
 #include <functional>
 
-namespace app {
+namespace ui {
 
 // Runs Work on a new thread and returns when it has ended, raising again the
 // error it raised. Call it on the GUI thread.
 void RunInBackground(const std::function<void()>& Work);
 
-}  // namespace app
+}  // namespace ui

@@ -12,7 +12,7 @@
 #include <QUrl>
 #include <stdexcept>
 
-namespace app {
+namespace ui {
 
 namespace {
 
@@ -147,4 +147,4 @@ bool TDirDialog::Execute() {
   return true;
 }
 
-}  // namespace app
+}  // namespace ui

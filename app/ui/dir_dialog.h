@@ -10,7 +10,7 @@
 
 #include "platform/enum_set.h"
 
-namespace app {
+namespace ui {
 
 enum TDirDialogOption {
   ddoNewStyle,  // the dialog may create folders
@@ -63,4 +63,4 @@ class TDirDialog : public QObject {
   TOnShowDialog OnShowDialog;
 };
 
-}  // namespace app
+}  // namespace ui

@@ -5,7 +5,7 @@
 #include <QApplication>
 #include <cstdlib>
 
-namespace app {
+namespace ui {
 
 bool DisplayPresent() {
   const char* display = std::getenv("DISPLAY");
@@ -31,4 +31,4 @@ QApplication* EnsureApplication() {
   return application;
 }
 
-}  // namespace app
+}  // namespace ui

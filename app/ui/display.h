@@ -5,7 +5,7 @@
 // display and never get one.
 class QApplication;
 
-namespace app {
+namespace ui {
 
 // True when an X display answers: DISPLAY names a server that accepts our
 // connection (its authorisation included). A Wayland session offers the same
@@ -18,4 +18,4 @@ bool DisplayPresent();
 // Null without a display: the caller falls back to its console form.
 QApplication* EnsureApplication();
 
-}  // namespace app
+}  // namespace ui

@@ -30,7 +30,7 @@
 #include "platform/message_box.h"
 #include "platform/version.h"
 
-namespace app {
+namespace ui {
 
 namespace {
 
@@ -276,4 +276,4 @@ void TMain::btnTestEmailClick() {
   RunInBackground([&TaskName] { app::SendTestMail(TaskName); });
 }
 
-}  // namespace app
+}  // namespace ui

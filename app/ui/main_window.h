@@ -18,7 +18,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-namespace app {
+namespace ui {
 
 class TDirDialog;
 class TDLGLog;
@@ -107,4 +107,4 @@ class TMain : public QWidget {
   TDLGLog* DLGLog = nullptr;
 };
 
-}  // namespace app
+}  // namespace ui

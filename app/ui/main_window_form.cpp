@@ -14,7 +14,7 @@
 #include "app/ui/main_window.h"
 #include "app/ui/password_edit.h"
 
-namespace app {
+namespace ui {
 
 namespace {
 
@@ -162,4 +162,4 @@ void TMain::SetTabOrder() {
   for (qsizetype i = 1; i < order.size(); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
 }
 
-}  // namespace app
+}  // namespace ui

@@ -11,7 +11,7 @@
 #include "app/ui/main_window.h"
 #include "platform/message_box.h"
 
-namespace app {
+namespace ui {
 
 void TMain::btnCreateClick() {
   SaveFormToTask(FCurrentTask);
@@ -40,4 +40,4 @@ void TMain::btnRestoreClick() {
   DLGLog->RunRestore(task, fileName);
 }
 
-}  // namespace app
+}  // namespace ui

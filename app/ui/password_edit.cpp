@@ -1,6 +1,6 @@
 #include "app/ui/password_edit.h"
 
-namespace app {
+namespace ui {
 
 TPasswordEdit::TPasswordEdit(QWidget* parent) : QLineEdit(parent) { SetPassword(true); }
 
@@ -10,4 +10,4 @@ void TPasswordEdit::SetPassword(bool Value) {
   setEchoMode(Value ? QLineEdit::Password : QLineEdit::Normal);
 }
 
-}  // namespace app
+}  // namespace ui

@@ -4,7 +4,7 @@
 // while masked, the text cannot be copied out of the edit.
 #include <QLineEdit>
 
-namespace app {
+namespace ui {
 
 class TPasswordEdit : public QLineEdit {
   Q_OBJECT
@@ -20,4 +20,4 @@ class TPasswordEdit : public QLineEdit {
   bool FPassword = false;
 };
 
-}  // namespace app
+}  // namespace ui

@@ -1,6 +1,6 @@
 #include "app/ui/task_name_rule.h"
 
-namespace app {
+namespace ui {
 
 std::string TaskNameFault(const std::string& Name) {
   if (Name.find_first_not_of(" \t") == std::string::npos) return "A task name must not be empty or blank.";
@@ -10,4 +10,4 @@ std::string TaskNameFault(const std::string& Name) {
   return "";
 }
 
-}  // namespace app
+}  // namespace ui

@@ -4,10 +4,10 @@
 // program takes for a task name only when it is no switch.
 #include <string>
 
-namespace app {
+namespace ui {
 
 // Why Name cannot name a task, or empty when it can: empty or blank, holding
 // a line break, or starting with "/" or "-".
 std::string TaskNameFault(const std::string& Name);
 
-}  // namespace app
+}  // namespace ui

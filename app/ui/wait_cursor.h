@@ -4,7 +4,7 @@
 #include <QApplication>
 #include <QCursor>
 
-namespace app {
+namespace ui {
 
 class WaitCursor {
  public:
@@ -14,4 +14,4 @@ class WaitCursor {
   WaitCursor& operator=(const WaitCursor&) = delete;
 };
 
-}  // namespace app
+}  // namespace ui

@@ -8,7 +8,7 @@
 #include "app/ui/qt_presenters.h"
 #include "app/ui/window_presenters.h"
 
-namespace app {
+namespace ui {
 
 void RunMainWindow() {
   if (EnsureApplication() == nullptr) {
@@ -22,4 +22,4 @@ void RunMainWindow() {
   QApplication::exec();
 }
 
-}  // namespace app
+}  // namespace ui

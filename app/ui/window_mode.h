@@ -1,6 +1,6 @@
 #pragma once
 // Window mode: the program started without a command.
-namespace app {
+namespace ui {
 
 // With a display: the application titled "Vardeck", the main window, the log
 // window created hidden, and the event loop until the main window closes.
@@ -8,4 +8,4 @@ namespace app {
 // display.
 void RunMainWindow();
 
-}  // namespace app
+}  // namespace ui

@@ -8,7 +8,7 @@
 #include "platform/message_box.h"
 #include "platform/scheduler/work_item_editor.h"
 
-namespace app {
+namespace ui {
 
 namespace {
 
@@ -42,4 +42,4 @@ bool InstallWindowPresenters() {
   return true;
 }
 
-}  // namespace app
+}  // namespace ui

@@ -4,7 +4,7 @@
 // dialog instead of the printout). Without one the console forms stay. The
 // application object is made only when something is drawn, so a command
 // that shows nothing, such as a scheduled backup run, never creates it.
-namespace app {
+namespace ui {
 
 // When a display answers, installs presenters that create the application
 // object with the first box, beep or editor and then draw it; when the
@@ -12,4 +12,4 @@ namespace app {
 // nothing changed) without a display. Call it on the main thread.
 bool InstallWindowPresenters();
 
-}  // namespace app
+}  // namespace ui

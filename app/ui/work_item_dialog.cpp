@@ -15,7 +15,7 @@
 #include "app/schedule/task_scheduler.h"
 #include "platform/message_box.h"
 
-namespace app {
+namespace ui {
 
 namespace {
 
@@ -118,4 +118,4 @@ void EditWorkItemInDialog(const platform::WorkItem& item) {
   dialog.exec();
 }
 
-}  // namespace app
+}  // namespace ui

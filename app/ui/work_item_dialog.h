@@ -13,7 +13,7 @@ class QDateEdit;
 class QLineEdit;
 class QTimeEdit;
 
-namespace app {
+namespace ui {
 
 class TWorkItemDialog : public QDialog {
   Q_OBJECT
@@ -42,4 +42,4 @@ class TWorkItemDialog : public QDialog {
 // active window (none from the command line). Needs the application object.
 void EditWorkItemInDialog(const platform::WorkItem& item);
 
-}  // namespace app
+}  // namespace ui

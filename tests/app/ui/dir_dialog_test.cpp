@@ -20,7 +20,7 @@
 #include "tests/app/ui/modal_answer.h"
 #include "tests/support/scratch_folder.h"
 
-namespace app {
+namespace ui {
 namespace {
 
 namespace fs = std::filesystem;
@@ -196,4 +196,4 @@ TEST_F(DirDialogTest, TheRootLimitsBrowsing) {
 }
 
 }  // namespace
-}  // namespace app
+}  // namespace ui

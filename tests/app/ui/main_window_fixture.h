@@ -18,7 +18,7 @@
 #include "tests/support/message_box_recorder.h"
 #include "tests/support/scratch_folder.h"
 
-namespace app {
+namespace ui {
 
 class MainWindowDriver {
  public:
@@ -71,4 +71,4 @@ class MainWindowFixture : public ::testing::Test, public MainWindowDriver {
   testsupport::MessageBoxRecorder boxes_{platform::IDYES};
 };
 
-}  // namespace app
+}  // namespace ui

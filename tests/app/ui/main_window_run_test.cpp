@@ -21,7 +21,7 @@
 #include "tests/app/ui/main_window_fixture.h"
 #include "tests/support/firebird_server.h"
 
-namespace app {
+namespace ui {
 namespace {
 
 namespace fs = std::filesystem;
@@ -135,4 +135,4 @@ TEST_F(MainWindowRunTest, BackupNowThenRestoreBackupOfItsCompressedBackup) {
 }
 
 }  // namespace
-}  // namespace app
+}  // namespace ui

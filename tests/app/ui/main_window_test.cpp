@@ -22,7 +22,7 @@
 #include "tests/app/ui/main_window_fixture.h"
 #include "tests/support/crontab_user.h"
 
-namespace app {
+namespace ui {
 namespace {
 
 using ::testing::ElementsAre;
@@ -315,4 +315,4 @@ TEST_F(MainWindowTest, TheTestMailGoesOffTheWindowsThreadWithTheWindowDisabled) 
 }
 
 }  // namespace
-}  // namespace app
+}  // namespace ui

@@ -7,7 +7,7 @@
 
 #include "app/ui/password_edit.h"
 
-namespace app {
+namespace ui {
 namespace {
 
 TEST(PasswordEditTest, MasksByDefaultAndShowsTheSameTextWhenSwitchedOff) {
@@ -43,4 +43,4 @@ TEST(PasswordEditTest, AMaskedTextCannotBeCopiedOut) {
 }
 
 }  // namespace
-}  // namespace app
+}  // namespace ui

@@ -21,7 +21,7 @@
 #include "tests/support/cron_job.h"
 #include "tests/support/crontab_user.h"
 
-namespace app {
+namespace ui {
 namespace {
 
 namespace fs = std::filesystem;
@@ -130,4 +130,4 @@ TEST_F(WorkItemDialogTest, AJobThatCannotBeSavedKeepsTheDialogOpenAndCancelSaves
 }
 
 }  // namespace
-}  // namespace app
+}  // namespace ui
