@@ -117,6 +117,13 @@ bool IniFile::EraseSection(const std::string& section) const {
   return Rewrite(path_, false, [&](IniText& text) { return text.EraseSection(section); });
 }
 
+bool IniFile::CanWrite() const {
+  const std::string path = RewriteTarget(path_);
+  FileDescriptor fd;
+  if (LockFileAtPath(path, O_RDWR | O_CREAT, 0600, true, fd) != FileLockResult::Held) return false;
+  return PendingFile(path, path + ".tmp-XXXXXX", 0600).Valid();
+}
+
 std::vector<std::string> IniFile::SectionNames() const { return ReadAll().SectionNames(); }
 
 bool IniFile::SectionExists(const std::string& section) const { return ReadAll().SectionExists(section); }

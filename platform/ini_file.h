@@ -61,6 +61,10 @@ class IniFile {
   // Removes the section's header and every line up to the next section.
   // A missing file or section is success and leaves the file untouched.
   bool EraseSection(const std::string& section) const;
+  // True when Write could change the file: the file (created empty when
+  // missing) can be opened and locked for writing and its folder takes the
+  // temporary file of a rewrite. Changes no line of the file.
+  bool CanWrite() const;
   // The names of every section header in file order, keyless ones included.
   std::vector<std::string> SectionNames() const;
   // True when the section exists and holds at least one key.

@@ -163,6 +163,10 @@ class BackupRun {
       ConnectServiceAsTask(service, task_);
       service.DatabaseName().Add(restoreFile);
       service.BackupFile().Add(files_->BackupFile());
+      // The server restores at the backup's own page size, so the test proves
+      // the backup as it was taken: a smaller page could refuse a valid
+      // database (long index keys) and slows the restore down.
+      service.SetPageSize(0);
       RunService(service);
     } catch (...) {
       if (ours) RemoveRestoreTest(true);

@@ -3,6 +3,7 @@
 #include "app/common/app_globals.h"
 #include "app/tasks/password_cipher.h"
 #include "app/tasks/settings_file.h"
+#include "platform/ini_file.h"
 
 namespace app {
 
@@ -38,14 +39,9 @@ void SetMailPassword(const std::string& TaskName, const std::string& Password) {
 }
 
 bool CheckIniWritable(bool RaiseOnError) {
-  try {
-    WriteIniString("IniWriteTest", "Key", "Value");
-    EraseIniSection("IniWriteTest");
-    return true;
-  } catch (const EIniWriteError&) {
-    if (RaiseOnError) throw;
-    return false;
-  }
+  if (platform::IniFile(IniFileName).CanWrite()) return true;
+  if (RaiseOnError) throw EIniWriteError(IniFileName);
+  return false;
 }
 
 }  // namespace app

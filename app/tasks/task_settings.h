@@ -50,9 +50,10 @@ bool LoadTaskSettings(const std::string& TaskName, TBackupTaskSettings& Task);
 // nothing. Raises EIniWriteError (app/tasks/settings_file.h).
 void SetMailPassword(const std::string& TaskName, const std::string& Password);
 
-// Writes "Key" = "Value" into the section "IniWriteTest" and erases the
-// section again; True when both succeed. On failure raises EIniWriteError
-// when RaiseOnError is True, else returns False. The file, once created, stays.
+// Tests that the settings file can be written, without changing any of its
+// lines (a task of any name, "IniWriteTest" too, stays as it is): True when
+// it can. Otherwise raises EIniWriteError when RaiseOnError is True, else
+// returns False. A missing file is created empty and stays.
 bool CheckIniWritable(bool RaiseOnError);
 
 }  // namespace app

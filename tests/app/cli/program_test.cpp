@@ -41,7 +41,8 @@ class ProgramTest : public ::testing::Test {
 };
 
 TEST_F(ProgramTest, HelpAnywhereShowsTheUsageTextAndRunsNoCommand) {
-  WriteFile(program_.IniFile(), "[Nightly]\nMailPass=kept\n");
+  const std::string settings = "[Nightly]\nMailPass=kept\n[IniWriteTest]\nUser=SYSDBA\n";
+  WriteFile(program_.IniFile(), settings);
   const std::vector<std::vector<std::string>> command_lines = {
       {"/?"},
       {"-help"},
@@ -56,7 +57,7 @@ TEST_F(ProgramTest, HelpAnywhereShowsTheUsageTextAndRunsNoCommand) {
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.exit_code, 0);
   }
-  EXPECT_NE(ReadFile(program_.IniFile()).find("MailPass=kept"), std::string::npos);
+  EXPECT_EQ(ReadFile(program_.IniFile()), settings) << "the start-up's write test changes no task";
 }
 
 TEST_F(ProgramTest, WithoutACommandItIsWindowModeWhichWithoutADisplaySaysSo) {

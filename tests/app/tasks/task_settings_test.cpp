@@ -178,6 +178,17 @@ TEST_F(TaskSettingsTest, WriteTestLeavesTheFileWithoutItsSection) {
   EXPECT_EQ(Get(), "[Nightly]\nUser=SYSDBA\n");
 }
 
+// The test touches no section: a user's task of the name the classic write
+// test used, in any case, stays byte for byte.
+TEST_F(TaskSettingsTest, WriteTestKeepsATaskNamedIniWriteTest) {
+  const std::string content = "[iniwritetest]\r\nUser=SYSDBA\r\nKey=Value\r\n[IniWriteTest]\r\nDB=x\r\n";
+  Put(content);
+  EXPECT_TRUE(app::CheckIniWritable(true));
+  EXPECT_EQ(Get(), content);
+  EXPECT_EQ(std::distance(fs::directory_iterator(scratch_.Path()), fs::directory_iterator()), 1)
+      << "no temporary file stays";
+}
+
 TEST_F(TaskSettingsTest, WriteTestInAFolderWithoutWritePermission) {
   const std::string path = ClosedSettingsFile();
   Put("[Nightly]\nUser=SYSDBA\n");
