@@ -87,7 +87,7 @@ TEST_F(NumberTextTest, BcdValuesKeepEveryDigitAndTheirPlaces) {
       {"123456789012345678901234567890.123456789", "123456789012345678901234567890.123456789"},
   };
   for (const auto& [text, shown] : round_trips) EXPECT_EQ(BcdToStr(StrToBcd(text)), shown) << text;
-  const std::string refused[] = {"", "-", ".", "1.2.3", "1e5", "1,5", std::string(65, '9')};
+  const std::string refused[] = {"", "-", ".", "1.2.3", "1e5", "1,5", std::string(65, '9'), "0." + std::string(64, '1')};
   for (const std::string& text : refused) {
     TBcd unused;
     EXPECT_FALSE(TryStrToBcd(text, unused)) << text;
