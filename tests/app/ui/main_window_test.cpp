@@ -221,11 +221,13 @@ TEST_F(MainWindowTest, DeleteRemovesTheSectionAndTheTasksScheduledJob) {
   app::TaskScheduler.reset();
 }
 
-// The names the restore dialog lists in its folder.
-std::vector<std::string> Listed(QFileDialog* dialog) {
+// The names the restore dialog lists in its folder, once it has listed at
+// least Expected (the folder is read in the background).
+std::vector<std::string> Listed(QFileDialog* dialog, int expected) {
   auto* list = dialog->findChild<QListView*>("listView");
   std::vector<std::string> names;
-  EXPECT_TRUE(QTest::qWaitFor([&] { return list->model()->rowCount(list->rootIndex()) > 0; }));
+  QTest::qWaitFor([&] { return list->model()->rowCount(list->rootIndex()) >= expected; });
+  QTest::qWait(200);
   for (int row = 0; row < list->model()->rowCount(list->rootIndex()); ++row)
     names.push_back(list->model()->index(row, 0, list->rootIndex()).data().toString().toStdString());
   std::sort(names.begin(), names.end());
@@ -249,7 +251,7 @@ TEST_F(MainWindowTest, RestoreSavesTheFormAndOffersTheLastBackup) {
     ASSERT_NE(dialog, nullptr);
     title = dialog->windowTitle().toStdString();
     offered = dialog->selectedFiles().value(0).toStdString();
-    listed = Listed(dialog);
+    listed = Listed(dialog, 3);
     dialog->reject();
   });
   Click("btnRestore");
