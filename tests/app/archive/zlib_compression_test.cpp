@@ -114,6 +114,22 @@ TEST(OverlappedDecompression, ReadsPigzAndSingleStreamsAlike) {
   }
 }
 
+// Like zlib's own reading: what was inflated counts even when the checksum
+// after it is cut off; only a whole checksum is compared.
+TEST(OverlappedDecompression, AStreamCutInsideItsChecksumGivesTheWholeData) {
+  testsupport::ScratchFolder scratch;
+  const std::string original = CompressibleBytes(5 * kBlock + 77);
+  WriteFile(scratch.Path() / "plain", original);
+  Compress(scratch.Path() / "plain", scratch.Path() / "whole.zz", 4);
+  const std::string stream = ReadFile(scratch.Path() / "whole.zz");
+  for (size_t cut = 1; cut <= 4; ++cut) {
+    SCOPED_TRACE(cut);
+    WriteFile(scratch.Path() / "cut.zz", stream.substr(0, stream.size() - cut));
+    Decompress(scratch.Path() / "cut.zz", scratch.Path() / "out");
+    EXPECT_TRUE(ReadFile(scratch.Path() / "out") == original);
+  }
+}
+
 std::string ErrorOf(void (*routine)(std::string&, std::unique_ptr<app::TStreamProgressAdapter>), std::string name) {
   try {
     routine(name, nullptr);
