@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <memory>
 #include <sstream>
@@ -14,6 +13,7 @@
 #include <string_view>
 
 #include "app/mail/mail_text.h"
+#include "platform/ascii_case.h"
 
 namespace app {
 
@@ -75,23 +75,16 @@ class EhloReply {
     std::string line;
     while (std::getline(lines, line)) {
       if (line.size() < 8 || line.compare(0, 3, "250") != 0) continue;
-      std::string keyword = Upper(line.substr(4, 4));
-      if (keyword != "AUTH" || line.size() < 9 || (line[8] != ' ' && line[8] != '=')) continue;
+      if (!platform::EqualIgnoringCase(line.substr(4, 4), "AUTH") || line.size() < 9 || (line[8] != ' ' && line[8] != '=')) continue;
       std::istringstream mechanisms(line.substr(9));
       std::string mechanism;
       while (mechanisms >> mechanism)
-        if (Upper(mechanism) == "LOGIN") return true;
+        if (platform::EqualIgnoringCase(mechanism, "LOGIN")) return true;
     }
     return false;
   }
 
  private:
-  static std::string Upper(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return text;
-  }
-
   bool greeting_ = false;
   std::string lines_;
 };
