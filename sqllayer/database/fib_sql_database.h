@@ -26,6 +26,7 @@
 #include "runtime/string_list.h"
 #include "runtime/worker_holder.h"
 #include "sqllayer/blob/blob_filter_list.h"
+#include "sqllayer/database/blob_swap_events.h"
 #include "sqllayer/database/blob_swap_settings.h"
 #include "sqllayer/database/connect_params.h"
 #include "sqllayer/database/sql_logger.h"
@@ -109,6 +110,12 @@ class TFIBSqlDatabase : public runtime::TComponent {
   void SetStatistics(ISqlStatistics* statistics) { statistics_ = statistics; }
 
   TBlobSwapSettings& BlobSwapSettings() { return blob_swap_settings_; }
+  // The events around each swap-file load and save of a blob stream.
+  TBlobSwapEvents& BlobSwapEvents() { return blob_swap_events_; }
+  // Blobs of a subtype above 1 are opened with the server converting them to
+  // text (subtype 1). Off by default.
+  bool ConvertBlobsToText() const { return convert_blobs_to_text_; }
+  void SetConvertBlobsToText(bool convert) { convert_blobs_to_text_ = convert; }
   const TConnectParams& ConnectParams() const { return connect_params_; }
   bool ActivityFlag() const { return activity_flag_; }
   void SetActivityFlag(bool active) { activity_flag_ = active; }
@@ -133,6 +140,8 @@ class TFIBSqlDatabase : public runtime::TComponent {
   std::string library_name_;
   bool library_loaded_ = false;
   TBlobSwapSettings blob_swap_settings_;
+  TBlobSwapEvents blob_swap_events_;
+  bool convert_blobs_to_text_ = false;
   std::shared_ptr<dbclient::IIBClientLibrary> client_library_;
   bool activity_flag_ = false;
   std::string database_name_;
