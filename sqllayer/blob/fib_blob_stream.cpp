@@ -255,7 +255,10 @@ void TFIBBlobStream::ReadBlobInfo() {
 
 bool TFIBBlobStream::LoadFromSwap() {
   TBlobSwapSettings& settings = database_->BlobSwapSettings();
-  if (database_->IsDesigning() || !settings.Enabled() || settings.GetSwapDirectory().empty()) return false;
+  if (database_->IsDesigning() || !settings.Enabled() || settings.GetSwapDirectory().empty() ||
+      table_name_.empty()) {
+    return false;
+  }
   swap_probe_name_ = SwapFileName(false);
   bool can_load = true;
   TBlobSwapEvents& events = database_->BlobSwapEvents();
