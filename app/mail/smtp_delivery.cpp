@@ -159,6 +159,10 @@ CURLcode Converse(const SmtpEndpoint& endpoint, const MailContent& content, bool
   Check(curl_easy_setopt(handle, CURLOPT_CURLU, url.get()));
   Check(curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, message));
   Check(curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L));
+  Check(curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, endpoint.connect_timeout));
+  Check(curl_easy_setopt(handle, CURLOPT_SERVER_RESPONSE_TIMEOUT, endpoint.stall_limit));
+  Check(curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L));
+  Check(curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, endpoint.stall_limit));
   Check(curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &Discard));
   Check(curl_easy_setopt(handle, CURLOPT_VERBOSE, 1L));
   Check(curl_easy_setopt(handle, CURLOPT_DEBUGFUNCTION, &EhloReply::Record));
