@@ -11,7 +11,6 @@
 #include "dbclient/fib_error.h"
 #include "dbclient/status_vector.h"
 #include "runtime/file_stream.h"
-#include "runtime/memory_stream.h"
 #include "runtime/utf_text.h"
 #include "sqllayer/blob/blob_routines.h"
 #include "sqllayer/blob/swap_file_lock.h"
