@@ -1,70 +1,38 @@
-// A verbose backup run of a database of at least 200 MB through the local
-// database server, beside the server's own tool (fbsvcmgr, verbose, its
-// output read line by line) backing up the same database in the same run;
-// prints each time and the ratio of the best times.
+// Backup runs of a database through the local database server beside the
+// same work done with the server's own tool and pigz, each pair measured in
+// turns in the same round so that both sides see the same load:
+//   - a verbose run beside fbsvcmgr backing up verbosely, its output read line by line;
+//   - a compressed run beside fbsvcmgr backup, then pigz on every usable core, then deleting the backup;
+//   - a run with test restore beside fbsvcmgr backup, then restore at the database's
+//     page size, then deleting the restored database;
+//   - a compressed run with test restore beside all of that.
+// Prints the minimum and median of each time and of each round's ratio.
 //
 // Needs the server of scripts/firebird (127.0.0.1, SYSDBA / masterkey).
-//   backup_run_bench [MB, default 200] [repetitions, default 3] [folder, default the temp folder]
+//   backup_run_bench [MB, default 200] [rounds, default 5] [folder, default the temp folder]
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/common/app_globals.h"
 #include "app/runs/backup_run.h"
+#include "bench/bench_tools.h"
+#include "bench/sample_database.h"
+#include "platform/processor_count.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-const char kServer[] = "127.0.0.1";
-const char kUser[] = "SYSDBA";
-const char kPassword[] = "masterkey";
-
-// Runs an isql script; the benchmark stops when isql fails.
-void RunIsql(const std::string& folder, const std::string& sql) {
-  std::string script = folder + "/bench.sql";
-  std::ofstream(script) << "SET BAIL ON;\n" << sql;
-  std::string command = "isql-fb -q -i '" + script + "' >/dev/null";
-  if (std::system(command.c_str()) != 0) {
-    std::fprintf(stderr, "isql failed: %s\n", sql.c_str());
-    std::exit(1);
-  }
-}
-
-// Rows of about 1 KB that the server's record compression cannot shrink.
-void CreateDatabase(const std::string& folder, const std::string& database, int megabytes) {
-  const int rows = megabytes * 1024;
-  RunIsql(folder, "CREATE DATABASE '" + std::string(kServer) + ":" + database + "' USER '" + kUser +
-                      "' PASSWORD '" + kPassword + "' PAGE_SIZE 16384;\n"
-                      "CREATE TABLE ROWS_OF_TEXT (ID INTEGER NOT NULL PRIMARY KEY, BODY VARCHAR(1000));\n"
-                      "COMMIT;\nSET TERM ^;\n"
-                      "EXECUTE BLOCK AS DECLARE i INTEGER = 0; DECLARE s VARCHAR(1000); DECLARE k INTEGER;\n"
-                      "BEGIN WHILE (i < " + std::to_string(rows) + ") DO BEGIN\n"
-                      "  s = ''; k = 0;\n"
-                      "  WHILE (k < 27) DO BEGIN s = s || UUID_TO_CHAR(GEN_UUID()); k = k + 1; END\n"
-                      "  INSERT INTO ROWS_OF_TEXT VALUES (:i, :s); i = i + 1;\n"
-                      "END END^\nSET TERM ;^\nCOMMIT;\n");
-}
-
-void DropDatabase(const std::string& folder, const std::string& database) {
-  RunIsql(folder, "CONNECT '" + std::string(kServer) + ":" + database + "' USER '" + kUser + "' PASSWORD '" +
-                      kPassword + "';\nDROP DATABASE;\n");
-}
-
-double Seconds(const std::function<void()>& work) {
-  auto start = std::chrono::steady_clock::now();
-  work();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 // A fresh repository the server may write into.
 std::string Repository(const std::string& folder, const std::string& name) {
@@ -75,70 +43,109 @@ std::string Repository(const std::string& folder, const std::string& name) {
   return path;
 }
 
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+struct Pair {
+  std::string label;
+  bool restoreTest;
+  bool doArchive;
+  std::string goal;
+  std::vector<double> ours;
+  std::vector<double> tool;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const int megabytes = argc > 1 ? std::max(1, std::atoi(argv[1])) : 200;
-  const int repetitions = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+  const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
   std::string folder = ((argc > 3 ? fs::path(argv[3]) : fs::temp_directory_path()) / "backup-bench-XXXXXX").string();
   if (!::mkdtemp(folder.data())) return 1;
   ::chmod(folder.c_str(), 0777);  // the server writes the database as its own user
   const std::string database = folder + "/bench.fdb";
+  const std::string cores = std::to_string(platform::UsableProcessorCount());
   app::IniFileName = folder + "/bench.ini";
 
   std::printf("Creating a database of %d MB...\n", megabytes);
   std::fflush(stdout);
-  CreateDatabase(folder, database, megabytes);
-  std::printf("Database: %.0f MB\n", static_cast<double>(fs::file_size(database)) / 1e6);
+  bench::CreateSampleDatabase(folder, database, megabytes);
+  std::printf("Database: %.0f MB at pages of 16 KiB, %s usable cores\n",
+              static_cast<double>(fs::file_size(database)) / 1e6, cores.c_str());
 
   app::TBackupTaskSettings task;
   task.TaskName = "backup bench " + std::to_string(::getpid());
-  task.Server = kServer;
-  task.User = kUser;
-  task.Pass = kPassword;
+  task.Server = bench::kServer;
+  task.User = bench::kUser;
+  task.Pass = bench::kPassword;
   task.DB = database;
 
-  double bestRun = 0, bestTool = 0;
-  bool failed = false;
-  for (int r = 0; r < repetitions; ++r) {
-    task.Location = Repository(folder, "run");
-    long runLines = 0;
-    double run = Seconds([&] {
-      app::PerformBackup(task, true, [&](const std::string&, bool, bool) {
-        ++runLines;
-        return true;
-      });
-    });
+  std::vector<Pair> pairs = {
+      {"verbose run | fbsvcmgr verbose backup", false, false, "-", {}, {}},
+      {"compressed run | fbsvcmgr backup + pigz -p" + cores, false, true, "<= 1.0", {}, {}},
+      {"test-restored run | fbsvcmgr backup + restore + delete", true, false, "<= 1.05", {}, {}},
+      {"compressed test-restored run | all of it", true, true, "-", {}, {}},
+  };
 
-    if (std::distance(fs::directory_iterator(task.Location), fs::directory_iterator()) < 2) {
-      std::fprintf(stderr, "the backup run failed\n");
-      failed = true;
-      break;
+  const std::string backup = "bench.gbk";
+  for (int round = 0; round < rounds; ++round) {
+    for (Pair& pair : pairs) {
+      std::printf("round %d: %s\n", round + 1, pair.label.c_str());
+      std::fflush(stdout);
+      for (int turn = 0; turn < 2; ++turn) {
+        bench::SettleDisk();
+        if ((turn + round) % 2 == 0) {
+          task.Location = Repository(folder, "run");
+          task.RestoreTest = pair.restoreTest;
+          task.DoArchive = pair.doArchive;
+          long lines = 0;
+          pair.ours.push_back(bench::Seconds([&] {
+            app::PerformBackup(task, true, [&](const std::string&, bool, bool) {
+              ++lines;
+              return true;
+            });
+          }));
+          const std::string log = ReadFile(task.Location + "/vardeck.log");
+          if (std::distance(fs::directory_iterator(task.Location), fs::directory_iterator()) != 2 ||
+              log.find("FAILED") != std::string::npos) {
+            std::fprintf(stderr, "the backup run failed:\n%s\n", log.c_str());
+            return 1;
+          }
+        } else {
+          const std::string tool = Repository(folder, "tool");
+          const std::string file = tool + "/" + backup;
+          std::string command = bench::ServiceCommand("action_backup dbname '" + database + "' bkp_file '" + file + "'");
+          if (!pair.doArchive && !pair.restoreTest) command += " verbose | while read -r line; do :; done";
+          if (pair.restoreTest)
+            command += " && " + bench::ServiceCommand("action_restore bkp_file '" + file + "' dbname '" + tool +
+                                                      "/restored.fdb'") +
+                       " && rm '" + tool + "/restored.fdb'";
+          if (pair.doArchive) command += " && pigz -z -6 -p " + cores + " '" + file + "'";
+          pair.tool.push_back(bench::Seconds([&] { bench::Shell("set -o pipefail; " + command); }));
+        }
+      }
+      fs::remove_all(folder + "/run");
+      fs::remove_all(folder + "/tool");
+      std::printf("  ours %.2f s, tool %.2f s\n", pair.ours.back(), pair.tool.back());
     }
-
-    std::string tool = Repository(folder, "tool");
-    long toolLines = 0;
-    double toolSeconds = Seconds([&] {
-      std::string command = "fbsvcmgr " + std::string(kServer) + ":service_mgr user " + kUser + " password " +
-                            kPassword + " action_backup dbname '" + database + "' bkp_file '" + tool +
-                            "/bench.gbk' verbose";
-      FILE* pipe = ::popen(command.c_str(), "r");
-      if (!pipe) return;
-      char line[4096];
-      while (std::fgets(line, sizeof line, pipe)) ++toolLines;
-      if (::pclose(pipe) != 0) std::fprintf(stderr, "fbsvcmgr failed\n");
-    });
-
-    std::printf("  run %d: program %.2f s (%ld log lines), fbsvcmgr %.2f s (%ld lines)\n", r + 1, run, runLines,
-                toolSeconds, toolLines);
-    bestRun = r == 0 ? run : std::min(bestRun, run);
-    bestTool = r == 0 ? toolSeconds : std::min(bestTool, toolSeconds);
   }
-  if (!failed)
-    std::printf("Best of %d: program %.2f s, fbsvcmgr %.2f s, ratio program / fbsvcmgr %.2f\n", repetitions,
-                bestRun, bestTool, bestRun / bestTool);
 
-  DropDatabase(folder, database);
+  std::printf("\n%d rounds, %s usable cores; times in seconds, ratios ours / tool per round\n", rounds, cores.c_str());
+  for (const Pair& pair : pairs) {
+    std::vector<double> ratios;
+    for (size_t i = 0; i < pair.ours.size(); ++i) ratios.push_back(pair.ours[i] / pair.tool[i]);
+    const bench::Figures ours = bench::Summarize(pair.ours), tool = bench::Summarize(pair.tool),
+                         ratio = bench::Summarize(ratios);
+    std::printf("%s\n  ours min %.2f median %.2f | tool min %.2f median %.2f | ratio min %.2f median %.2f   goal %s\n",
+                pair.label.c_str(), ours.min, ours.median, tool.min, tool.median, ratio.min, ratio.median,
+                pair.goal.c_str());
+  }
+
+  bench::DropDatabase(folder, database);
   fs::remove_all(folder);
-  return failed ? 1 : 0;
+  return 0;
 }

@@ -1,88 +1,179 @@
-// Throughput of CompressBackupFile and DecompressBackupFile beside pigz at the
-// same level on one thread, measured in one run on the same file, with the
-// peak memory of both.
+// CompressBackupFile and DecompressBackupFile beside pigz at the same level,
+// on a real backup of the local database server, each side writing its file
+// into the same folder. One round measures, in turns, our compression, pigz
+// on every usable core and pigz on one thread, then the same for
+// decompression; the figures are the minimum and the median over the rounds
+// of each time and of each round's ratio, with the compressed sizes and each
+// side's peak memory.
 //
-//   compressed_backup_bench [MiB, default 1024] [folder, default the temp folder]
+//   compressed_backup_bench [backup file | MB of a database to back up, default 1024] [rounds, default 5]
+//                           [folder, default the temp folder]
+//
+// Without a backup file it needs the server of scripts/firebird.
 #include <stdlib.h>
-#include <sys/resource.h>
+#include <sys/stat.h>
 
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <functional>
-#include <random>
+#include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/archive/compressed_backup.h"
+#include "bench/bench_tools.h"
+#include "bench/sample_database.h"
+#include "platform/processor_count.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// Pages of a backup: half text that compresses well, half random bytes.
-void WriteSample(const std::string& path, size_t mebibytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  std::mt19937 engine(1);
-  std::string page;
-  for (size_t written = 0; written < mebibytes * 1024 * 1024; written += page.size()) {
-    page.clear();
-    while (page.size() < 4096) page += "row " + std::to_string(engine() % 100000) + " customer name and address\n";
-    page.resize(4096);
-    for (int i = 0; i < 4096; ++i) page.push_back(static_cast<char>(engine() & 0xFF));
-    out.write(page.data(), static_cast<std::streamsize>(page.size()));
-  }
+std::string LoadAverage() {
+  std::ifstream in("/proc/loadavg");
+  std::string one, five, fifteen;
+  in >> one >> five >> fifteen;
+  return one + " " + five + " " + fifteen;
 }
 
-// Runs a shell command; the benchmark stops when it fails.
-void Run(const std::string& command) {
-  if (std::system(command.c_str()) != 0) {
-    std::fprintf(stderr, "failed: %s\n", command.c_str());
-    std::exit(1);
+// The sample backup: the given file linked (or copied) in, or a new backup of
+// a database of the given size.
+void MakeSample(const std::string& source, const std::string& folder, const std::string& sample) {
+  if (fs::is_regular_file(source)) {
+    std::error_code linkError;
+    fs::create_hard_link(source, sample, linkError);
+    if (linkError) fs::copy_file(source, sample);
+    return;
   }
+  const int megabytes = std::max(1, std::atoi(source.c_str()));
+  const std::string database = folder + "/sample.fdb";
+  std::printf("Creating a database of %d MB and backing it up...\n", megabytes);
+  std::fflush(stdout);
+  bench::CreateSampleDatabase(folder, database, megabytes);
+  bench::Shell(bench::ServiceCommand("action_backup dbname '" + database + "' bkp_file '" + sample + "'"));
+  bench::DropDatabase(folder, database);
 }
 
-double Seconds(const std::function<void()>& work) {
-  const auto start = std::chrono::steady_clock::now();
-  work();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+struct Side {
+  explicit Side(std::string label) : name(std::move(label)) {}
+  std::string name;
+  std::vector<double> seconds;
+  long peakKiB = 0;
+};
+
+void Record(Side& side, const bench::Measure& measure) {
+  side.seconds.push_back(measure.seconds);
+  side.peakKiB = std::max(side.peakKiB, measure.peakKiB);
+}
+
+void PrintTimes(const Side& side) {
+  const bench::Figures figures = bench::Summarize(side.seconds);
+  std::printf("  %-22s min %7.2f s  median %7.2f s  peak memory %7ld KiB\n", side.name.c_str(), figures.min,
+              figures.median, side.peakKiB);
+}
+
+// Each round's ratio of a to b.
+void PrintRatio(const char* label, const Side& a, const Side& b, const char* goal) {
+  std::vector<double> ratios;
+  for (size_t i = 0; i < a.seconds.size(); ++i) ratios.push_back(a.seconds[i] / b.seconds[i]);
+  const bench::Figures figures = bench::Summarize(ratios);
+  std::printf("  %-40s min %5.2f  median %5.2f   goal %s\n", label, figures.min, figures.median, goal);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const size_t mebibytes = argc > 1 ? std::stoul(argv[1]) : 1024;
-  std::string folder = ((argc > 2 ? fs::path(argv[2]) : fs::temp_directory_path()) / "vardeck-bench-XXXXXX").string();
+  const std::string source = argc > 1 ? argv[1] : "1024";
+  const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+  std::string folder = ((argc > 3 ? fs::path(argv[3]) : fs::temp_directory_path()) / "vardeck-bench-XXXXXX").string();
   if (!::mkdtemp(folder.data())) {
     std::perror("mkdtemp");
     return 1;
   }
+  ::chmod(folder.c_str(), 0777);  // the server writes the backup as its own user
   const std::string sample = folder + "/sample.gbk";
-  const std::string reference = folder + "/reference.zz";
-  WriteSample(sample, mebibytes);
+  const std::string ours = folder + "/sample.fbkz";
+  const std::string oursOut = folder + "/sample.fbk";
+  MakeSample(source, folder, sample);
 
-  // The reference: pigz writing the same zlib format at the same level on one thread.
-  const double pigzCompress = Seconds([&] { Run("pigz -z -6 -p1 -c '" + sample + "' > '" + reference + "'"); });
-  const double pigzDecompress = Seconds([&] { Run("pigz -d -z -p1 -c '" + reference + "' > /dev/null"); });
+  const std::string cores = std::to_string(platform::UsableProcessorCount());
+  const std::string loadBefore = LoadAverage();
+  Side compress("ours"), pigzCores("pigz -p" + cores), pigzOne("pigz -p1");
+  Side decompress("ours"), pigzDecompress("pigz -d"), pigzDecompressOne("pigz -d -p1");
 
-  std::string compressed = sample;
-  const double compress = Seconds([&] { app::CompressBackupFile(compressed, nullptr); });
-  std::string restored = compressed;
-  const double decompress = Seconds([&] { app::DecompressBackupFile(restored, nullptr); });
+  for (int round = 0; round < rounds; ++round) {
+    std::printf("round %d of %d...\n", round + 1, rounds);
+    std::fflush(stdout);
+    // Turns change places from round to round, so no side always goes first.
+    for (int turn = 0; turn < 3; ++turn) {
+      bench::SettleDisk();
+      switch ((turn + round) % 3) {
+        case 0:
+          fs::remove(ours);
+          Record(compress, bench::RunForked([&] {
+                   std::string name = sample;
+                   app::CompressBackupFile(name, nullptr);
+                 }));
+          break;
+        case 1:
+          Record(pigzCores, bench::RunProgram({"pigz", "-z", "-6", "-p", cores, "-c", sample}, folder + "/pigz.zz"));
+          break;
+        case 2:
+          Record(pigzOne, bench::RunProgram({"pigz", "-z", "-6", "-p", "1", "-c", sample}, folder + "/pigz1.zz"));
+          break;
+      }
+    }
+    for (int turn = 0; turn < 3; ++turn) {
+      bench::SettleDisk();
+      switch ((turn + round) % 3) {
+        case 0:
+          fs::remove(oursOut);
+          Record(decompress, bench::RunForked([&] {
+                   std::string name = ours;
+                   app::DecompressBackupFile(name, nullptr);
+                 }));
+          break;
+        case 1:
+          fs::remove(folder + "/pigz.out");
+          Record(pigzDecompress, bench::RunProgram({"pigz", "-d", "-z", "-c", ours}, folder + "/pigz.out"));
+          break;
+        case 2:
+          fs::remove(folder + "/pigz1.out");
+          Record(pigzDecompressOne,
+                 bench::RunProgram({"pigz", "-d", "-z", "-p", "1", "-c", ours}, folder + "/pigz1.out"));
+          break;
+      }
+    }
+  }
 
-  const double size = static_cast<double>(fs::file_size(sample)) / (1024 * 1024);
-  struct rusage self {}, children {};
-  ::getrusage(RUSAGE_SELF, &self);
-  ::getrusage(RUSAGE_CHILDREN, &children);
-  std::printf("file %.0f MiB, compressed to %.1f%% (pigz: %.1f%%)\n", size,
-              100.0 * fs::file_size(compressed) / fs::file_size(sample),
-              100.0 * fs::file_size(reference) / fs::file_size(sample));
-  std::printf("compress     %8.1f MiB/s  pigz %8.1f MiB/s  ratio %.2f\n", size / compress, size / pigzCompress,
-              compress / pigzCompress);
-  std::printf("decompress   %8.1f MiB/s  pigz %8.1f MiB/s  ratio %.2f\n", size / decompress, size / pigzDecompress,
-              decompress / pigzDecompress);
-  std::printf("peak memory  %8ld KiB (pigz %ld KiB)\n", self.ru_maxrss, children.ru_maxrss);
-  std::printf("round trip   %s\n", fs::file_size(restored) == fs::file_size(sample) ? "same size" : "SIZE DIFFERS");
+  bench::Shell("cmp -s '" + sample + "' '" + oursOut + "'");
+  bench::Shell("cmp -s '" + sample + "' '" + folder + "/pigz.out'");
+  bench::Shell("cmp -s '" + sample + "' '" + folder + "/pigz1.out'");
+
+  const double size = static_cast<double>(fs::file_size(sample));
+  const double oursSize = static_cast<double>(fs::file_size(ours));
+  const double pigzSize = static_cast<double>(fs::file_size(folder + "/pigz.zz"));
+  const double pigzOneSize = static_cast<double>(fs::file_size(folder + "/pigz1.zz"));
+  std::printf("\nbackup %.0f MiB, %s usable cores, load average before %s, after %s, %d rounds\n",
+              size / (1024 * 1024), cores.c_str(), loadBefore.c_str(), LoadAverage().c_str(), rounds);
+  std::printf("our stream inflates to the backup with ours and with pigz\n");
+  std::printf("compressed size: ours %.0f bytes (%.2f%%), pigz -6 %.0f (%.2f%%), pigz -6 -p1 %.0f; ours vs pigz %+.3f%%"
+              "   goal within 1%%\n",
+              oursSize, 100 * oursSize / size, pigzSize, 100 * pigzSize / size, pigzOneSize,
+              100 * (oursSize - pigzSize) / pigzSize);
+  std::printf("compression (each writing a file in %s):\n", folder.c_str());
+  PrintTimes(compress);
+  PrintTimes(pigzCores);
+  PrintTimes(pigzOne);
+  PrintRatio(("ours / pigz -p" + cores).c_str(), compress, pigzCores, "<= 1.15");
+  PrintRatio("pigz -p1 / ours (times faster)", pigzOne, compress, ">= 5 on 8 cores");
+  std::printf("  ours peak memory %.1f MiB   goal < 32 MiB\n", compress.peakKiB / 1024.0);
+  std::printf("decompression (each writing a file):\n");
+  PrintTimes(decompress);
+  PrintTimes(pigzDecompress);
+  PrintTimes(pigzDecompressOne);
+  PrintRatio("ours / pigz -d", decompress, pigzDecompress, "<= 0.9");
   fs::remove_all(folder);
   return 0;
 }

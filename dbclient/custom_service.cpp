@@ -1,6 +1,7 @@
 #include "dbclient/custom_service.h"
 
 #include <cstring>
+#include <string_view>
 
 #include "dbclient/client_library_cache.h"
 #include "dbclient/client_library_name.h"
@@ -23,11 +24,15 @@ constexpr const char* kUserName = "user_name";
 constexpr const char* kPassword = "password";
 constexpr const char* kRoleName = "sql_role_name";
 
-// The first line that names `name` plainly or behind "isc_spb_", or -1.
+// The first line that names `name`, plainly or behind "isc_spb_", followed by
+// "=" or the end of the line; -1 when none does. A longer name that begins
+// with it ("password_enc") is another parameter.
 int FindParamLine(const runtime::TStringList& params, const std::string& name) {
   for (std::size_t i = 0; i < params.Count(); ++i) {
-    std::size_t position = params[i].find(name);
-    if (position == 0 || position == 8) return static_cast<int>(i);
+    std::string_view line = params[i];
+    if (line.starts_with("isc_spb_")) line.remove_prefix(8);
+    if (line.starts_with(name) && (line.size() == name.size() || line[name.size()] == '='))
+      return static_cast<int>(i);
   }
   return -1;
 }

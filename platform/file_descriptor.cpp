@@ -56,6 +56,19 @@ ssize_t FileDescriptor::ReadFull(void* buffer, std::size_t count) const {
   return static_cast<ssize_t>(done);
 }
 
+ssize_t FileDescriptor::ReadFullAt(off_t offset, void* buffer, std::size_t count) const {
+  auto* bytes = static_cast<char*>(buffer);
+  std::size_t done = 0;
+  while (done < count) {
+    const ssize_t n = ::pread(fd_, bytes + done, count - done, offset + static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return -1;
+    if (n == 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  return static_cast<ssize_t>(done);
+}
+
 bool FileDescriptor::ReadToEnd(std::string& text) const {
   char buffer[65536];
   for (;;) {

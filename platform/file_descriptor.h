@@ -28,6 +28,9 @@ class FileDescriptor {
   bool WriteAll(const std::string& text) const { return WriteAll(text.data(), text.size()); }
   // Reads up to count bytes, fewer only at the end of the file; -1 on error.
   ssize_t ReadFull(void* buffer, std::size_t count) const;
+  // The same from offset on, leaving the file's position alone (threads may
+  // read different parts of one file at once).
+  ssize_t ReadFullAt(off_t offset, void* buffer, std::size_t count) const;
   // Appends everything from the current position to the end to text.
   bool ReadToEnd(std::string& text) const;
 

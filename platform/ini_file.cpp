@@ -80,17 +80,28 @@ bool Rewrite(const std::string& requested, bool create, const std::function<bool
   return Replace(path, fd, text.Content());
 }
 
-IniText Load(const std::string& path) { return IniText(ReadWhole(path).value_or(std::string())); }
-
 }  // namespace
+
+IniValues::IniValues(std::string_view content) : text_(content) {}
+
+std::string IniValues::Read(const std::string& section, const std::string& key,
+                            const std::string& defaultValue) const {
+  std::string value = text_.Value(section, key).value_or(defaultValue);
+  if (value.size() > IniValueLimit) value.resize(IniValueLimit);
+  return value;
+}
+
+bool IniValues::SectionExists(const std::string& section) const { return text_.HasKeys(section); }
+
+std::vector<std::string> IniValues::SectionNames() const { return text_.SectionNames(); }
 
 IniFile::IniFile(std::string path) : path_(std::move(path)) {}
 
+IniValues IniFile::ReadAll() const { return IniValues(ReadWhole(path_).value_or(std::string())); }
+
 std::string IniFile::Read(const std::string& section, const std::string& key,
                           const std::string& defaultValue) const {
-  std::string value = Load(path_).Value(section, key).value_or(defaultValue);
-  if (value.size() > IniValueLimit) value.resize(IniValueLimit);
-  return value;
+  return ReadAll().Read(section, key, defaultValue);
 }
 
 bool IniFile::Write(const std::string& section, const std::string& key, const std::string& value) const {
@@ -106,8 +117,15 @@ bool IniFile::EraseSection(const std::string& section) const {
   return Rewrite(path_, false, [&](IniText& text) { return text.EraseSection(section); });
 }
 
-std::vector<std::string> IniFile::SectionNames() const { return Load(path_).SectionNames(); }
+bool IniFile::CanWrite() const {
+  const std::string path = RewriteTarget(path_);
+  FileDescriptor fd;
+  if (LockFileAtPath(path, O_RDWR | O_CREAT, 0600, true, fd) != FileLockResult::Held) return false;
+  return PendingFile(path, path + ".tmp-XXXXXX", 0600).Valid();
+}
 
-bool IniFile::SectionExists(const std::string& section) const { return Load(path_).HasKeys(section); }
+std::vector<std::string> IniFile::SectionNames() const { return ReadAll().SectionNames(); }
+
+bool IniFile::SectionExists(const std::string& section) const { return ReadAll().SectionExists(section); }
 
 }  // namespace platform

@@ -19,17 +19,37 @@
 // (folder or file not writable, or a name or value that a line cannot hold).
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "platform/ini_text.h"
 
 namespace platform {
 
 inline constexpr std::size_t IniValueLimit = 2047;
+
+// The values of an INI file as read at one moment, by the rules above: for
+// reading many values with one reading of the file.
+class IniValues {
+ public:
+  explicit IniValues(std::string_view content);
+
+  std::string Read(const std::string& section, const std::string& key, const std::string& defaultValue = {}) const;
+  bool SectionExists(const std::string& section) const;
+  std::vector<std::string> SectionNames() const;
+
+ private:
+  IniText text_;
+};
 
 class IniFile {
  public:
   explicit IniFile(std::string path);
 
   const std::string& Path() const { return path_; }
+
+  // Every value of the file, read once; a missing file has none.
+  IniValues ReadAll() const;
 
   // The value of key in section, or defaultValue when either is missing.
   std::string Read(const std::string& section, const std::string& key,
@@ -41,6 +61,10 @@ class IniFile {
   // Removes the section's header and every line up to the next section.
   // A missing file or section is success and leaves the file untouched.
   bool EraseSection(const std::string& section) const;
+  // True when Write could change the file: the file (created empty when
+  // missing) can be opened and locked for writing and its folder takes the
+  // temporary file of a rewrite. Changes no line of the file.
+  bool CanWrite() const;
   // The names of every section header in file order, keyless ones included.
   std::vector<std::string> SectionNames() const;
   // True when the section exists and holds at least one key.

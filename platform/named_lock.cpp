@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <string>
 #include <utility>
 
@@ -18,20 +19,22 @@ namespace {
 constexpr size_t kComponentLength = 200;
 
 // Creates folder (mode 0700) when missing and accepts it only when it is a
-// real folder of this user that nobody else may enter.
-bool PrivateFolder(const std::string& folder) {
-  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return false;
+// real folder of this user that nobody else may enter; else says why not.
+std::string PrivateFolderProblem(const std::string& folder) {
+  const std::string quoted = "\"" + folder + "\"";
+  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+    return "the lock folder " + quoted + " cannot be created: " + std::strerror(errno);
   struct stat info;
-  if (::lstat(folder.c_str(), &info) != 0) return false;
-  return S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & 077) == 0;
+  if (::lstat(folder.c_str(), &info) != 0) return "the lock folder " + quoted + " cannot be read: " + std::strerror(errno);
+  if (!S_ISDIR(info.st_mode)) return "the lock folder " + quoted + " is not a folder";
+  if (info.st_uid != ::geteuid()) return "the lock folder " + quoted + " belongs to another user";
+  if ((info.st_mode & 077) != 0) return "the lock folder " + quoted + " is open to other users";
+  return {};
 }
 
 // One folder per user whatever the session: a run started by cron (which
 // sets no XDG_RUNTIME_DIR) and one started from the desktop must meet.
-std::string LockFolder() {
-  std::string folder = "/tmp/vardeck-" + std::to_string(::geteuid());
-  return PrivateFolder(folder) ? folder : std::string();
-}
+std::string LockFolder() { return "/tmp/vardeck-" + std::to_string(::geteuid()); }
 
 // Letters, digits, '-' and '_' stand for themselves; every other byte becomes
 // '%' and two hex digits, so distinct names give distinct file names.
@@ -61,7 +64,7 @@ std::string LockPath(const std::string& folder, std::string_view name) {
   size_t start = 0;
   while (encoded.size() - start > kComponentLength) {
     path += "/" + encoded.substr(start, kComponentLength);
-    if (!PrivateFolder(path)) return std::string();
+    if (!PrivateFolderProblem(path).empty()) return std::string();
     start += kComponentLength;
   }
   return path + "/" + encoded.substr(start) + ".lock";
@@ -70,16 +73,29 @@ std::string LockPath(const std::string& folder, std::string_view name) {
 }  // namespace
 
 NamedLock::NamedLock(std::string_view name) {
-  std::string folder = LockFolder();
-  if (folder.empty()) return;
+  const std::string folder = LockFolder();
+  problem_ = PrivateFolderProblem(folder);
+  if (!problem_.empty()) return;
   std::string path = LockPath(folder, name);
-  if (path.empty()) return;
+  if (path.empty()) {
+    problem_ = "the lock folders below \"" + folder + "\" cannot be made private";
+    return;
+  }
   FileDescriptor fd;
-  if (LockFileAtPath(path, O_RDWR | O_CREAT | O_NOFOLLOW, 0600, false, fd) != FileLockResult::Held) return;
-  // The last holder removes the file as it lets go (see the destructor);
-  // LockFileAtPath makes sure the file we hold is the one under the name.
-  fd_ = std::move(fd);
-  path_ = path;
+  switch (LockFileAtPath(path, O_RDWR | O_CREAT | O_NOFOLLOW, 0600, false, fd)) {
+    case FileLockResult::Held:
+      // The last holder removes the file as it lets go (see the destructor);
+      // LockFileAtPath makes sure the file we hold is the one under the name.
+      fd_ = std::move(fd);
+      path_ = std::move(path);
+      break;
+    case FileLockResult::Busy:
+      break;
+    case FileLockResult::Missing:
+    case FileLockResult::Failed:
+      problem_ = "the lock file \"" + path + "\" cannot be locked: " + std::strerror(errno);
+      break;
+  }
 }
 
 NamedLock::~NamedLock() {

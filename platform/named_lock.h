@@ -22,12 +22,17 @@ class NamedLock {
   NamedLock& operator=(const NamedLock&) = delete;
 
   // True when this object holds the lock; false when another holder has it
-  // or the lock could not be made at all (no usable private folder).
+  // or the lock could not be made at all.
   bool Owned() const { return fd_.Valid(); }
+  // Why the lock could not be made, for example "the lock folder
+  // "/tmp/vardeck-1000" belongs to another user"; empty when it is owned or
+  // merely held by another.
+  const std::string& Problem() const { return problem_; }
 
  private:
   FileDescriptor fd_;
   std::string path_;
+  std::string problem_;
 };
 
 }  // namespace platform

@@ -71,7 +71,7 @@ bool TryStrToBcd(std::string_view text, TBcd& value) {
   while (leading < integer_digits && digits[leading] == '0') ++leading;
   digits.erase(0, leading);
   if (digits.empty()) digits = "0";
-  if (digits.size() > kMaxBcdDigits) return false;
+  if (digits.size() > kMaxBcdDigits || places >= kBcdSpecialPlaces) return false;
   TBcd result;
   result.Precision = static_cast<uint8_t>(digits.size());
   result.SignSpecialPlaces = static_cast<uint8_t>(places | (negative ? kBcdNegative : 0));

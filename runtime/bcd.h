@@ -29,8 +29,9 @@ void SetBcdDigit(TBcd& value, int index, int digit);
 // values are "0".
 std::string BcdToStr(const TBcd& value);
 // An optional sign, digits with at most one decimal separator, blanks around;
-// at most 64 digits after leading zeros are dropped. Precision becomes the
-// digit count, the places the digits after the separator.
+// at most 64 digits after leading zeros are dropped, at most 63 of them
+// decimals. Precision becomes the digit count, the places the digits after
+// the separator.
 bool TryStrToBcd(std::string_view text, TBcd& value);
 // "'<text>' is not a valid BCD value" (EConvertError) when TryStrToBcd fails.
 TBcd StrToBcd(std::string_view text);

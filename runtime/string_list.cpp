@@ -93,7 +93,13 @@ void TStringList::SetSorted(bool sorted) {
 void TStringList::SetCaseSensitive(bool case_sensitive) {
   if (case_sensitive == case_sensitive_) return;
   case_sensitive_ = case_sensitive;
-  if (sorted_) Sort();
+  if (!sorted_) return;
+  try {
+    Sort();
+  } catch (...) {
+    case_sensitive_ = !case_sensitive;
+    throw;
+  }
 }
 
 int TStringList::CompareStrings(std::string_view a, std::string_view b) const {

@@ -13,9 +13,11 @@
 
 namespace runtime {
 
+void Variant::ArrayDeleter::operator()(SafeArray* array) const { delete array; }
+
 Variant::Variant(SafeArray array)
     : type_(static_cast<TVarType>(varArray | array.ElementType())),
-      value_(ArrayBox{std::make_unique<SafeArray>(std::move(array))}) {}
+      value_(ArrayBox{std::unique_ptr<SafeArray, ArrayDeleter>(new SafeArray(std::move(array)))}) {}
 
 Variant Variant::Null() {
   Variant value;
@@ -38,7 +40,7 @@ Variant Variant::ByRef(TVarType type, void* pointer) {
 
 Variant::Variant(const Variant& other) : type_(other.type_) {
   if (const auto* box = std::get_if<ArrayBox>(&other.value_))
-    value_ = ArrayBox{std::make_unique<SafeArray>(*box->array)};
+    value_ = ArrayBox{std::unique_ptr<SafeArray, ArrayDeleter>(new SafeArray(*box->array))};
   else
     std::visit(
         [this](const auto& held) {

@@ -90,8 +90,13 @@ class Variant {
   std::u16string ToWideString() const;
 
  private:
+  // Frees the array where SafeArray is complete, so this header does not
+  // need it.
+  struct ArrayDeleter {
+    void operator()(SafeArray* array) const;
+  };
   struct ArrayBox {
-    std::unique_ptr<SafeArray> array;
+    std::unique_ptr<SafeArray, ArrayDeleter> array;
   };
   [[noreturn]] void CannotConvert(TVarType target) const;
 

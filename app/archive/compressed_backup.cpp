@@ -1,17 +1,16 @@
 #include "app/archive/compressed_backup.h"
 
 #include <stdexcept>
-#include <vector>
 
 #include "app/archive/file_stream.h"
-#include "app/archive/zlib_streams.h"
+#include "app/archive/zlib_compression.h"
+#include "app/archive/zlib_decompression.h"
 #include "app/common/file_name_parts.h"
 
 namespace app {
 
 namespace {
 
-constexpr size_t kCopyBufferSize = 65535;
 // The extension of a compression under way: its file never carries ".fbkz",
 // so a killed run leaves nothing that looks like a compressed backup.
 constexpr const char* kCompressingExtension = ".compressing-XXXXXX";
@@ -35,12 +34,7 @@ void CompressBackupFile(std::string& FileName, std::unique_ptr<TStreamProgressAd
   auto progress = [&Adapter] {
     if (Adapter) Adapter->DoProgress();
   };
-  {
-    ZlibCompressor compressor(target, progress);
-    std::vector<char> buffer(kCopyBufferSize);
-    while (const size_t got = source.Read(buffer.data(), buffer.size())) compressor.Write(buffer.data(), got);
-    compressor.Finish();
-  }
+  CompressZlibStream(source, target, progress);
   progress();
   target.Close();
 }
@@ -55,16 +49,10 @@ void DecompressBackupFile(std::string& FileName, std::unique_ptr<TStreamProgress
 void DecompressBackupStream(FileStream& Source, const std::string& Target,
                             std::unique_ptr<TStreamProgressAdapter> Adapter) {
   if (Adapter) Adapter->Attach(Source);
-  ZlibDecompressor decompressor(Source, [&Adapter] {
+  FileStream output = FileStream::Create(Target, Source);
+  DecompressZlibStream(Source, output, [&Adapter] {
     if (Adapter) Adapter->DoProgress();
   });
-  FileStream output = FileStream::Create(Target, Source);
-  std::vector<char> buffer(kCopyBufferSize);
-  for (;;) {
-    const size_t got = decompressor.Read(buffer.data(), buffer.size());
-    output.WriteBuffer(buffer.data(), got);
-    if (got < buffer.size()) break;
-  }
   output.Close();
 }
 

@@ -5,10 +5,12 @@
 //
 // Compressed backups: a ".fbkz" file (or an older ".zlib" archive) is exactly
 // one zlib stream holding the backup file byte for byte, nothing before or
-// after it. Both routines stream through 64 KiB buffers, report progress
-// through the adapter they are given (which they free when they finish; a
-// null adapter reports nothing), leave the source unchanged, and raise the
-// errors of FileStream and the zlib streams.
+// after it. Compression uses every usable processor (see zlib_compression.h);
+// decompression overlaps reading, inflating and writing. Both keep memory
+// bounded by a few buffers per thread whatever the backup's size, report
+// progress through the adapter they are given (which they free when they
+// finish; a null adapter reports nothing) from the calling thread, leave the
+// source unchanged, and raise the errors of FileStream and EZlibError.
 #include <memory>
 #include <string>
 

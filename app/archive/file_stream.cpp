@@ -67,6 +67,17 @@ size_t FileStream::Read(void* buffer, size_t count) {
   return static_cast<size_t>(got);
 }
 
+size_t FileStream::ReadAt(uint64_t offset, void* buffer, size_t count) const {
+  const ssize_t got = File().ReadFullAt(static_cast<off_t>(offset), buffer, count);
+  if (got < 0) Raise("Cannot read file", fileName_, errno);
+  return static_cast<size_t>(got);
+}
+
+void FileStream::Seek(uint64_t offset) {
+  if (::lseek(File().Get(), static_cast<off_t>(offset), SEEK_SET) < 0) Raise("Cannot read file", fileName_, errno);
+  position_ = offset;
+}
+
 void FileStream::WriteBuffer(const void* buffer, size_t count) {
   if (!File().WriteAll(buffer, count)) Raise("Cannot write file", fileName_, errno);
   position_ += count;

@@ -43,6 +43,11 @@ class FileStream {
   const std::string& FileName() const { return fileName_; }
   // Reads up to count bytes; fewer only at the end of the file, 0 there.
   size_t Read(void* buffer, size_t count);
+  // Reads up to count bytes from offset on, as Read does, without moving the
+  // position; safe to call from another thread while this one uses the stream.
+  size_t ReadAt(uint64_t offset, void* buffer, size_t count) const;
+  // Moves the position to offset, where the next Read starts.
+  void Seek(uint64_t offset);
   // Writes all count bytes.
   void WriteBuffer(const void* buffer, size_t count);
   // Bytes read or written so far.

@@ -31,7 +31,8 @@ std::string LocalDateTimeText() {
 void ShowBackupErrorNotice(const std::string& TaskName) {
   platform::MessageBeep();
   platform::NamedLock notice_open("backup error " + TaskName);
-  if (!notice_open.Owned()) return;
+  // Without a usable lock the notice still shows: a failure is never dropped unseen.
+  if (!notice_open.Owned() && notice_open.Problem().empty()) return;
   if (!IniSectionExists(TaskName)) return;
   std::string location = ReadIniString(TaskName, "Location");
   std::string db = ReadIniString(TaskName, "DB");

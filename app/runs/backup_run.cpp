@@ -12,6 +12,8 @@
 
 #include "app/archive/compressed_backup.h"
 #include "app/archive/stream_progress_adapter.h"
+#include "app/common/app_globals.h"
+#include "app/common/app_message.h"
 #include "app/common/fresh_file.h"
 #include "app/common/machine_identity.h"
 #include "app/mail/backup_failure_mail.h"
@@ -25,6 +27,7 @@
 #include "app/tasks/settings_file.h"
 #include "dbclient/backup_service.h"
 #include "dbclient/restore_service.h"
+#include "platform/message_box.h"
 #include "platform/named_lock.h"
 
 namespace app {
@@ -45,9 +48,19 @@ struct SkipFlagsReset {
   }
 };
 
-bool MissesRequiredField(const TBackupTaskSettings& Task) {
-  return Task.User.empty() || Task.Pass.empty() || Task.Location.empty() || Task.DB.empty() ||
-         Task.Server.empty();
+// The settings key of the first value a run needs that the task lacks, or
+// nothing when it has them all.
+const char* MissingRequiredValue(const TBackupTaskSettings& Task) {
+  if (Task.User.empty()) return "User";
+  if (Task.Pass.empty()) return "Pass";
+  if (Task.Server.empty()) return "Server";
+  if (Task.Location.empty()) return "Location";
+  if (Task.DB.empty()) return "DB";
+  return nullptr;
+}
+
+std::string CannotRunText(const std::string& TaskName, const std::string& cause) {
+  return "Cannot run backup task \"" + TaskName + "\": " + cause + ".";
 }
 
 // A task's runs exclude each other by the task's name; a run that belongs to
@@ -81,7 +94,7 @@ class BackupRun {
     if (task_.DoSendMail && task_.Sender.empty()) task_.Sender = DefaultSender();
     if (SkipRestoreTest) task_.RestoreTest = false;
     if (SkipMail) task_.DoSendMail = false;
-    if (MissesRequiredField(task_)) return;
+    if (MissingRequiredValue(task_)) return;
 
     // One reading of the clock names the files and dates the log.
     moment_ = std::time(nullptr);
@@ -150,6 +163,10 @@ class BackupRun {
       ConnectServiceAsTask(service, task_);
       service.DatabaseName().Add(restoreFile);
       service.BackupFile().Add(files_->BackupFile());
+      // The server restores at the backup's own page size, so the test proves
+      // the backup as it was taken: a smaller page could refuse a valid
+      // database (long index keys) and slows the restore down.
+      service.SetPageSize(0);
       RunService(service);
     } catch (...) {
       if (ours) RemoveRestoreTest(true);
@@ -239,22 +256,44 @@ class BackupRun {
   std::string failureMessage_;
 };
 
-}  // namespace
+// Why a run did not go ahead.
+struct RunRefusal {
+  enum class Kind { AlreadyRunning, NoLock, MissingValue } kind;
+  std::string text;
+};
 
-void PerformBackup(TBackupTaskSettings Task, bool Verbose, const TLogEvent& OnLog) {
+// The run, unless it cannot start.
+std::optional<RunRefusal> RunUnlessRefused(TBackupTaskSettings& Task, bool Verbose, const TLogEvent& OnLog) {
   SkipFlagsReset resetAtEnd;
   platform::NamedLock runLock(RunLockName(Task));
   if (!runLock.Owned()) {
-    if (OnLog) OnLog(AlreadyRunningText(Task), false, true);
-    return;
+    if (runLock.Problem().empty()) return RunRefusal{RunRefusal::Kind::AlreadyRunning, AlreadyRunningText(Task)};
+    return RunRefusal{RunRefusal::Kind::NoLock, CannotRunText(Task.TaskName, runLock.Problem())};
   }
+  if (const char* key = MissingRequiredValue(Task))
+    return RunRefusal{RunRefusal::Kind::MissingValue,
+                      CannotRunText(Task.TaskName, std::string("it has no value for \"") + key +
+                                                       "\" in the settings file \"" + IniFileName + "\"")};
   BackupRun(Task, Verbose, OnLog).Perform();
+  return std::nullopt;
+}
+
+}  // namespace
+
+void PerformBackup(TBackupTaskSettings Task, bool Verbose, const TLogEvent& OnLog) {
+  const std::optional<RunRefusal> refusal = RunUnlessRefused(Task, Verbose, OnLog);
+  if (refusal && refusal->kind != RunRefusal::Kind::MissingValue && OnLog) OnLog(refusal->text, false, true);
 }
 
 void RunBackupTask(const std::string& TaskName) {
   TBackupTaskSettings task;
-  LoadTaskSettings(TaskName, task);
-  PerformBackup(task, false, nullptr);
+  if (!LoadTaskSettings(TaskName, task)) {
+    ShowAppMessage(ENoSuchTask("run", TaskName).what(), platform::MB_ICONERROR);
+    return;
+  }
+  const std::optional<RunRefusal> refusal = RunUnlessRefused(task, false, nullptr);
+  if (refusal && refusal->kind != RunRefusal::Kind::AlreadyRunning)
+    ShowAppMessage(refusal->text, platform::MB_ICONERROR);
 }
 
 }  // namespace app

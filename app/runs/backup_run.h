@@ -13,9 +13,10 @@
 // meanwhile does nothing but say so to its log callback; runs of different
 // tasks go in parallel. A run of no task (TaskName empty, as the file verbs
 // make) locks its database file instead, records no "LastBackup" and starts
-// no failure notice. A
-// task missing its user, password, server, repository or database does
-// nothing either. Errors of the backup itself end in the log; only an error
+// no failure notice. A task missing its user, password, server, repository
+// or database does nothing either, and neither does a run whose lock cannot
+// be made at all (its lock folder is not a private folder of this user); the
+// log callback is told of the latter. Errors of the backup itself end in the log; only an error
 // while writing "LastBackup" or the backup log leaves the run. Every run
 // clears the Skip flags (app/runs/skip_flags.h) at its end.
 #include <string>
@@ -32,7 +33,13 @@ namespace app {
 void PerformBackup(TBackupTaskSettings Task, bool Verbose, const TLogEvent& OnLog);
 
 // The command-line run: the task TaskName from the settings file, not
-// verbose, without a log callback. A name without a section does nothing.
+// verbose, without a log callback. A run that cannot start does nothing but
+// say why in a message box (standard error without a display), naming the
+// task and the cause: a name without a section ("Cannot run backup task
+// "<task>": the settings file "<path>" has no such task."), a missing value
+// ("...: it has no value for "Server" in the settings file "<path>".") or a
+// lock folder that is not ours ("...: the lock folder "/tmp/vardeck-0"
+// belongs to another user."). A task that is running already stays silent.
 void RunBackupTask(const std::string& TaskName);
 
 }  // namespace app

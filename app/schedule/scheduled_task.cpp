@@ -8,6 +8,7 @@
 #include "app/schedule/find_scheduled_task.h"
 #include "app/schedule/task_scheduler.h"
 #include "app/tasks/settings_file.h"
+#include "app/tasks/task_settings.h"
 #include "platform/message_box.h"
 #include "platform/scheduler/scheduler_error.h"
 #include "platform/scheduler/work_item_editor.h"
@@ -78,6 +79,7 @@ void CreateWorkItem(const std::string& TaskName, bool Interactive, bool Relaxed)
 }  // namespace
 
 void CreateScheduledTask(const std::string& TaskName, bool Interactive, bool Relaxed) {
+  if (!IniSectionExists(TaskName)) throw ENoSuchTask("create a scheduled task for", TaskName);
   InitTaskScheduler();
   StartScheduler();
   platform::WorkItem task;

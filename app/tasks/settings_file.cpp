@@ -63,6 +63,8 @@ bool IniTextIsTrue(const std::string& text) {
   return IsNonZeroInteger(text, nonZero) && nonZero;
 }
 
+platform::IniValues ReadSettingsFile() { return SettingsFile().ReadAll(); }
+
 std::string ReadIniString(const std::string& Section, const std::string& Key) {
   return SettingsFile().Read(Section, Key);
 }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/ini_file.h"
+
 namespace app {
 
 // "Unable to write to <settings file path>".
@@ -19,6 +21,9 @@ class EIniWriteError : public std::runtime_error {
 // "$", "0x" or "0X", with an optional sign): true when it is a number other
 // than 0; text that is not a number is false.
 bool IniTextIsTrue(const std::string& text);
+
+// Every value of the settings file, read once.
+platform::IniValues ReadSettingsFile();
 
 std::string ReadIniString(const std::string& Section, const std::string& Key);
 bool ReadIniBool(const std::string& Section, const std::string& Key);

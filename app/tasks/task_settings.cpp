@@ -1,41 +1,47 @@
 #include "app/tasks/task_settings.h"
 
+#include "app/common/app_globals.h"
 #include "app/tasks/password_cipher.h"
 #include "app/tasks/settings_file.h"
+#include "platform/ini_file.h"
 
 namespace app {
 
-void LoadTaskSettings(const std::string& TaskName, TBackupTaskSettings& Task) {
-  if (!IniSectionExists(TaskName)) return;
+ENoSuchTask::ENoSuchTask(const std::string& action, const std::string& TaskName)
+    : std::runtime_error("Cannot " + action + " backup task \"" + TaskName + "\": the settings file \"" + IniFileName +
+                         "\" has no such task.") {}
+
+bool LoadTaskSettings(const std::string& TaskName, TBackupTaskSettings& Task) {
+  const platform::IniValues settings = ReadSettingsFile();
+  if (!settings.SectionExists(TaskName)) return false;
+  auto text = [&](const char* key) { return settings.Read(TaskName, key); };
+  auto flag = [&](const char* key) { return IniTextIsTrue(text(key)); };
   Task.TaskName = TaskName;
-  Task.User = ReadIniString(TaskName, "User");
-  Task.Pass = DecryptPassword(ReadIniString(TaskName, "Pass"));
-  Task.Server = ReadIniString(TaskName, "Server");
-  Task.Location = ReadIniString(TaskName, "Location");
-  Task.DB = ReadIniString(TaskName, "DB");
-  Task.DoArchive = ReadIniBool(TaskName, "DoArchive");
-  Task.RestoreTest = ReadIniBool(TaskName, "RestoreTest");
-  Task.DoSendMail = ReadIniBool(TaskName, "DoSendMail");
-  Task.Address = ReadIniString(TaskName, "Address");
-  Task.Sender = ReadIniString(TaskName, "Sender");
-  Task.MailServer = ReadIniString(TaskName, "MailServer");
-  Task.MailUser = ReadIniString(TaskName, "MailUser");
-  Task.MailPass = DecryptPassword(ReadIniString(TaskName, "MailPass"));
+  Task.User = text("User");
+  Task.Pass = DecryptPassword(text("Pass"));
+  Task.Server = text("Server");
+  Task.Location = text("Location");
+  Task.DB = text("DB");
+  Task.DoArchive = flag("DoArchive");
+  Task.RestoreTest = flag("RestoreTest");
+  Task.DoSendMail = flag("DoSendMail");
+  Task.Address = text("Address");
+  Task.Sender = text("Sender");
+  Task.MailServer = text("MailServer");
+  Task.MailUser = text("MailUser");
+  Task.MailPass = DecryptPassword(text("MailPass"));
+  return true;
 }
 
 void SetMailPassword(const std::string& TaskName, const std::string& Password) {
+  if (!IniSectionExists(TaskName)) throw ENoSuchTask("store the mail password of", TaskName);
   WriteIniString(TaskName, "MailPass", EncryptPassword(Password));
 }
 
 bool CheckIniWritable(bool RaiseOnError) {
-  try {
-    WriteIniString("IniWriteTest", "Key", "Value");
-    EraseIniSection("IniWriteTest");
-    return true;
-  } catch (const EIniWriteError&) {
-    if (RaiseOnError) throw;
-    return false;
-  }
+  if (platform::IniFile(IniFileName).CanWrite()) return true;
+  if (RaiseOnError) throw EIniWriteError(IniFileName);
+  return false;
 }
 
 }  // namespace app

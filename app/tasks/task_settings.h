@@ -6,6 +6,7 @@
 // One backup task as the settings file holds it (one section per task, named
 // after the task), the loading of a task, the storing of its mail password
 // and the write test of the settings file at start-up.
+#include <stdexcept>
 #include <string>
 
 namespace app {
@@ -31,18 +32,28 @@ struct TBackupTaskSettings {
   bool operator==(const TBackupTaskSettings&) const = default;
 };
 
-// Fills Task from the section TaskName ("Pass" and "MailPass" deciphered).
-// When the section is missing or holds no key, Task stays as it was.
-void LoadTaskSettings(const std::string& TaskName, TBackupTaskSettings& Task);
+// "Cannot <action> backup task "<task>": the settings file "<path>" has no
+// such task.", for a command on a task that has no section.
+class ENoSuchTask : public std::runtime_error {
+ public:
+  ENoSuchTask(const std::string& action, const std::string& TaskName);
+};
+
+// Fills Task from the section TaskName ("Pass" and "MailPass" deciphered),
+// reading the settings file once, and returns true. When the section is
+// missing or holds no key, Task stays as it was and the result is false.
+bool LoadTaskSettings(const std::string& TaskName, TBackupTaskSettings& Task);
 
 // Stores "MailPass" = EncryptPassword(Password) in the section TaskName,
-// creating the file and the section when missing and touching no other key;
-// an empty Password clears it. Raises EIniWriteError (app/tasks/settings_file.h).
+// touching no other key; an empty Password clears it. A task without a
+// section raises ENoSuchTask ("store the mail password of") and changes
+// nothing. Raises EIniWriteError (app/tasks/settings_file.h).
 void SetMailPassword(const std::string& TaskName, const std::string& Password);
 
-// Writes "Key" = "Value" into the section "IniWriteTest" and erases the
-// section again; True when both succeed. On failure raises EIniWriteError
-// when RaiseOnError is True, else returns False. The file, once created, stays.
+// Tests that the settings file can be written, without changing any of its
+// lines (a task of any name, "IniWriteTest" too, stays as it is): True when
+// it can. Otherwise raises EIniWriteError when RaiseOnError is True, else
+// returns False. A missing file is created empty and stays.
 bool CheckIniWritable(bool RaiseOnError);
 
 }  // namespace app

@@ -190,6 +190,30 @@ TEST(ServiceLogin, TheLoginDialogsValuesReplaceOrExtendTheParams) {
             (std::vector<std::string>{"user_name=new", "password=pw", "sql_role_name="}));
 }
 
+// A parameter whose name only begins with "password" is another parameter,
+// kept as it is (the attach then refuses it: the server takes no enciphered
+// password in this block).
+TEST(ServiceLogin, ParameterNamesMatchWholeNotByTheirStart) {
+  static std::string shown;
+  FakeService<TpFIBBackupService> s;
+  s.service.SetLoginPrompt(true);
+  for (const char* line : {"isc_spb_password_enc=enciphered", "isc_spb_user_name=old", "password"})
+    s.service.Params().Add(line);
+  LoginDialogHook = [](const std::string&, std::string& user, std::string& password, std::string& role) {
+    shown = user + "|" + password + "|" + role;
+    user = "new";
+    password = "pw";
+    role = "";
+    return true;
+  };
+  EXPECT_EQ(ClientErrorCode([&] { s.service.SetActive(true); }), 72);
+  LoginDialogHook = nullptr;
+  EXPECT_EQ(shown, "old|password|");
+  EXPECT_EQ(s.service.Params().Lines(),
+            (std::vector<std::string>{"isc_spb_password_enc=enciphered", "user_name=new", "password=pw",
+                                      "sql_role_name="}));
+}
+
 TEST(ServiceLifecycle, AnActiveValueReadWhileLoadingAttachesWhenLoadingEnds) {
   FakeService<TpFIBBackupService> s;
   s.service.BeginLoading();

@@ -19,6 +19,15 @@ class NumberTextTest : public ::testing::Test {
   void TearDown() override { FormatSettings = TFormatSettings{}; }
 };
 
+TEST_F(NumberTextTest, TheLocaleStartsWithPointCommaIsoDatesAndTwoCurrencyDecimals) {
+  TFormatSettings defaults;
+  EXPECT_EQ(defaults.DecimalSeparator, '.');
+  EXPECT_EQ(defaults.ThousandSeparator, ',');
+  EXPECT_EQ(defaults.ShortDateFormat, "yyyy-mm-dd");
+  EXPECT_EQ(defaults.LongTimeFormat, "hh:nn:ss");
+  EXPECT_EQ(defaults.CurrencyDecimals, 2);
+}
+
 TEST_F(NumberTextTest, FloatsShowFifteenSignificantDigitsInPlainOrShortExponentNotation) {
   const std::pair<long double, const char*> cases[] = {
       {123.45L, "123.45"},   {0.1L + 0.2L, "0.3"}, {1e15L, "1E15"},        {123456789012345.0L, "123456789012345"},
@@ -78,7 +87,7 @@ TEST_F(NumberTextTest, BcdValuesKeepEveryDigitAndTheirPlaces) {
       {"123456789012345678901234567890.123456789", "123456789012345678901234567890.123456789"},
   };
   for (const auto& [text, shown] : round_trips) EXPECT_EQ(BcdToStr(StrToBcd(text)), shown) << text;
-  const std::string refused[] = {"", "-", ".", "1.2.3", "1e5", "1,5", std::string(65, '9')};
+  const std::string refused[] = {"", "-", ".", "1.2.3", "1e5", "1,5", std::string(65, '9'), "0." + std::string(64, '1')};
   for (const std::string& text : refused) {
     TBcd unused;
     EXPECT_FALSE(TryStrToBcd(text, unused)) << text;

@@ -134,8 +134,19 @@ TEST(StringListNotifications, ARefusedChangeLeavesLinesAndObjectsAsTheyWere) {
   EXPECT_THROW(list.SetObject(0, 5), std::runtime_error);
   EXPECT_THROW(list.Sort(), std::runtime_error);
   EXPECT_THROW(list.Assign(TStringList{"x"}), std::runtime_error);
+  EXPECT_THROW(list.SetSorted(true), std::runtime_error);
+  EXPECT_FALSE(list.Sorted());
   EXPECT_THAT(list.Lines(), ElementsAre("one", "two"));
   EXPECT_EQ(ObjectAt(list, 0), 1);
+}
+
+TEST(StringListNotifications, ARefusedResortKeepsTheOldCaseRule) {
+  TStringList list = SortedList(TDuplicates::dupAccept);
+  for (const char* word : {"b", "B", "a"}) list.Add(word);
+  list.SetOnChanging([] { throw std::runtime_error("refused"); });
+  EXPECT_THROW(list.SetCaseSensitive(true), std::runtime_error);
+  EXPECT_FALSE(list.CaseSensitive());
+  EXPECT_EQ(list.IndexOf("A"), 0);
 }
 
 TEST(StringListNotifications, EveryChangeIsAnnouncedBeforeAndAfter) {

@@ -17,9 +17,12 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
-#include "app/archive/zlib_streams.h"
+#include "app/archive/block_compressor.h"
+#include "app/archive/zlib_error.h"
+#include "tests/app/archive/archive_files.h"
 #include "tests/support/scratch_folder.h"
 #include "tests/support/small_disk.h"
 
@@ -29,59 +32,13 @@ namespace fs = std::filesystem;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::HasSubstr;
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteFile(const fs::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::vector<std::string> FolderEntries(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-std::string RandomBytes(size_t count, uint32_t start) {
-  std::mt19937 engine(start);
-  std::string bytes(count, '\0');
-  for (char& c : bytes) c = static_cast<char>(engine() & 0xFF);
-  return bytes;
-}
-
-// Text that compresses well but not to nothing, like the pages of a backup.
-std::string CompressibleBytes(size_t count) {
-  std::string bytes;
-  std::mt19937 engine(7);
-  while (bytes.size() < count) bytes += "row " + std::to_string(engine() % 100000) + " customer name and address\n";
-  bytes.resize(count);
-  return bytes;
-}
-
-// Runs a Python program with Python's own zlib; true when it exits with 0.
-bool Python(const std::string& program, const std::vector<fs::path>& arguments) {
-  std::string command = "python3 -c \"import sys, zlib; " + program + "\"";
-  for (const auto& argument : arguments) command += " '" + argument.string() + "'";
-  return std::system(command.c_str()) == 0;
-}
-
-// Inflates a file with Python's zlib, refusing anything after the stream.
-bool PythonInflate(const fs::path& from, const fs::path& to) {
-  return Python(
-      "d = zlib.decompressobj(); out = d.decompress(open(sys.argv[1], 'rb').read()); "
-      "assert d.eof and not d.unused_data; open(sys.argv[2], 'wb').write(out)",
-      {from, to});
-}
+using namespace archivetest;
 
 struct LogCall {
   std::string text;
   bool batched;
   bool newLine;
+  std::thread::id thread;
 };
 
 // An adapter whose callback records every call and asks to abort each time.
@@ -90,7 +47,7 @@ struct Recorder {
 
   std::unique_ptr<app::TStreamProgressAdapter> Adapter() {
     return std::make_unique<app::TStreamProgressAdapter>([this](const std::string& text, bool batched, bool newLine) {
-      calls.push_back({text, batched, newLine});
+      calls.push_back({text, batched, newLine, std::this_thread::get_id()});
       return false;
     });
   }
@@ -141,9 +98,11 @@ TEST_P(CompressedBackupRoundTrip, IsOneStandardZlibStreamThatComesBackWhole) {
 
   ASSERT_TRUE(PythonInflate(compressed, scratch.Path() / "python.out"));
   EXPECT_TRUE(ReadFile(scratch.Path() / "python.out") == original);
-  ASSERT_TRUE(Python("open(sys.argv[2], 'wb').write(zlib.compress(open(sys.argv[1], 'rb').read(), 6))",
-                     {scratch.Path() / "X.gbk", scratch.Path() / "python.fbkz"}));
-  EXPECT_TRUE(ReadFile(compressed) == ReadFile(scratch.Path() / "python.fbkz")) << "same level, same stream";
+  if (original.size() < 2 * app::kCompressionBlockSize) {
+    ASSERT_TRUE(Python("open(sys.argv[2], 'wb').write(zlib.compress(open(sys.argv[1], 'rb').read(), 6))",
+                       {scratch.Path() / "X.gbk", scratch.Path() / "python.fbkz"}));
+    EXPECT_TRUE(ReadFile(compressed) == ReadFile(scratch.Path() / "python.fbkz")) << "same level, same stream";
+  }
 
   std::string name = compressed;
   app::DecompressBackupFile(name, Silent());
@@ -234,8 +193,9 @@ TEST(CompressedBackup, RefusesSourcesWithoutACompressedExtensionBeforeOpeningThe
   EXPECT_EQ(std::distance(fs::directory_iterator(scratch.Path()), fs::directory_iterator()), std::size(sources));
 }
 
-// Percentages of compression: how many come depends on when zlib fills its
-// output buffer, but every sequence obeys the same rule.
+// Percentages of compression: how many come depends on when the output
+// buffer fills, but every sequence obeys the same rule, comes from the calling
+// thread while workers compress, and ends with 100% at most twice.
 TEST(CompressedBackup, CompressionReportsFollowTheProgressRule) {
   struct Case {
     const char* label;
@@ -259,6 +219,7 @@ TEST(CompressedBackup, CompressionReportsFollowTheProgressRule) {
     for (const auto& call : recorder.calls) {
       EXPECT_FALSE(call.batched);
       EXPECT_FALSE(call.newLine);
+      EXPECT_EQ(call.thread, std::this_thread::get_id()) << "reports come from the calling thread";
       if (call.text == "100%") {
         last = 100;
         continue;
@@ -269,6 +230,9 @@ TEST(CompressedBackup, CompressionReportsFollowTheProgressRule) {
       EXPECT_GT(percent - last, 20) << call.text;
       last = percent;
     }
+    EXPECT_LE(std::count_if(recorder.calls.begin(), recorder.calls.end(),
+                            [](const LogCall& call) { return call.text == "100%"; }),
+              2);
     EXPECT_TRUE(PythonInflate(name, scratch.Path() / "check")) << "the ignored abort answer stopped nothing";
   }
 }
@@ -315,7 +279,10 @@ TEST(CompressedBackup, TruncatedStreamsGiveShorterBackupsAndExactReports) {
     std::string name = (scratch.Path() / "cut.fbkz").string();
     app::DecompressBackupFile(name, recorder.Adapter());
     EXPECT_THAT(recorder.Texts(), ElementsAreArray(c.reports));
-    for (const auto& call : recorder.calls) EXPECT_FALSE(call.batched || call.newLine);
+    for (const auto& call : recorder.calls) {
+      EXPECT_FALSE(call.batched || call.newLine);
+      EXPECT_EQ(call.thread, std::this_thread::get_id()) << "reports come from the inflating thread";
+    }
     const std::string output = ReadFile(name);
     EXPECT_LT(output.size(), original.size());
     EXPECT_TRUE(original.compare(0, output.size(), output) == 0) << "output is the backup's beginning";

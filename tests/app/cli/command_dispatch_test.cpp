@@ -20,8 +20,7 @@ namespace {
 
 TEST(ProcessCommandLine, ShowsACommandsErrorCaptionedVardeckWithTheErrorIcon) {
   testsupport::ScratchFolder scratch;
-  std::ofstream(scratch.Path() / "file") << "not a folder";
-  IniFileName = (scratch.Path() / "file" / "vardeck.ini").string();
+  IniFileName = (scratch.Path() / "vardeck.ini").string();
   SetCommandLine({"vardeck", "/MAILPASSWORD", "Nightly", "secret"});
 
   std::vector<testsupport::ShownBox> boxes;
@@ -33,7 +32,8 @@ TEST(ProcessCommandLine, ShowsACommandsErrorCaptionedVardeckWithTheErrorIcon) {
 
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].caption, "Vardeck");
-  EXPECT_EQ(boxes[0].text, "Unable to write to " + IniFileName);
+  EXPECT_EQ(boxes[0].text, "Cannot store the mail password of backup task \"Nightly\": the settings file \"" +
+                               IniFileName + "\" has no such task.");
   EXPECT_EQ(boxes[0].flags, platform::MB_ICONERROR);
 }
 

@@ -41,7 +41,8 @@ class ProgramTest : public ::testing::Test {
 };
 
 TEST_F(ProgramTest, HelpAnywhereShowsTheUsageTextAndRunsNoCommand) {
-  WriteFile(program_.IniFile(), "[Nightly]\nMailPass=kept\n");
+  const std::string settings = "[Nightly]\nMailPass=kept\n[IniWriteTest]\nUser=SYSDBA\n";
+  WriteFile(program_.IniFile(), settings);
   const std::vector<std::vector<std::string>> command_lines = {
       {"/?"},
       {"-help"},
@@ -56,7 +57,7 @@ TEST_F(ProgramTest, HelpAnywhereShowsTheUsageTextAndRunsNoCommand) {
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.exit_code, 0);
   }
-  EXPECT_NE(ReadFile(program_.IniFile()).find("MailPass=kept"), std::string::npos);
+  EXPECT_EQ(ReadFile(program_.IniFile()), settings) << "the start-up's write test changes no task";
 }
 
 TEST_F(ProgramTest, WithoutACommandItIsWindowModeWhichWithoutADisplaySaysSo) {
@@ -87,9 +88,9 @@ TEST_F(ProgramTest, MailPasswordStoresTheEncipheredPasswordOrClearsIt) {
   EXPECT_NE(ini.find("MailPass=\n"), std::string::npos) << ini;
   EXPECT_EQ(ini.find("MailPass=" + app::EncryptPassword("s3cret pass")), std::string::npos);
 
-  EXPECT_EQ(program_.Run({"/MAILPASSWORD", "New task", "x", "/elevated"}).exit_code, 0);
+  EXPECT_EQ(program_.Run({"/MAILPASSWORD", "Nightly", "x", "/elevated"}).exit_code, 0);
   ini = ReadFile(program_.IniFile());
-  EXPECT_NE(ini.find("[New task]\nMailPass=" + app::EncryptPassword("x")), std::string::npos) << ini;
+  EXPECT_NE(ini.find("MailPass=" + app::EncryptPassword("x")), std::string::npos) << ini;
 }
 
 TEST_F(ProgramTest, CommandSwitchesCountInAnyCaseInParameter1) {
@@ -112,7 +113,8 @@ TEST_F(ProgramTest, CommandSwitchesCountInAnyCaseInParameter1) {
 
 TEST_F(ProgramTest, MailPasswordAloneIsNoCommand) {
   ProgramResult result = program_.Run({"/MAILPASSWORD"});
-  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.err, Box("Cannot run backup task \"/MAILPASSWORD\": the settings file \"" +
+                            program_.IniFile().string() + "\" has no such task."));
   EXPECT_EQ(result.exit_code, 0);
   EXPECT_EQ(ReadFile(program_.IniFile()).find("MailPass"), std::string::npos);
 }

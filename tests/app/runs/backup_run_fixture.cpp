@@ -47,7 +47,7 @@ RunFixture::RunFixture()
   app::SkipRestoreTest = false;
   app::SkipMail = false;
   app::SkipLogFile = false;
-  // Pages of 8192 bytes: a test restore (4096) then always reports a line.
+  // Pages of 8192 bytes: neither the server's default nor the restore run's.
   std::string create = testsupport::CreateDatabaseStatement(database_);
   create.insert(create.rfind(';'), " PAGE_SIZE 8192");
   testsupport::RunIsql(create +

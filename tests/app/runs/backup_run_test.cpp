@@ -111,6 +111,34 @@ TEST_F(BackupRun, HealthyRunsLeaveTheBackupTheSummaryAndLastBackup) {
   EXPECT_FALSE(Notice().HasRun());
 }
 
+// Index keys of 1900 bytes fit pages of 16 KiB but not pages of 4 KiB: the
+// test restore proves the backup at the page size it was taken with.
+TEST_F(BackupRun, TheTestRestoreKeepsTheDatabasesPageSize) {
+  ASSERT_TRUE(testsupport::FirebirdServerAnswers());
+  const std::string database = (Folder() / "long_keys.fdb").string();
+  std::string create = testsupport::CreateDatabaseStatement(database);
+  create.insert(create.rfind(';'), " PAGE_SIZE 16384");
+  testsupport::RunIsql(create +
+                       "CREATE TABLE LONG_KEYS (K VARCHAR(2000) CHARACTER SET NONE);\n"
+                       "CREATE INDEX LONG_KEYS_K ON LONG_KEYS (K);\n"
+                       "COMMIT;\n"
+                       "INSERT INTO LONG_KEYS VALUES ('" + std::string(1900, 'k') + "');\n");
+  std::string repository = Repository("long keys");
+  app::TBackupTaskSettings task = Task("long keys", repository);
+  task.DB = database;
+  task.RestoreTest = true;
+  SaveTask(task);
+  LogRecorder log;
+
+  app::PerformBackup(task, true, log.Callback());
+
+  EXPECT_THAT(log.Lines(), Contains("Test restore complete"));
+  EXPECT_THAT(log.Lines(), Not(Contains(kFailed)));
+  EXPECT_TRUE(std::regex_match(LogOf(repository), std::regex(HealthySummaryPattern(database)))) << LogOf(repository);
+  EXPECT_THAT(FolderEntries(repository), ElementsAre(MatchesRegex(".*_long_keys\\.gbk"), "vardeck.log"));
+  EXPECT_FALSE(Notice().HasRun());
+}
+
 // A failing run for each kind of fault: the server refuses, cannot be
 // reached, or cannot write into the repository.
 struct FailureCase {
@@ -281,12 +309,15 @@ TEST_F(BackupRun, ATaskMissingARequiredValueDoesNothing) {
 TEST_F(BackupRun, AnAbortStopsAfterTheCurrentServerLineAndWritesNothingMore) {
   ASSERT_TRUE(testsupport::FirebirdServerAnswers());
   testsupport::SmtpPeer peer({.listen = {"25=plain"}});
+  // A test restore at the backup's own page size reports nothing but the
+  // empty line that ends the server's output, which is the line refused.
   struct Case {
     const char* name;
     const char* abortAfter;  // the server lines after this line are refused
+    ::testing::Matcher<const std::string&> serverLine;  // the one line logged after the request
     const char* abortedLine;
-  } cases[] = {{"during the backup", kStarting.c_str(), "Backup aborted by user!"},
-               {"during the test restore", "Test restore starting...", "Restore aborted by user!"}};
+  } cases[] = {{"during the backup", kStarting.c_str(), StartsWith("gbak:"), "Backup aborted by user!"},
+               {"during the test restore", "Test restore starting...", ::testing::Eq(""), "Restore aborted by user!"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::string repository = Repository(c.name);
@@ -310,7 +341,7 @@ TEST_F(BackupRun, AnAbortStopsAfterTheCurrentServerLineAndWritesNothingMore) {
     ASSERT_GE(lines.size(), 3u);
     auto armedAt = std::find(lines.begin(), lines.end(), c.abortAfter);
     ASSERT_NE(armedAt, lines.end());
-    EXPECT_THAT(armedAt[1], StartsWith("gbak:")) << "one server line after the abort request";
+    EXPECT_THAT(armedAt[1], c.serverLine) << "one server line after the abort request";
     EXPECT_EQ(armedAt + 3, lines.end()) << ::testing::PrintToString(lines);
     EXPECT_EQ(lines.back(), c.abortedLine);
     EXPECT_FALSE(fs::exists(fs::path(repository) / "vardeck.log"));

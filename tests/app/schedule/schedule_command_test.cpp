@@ -195,6 +195,7 @@ TEST_F(ScheduleCommandTest, AJobOfAnotherCopyIsTheTasksAndCreationLeavesItAlone)
 TEST_F(ScheduleCommandTest, HostileTaskNamesReachTheStartedProgramAsOneParameter) {
   const fs::path owned = scratch.Path() / "owned";
   const std::string names[] = {"x; touch " + owned.string(), "a name with  blanks"};
+  for (const std::string& name : names) std::ofstream(program.IniFile(), std::ios::app) << "[" << name << "]\nDB=x\n";
   for (const std::string& name : names) RunQuietly({"/CREATESCHEDULE", name});
   std::vector<std::string> jobs = testsupport::JobLines(user.Crontab());
   ASSERT_EQ(jobs.size(), 4u);  // the user's own two jobs and ours
@@ -215,6 +216,55 @@ TEST_F(ScheduleCommandTest, HostileTaskNamesReachTheStartedProgramAsOneParameter
   ReplaceProgram(scratch.Path() / "vardeck.built");
   for (const std::string& name : names) RunQuietly({"/DELETESCHEDULE", name});
   EXPECT_EQ(user.Crontab(), kOwnLines);
+}
+
+// A command or scheduled run for a task that cannot be served says which task
+// and why, in the program's message box (standard error here), ends with
+// exit code 0 and changes neither the settings file nor the crontab.
+TEST_F(ScheduleCommandTest, ATaskThatCannotBeServedIsNamedWithItsCauseAndNothingChanges) {
+  const fs::path repository = MakeFolder(scratch.Path() / "repository");
+  fs::permissions(repository, fs::perms::all);
+  std::ofstream(program.IniFile(), std::ios::app) << "[Ready]\nUser=SYSDBA\nPass=x\nServer=127.0.0.1\nLocation="
+                                                  << repository.string() << "\nDB=/data/employee.fdb\n";
+  const std::string settings = testsupport::ReadFile(program.IniFile());
+  const std::string ini = program.IniFile().string();
+  const std::string lockFolder = "/tmp/vardeck-" + std::to_string(uid);
+  fs::remove_all(lockFolder);
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string message;
+  } cases[] = {
+      {{"No such task"}, "Cannot run backup task \"No such task\": the settings file \"" + ini + "\" has no such task."},
+      {{"Daily"},
+       "Cannot run backup task \"Daily\": it has no value for \"User\" in the settings file \"" + ini + "\"."},
+      {{"/CREATESCHEDULE", "No such task"},
+       "Cannot create a scheduled task for backup task \"No such task\": the settings file \"" + ini +
+           "\" has no such task."},
+      {{"/CREATESCHEDULE2", "No such task"},
+       "Cannot create a scheduled task for backup task \"No such task\": the settings file \"" + ini +
+           "\" has no such task."},
+      {{"/MAILPASSWORD", "No such task", "secret"},
+       "Cannot store the mail password of backup task \"No such task\": the settings file \"" + ini +
+           "\" has no such task."},
+      {{"Ready"}, "Cannot run backup task \"Ready\": the lock folder \"" + lockFolder + "\" belongs to another user."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments[0]);
+    // Anyone may create the lock folder first; here root did.
+    if (c.arguments[0] == "Ready") {
+      fs::remove_all(lockFolder);
+      fs::create_directory(lockFolder);
+      fs::permissions(lockFolder, fs::perms::owner_all);
+    }
+    ProgramResult result = Run(c.arguments);
+    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, testsupport::ConsoleBox("Vardeck", c.message));
+    EXPECT_EQ(testsupport::ReadFile(program.IniFile()), settings);
+    EXPECT_EQ(user.Crontab(), kOwnLines);
+    EXPECT_TRUE(fs::is_empty(repository)) << "no backup, no log";
+  }
+  fs::remove_all(lockFolder);
 }
 
 }  // namespace

@@ -146,9 +146,16 @@ TEST_F(ScheduledTaskTest, CreatesFindsShowsAndDeletesWithBothTriggers) {
   EXPECT_THAT(recorder.boxes, IsEmpty());
 }
 
-TEST_F(ScheduledTaskTest, ATaskWithoutDatabaseOrSectionGetsAnEmptyComment) {
-  app::CreateScheduledTask("no section", false, true);
-  EXPECT_EQ(app::TaskScheduler->Activate("Vardeck - no section").comment, "Backup task for database: ");
+TEST_F(ScheduledTaskTest, ATaskWithoutDatabaseGetsAnEmptyCommentOneWithoutSectionNoItem) {
+  std::ofstream(app::IniFileName, std::ios::app) << "[no database]\nUser=SYSDBA\n";
+  app::CreateScheduledTask("no database", false, true);
+  EXPECT_EQ(app::TaskScheduler->Activate("Vardeck - no database").comment, "Backup task for database: ");
+
+  const std::string before = user.Crontab();
+  EXPECT_EQ(Message([] { app::CreateScheduledTask("no section", false, true); }),
+            "Cannot create a scheduled task for backup task \"no section\": the settings file \"" + app::IniFileName +
+                "\" has no such task.");
+  EXPECT_EQ(user.Crontab(), before);
 }
 
 TEST_F(ScheduledTaskTest, AnItemOfAnotherCopyCountsOneOfAnotherProgramDoesNot) {
@@ -256,6 +263,7 @@ TEST_F(ScheduledTaskTest, DeletingWithoutTheDaemonAndByConstructedName) {
 
   // The main window's delete goes by the name alone, whatever the item starts;
   // a task named like another's item deletes only its own.
+  std::ofstream(app::IniFileName, std::ios::app) << "[Daily.job]\nDB=/data/other.fdb\n";
   app::CreateScheduledTask("Daily.job", false, false);
   EXPECT_TRUE(app::DeleteScheduledTaskByName("daily.JOB"));
   EXPECT_EQ(user.Crontab(), withDaily);
@@ -293,6 +301,7 @@ TEST_F(ScheduledTaskTest, HostileTaskNamesReachTheProgramAsOneExactParameter) {
       "$(touch " + owned.string() + ") 'it''s' \"q\" 100% \\",
   };
   for (const std::string& name : names) {
+    std::ofstream(app::IniFileName, std::ios::app) << "[" << name << "]\nUser=SYSDBA\n";
     app::CreateScheduledTask(name, false, false);
     std::vector<std::string> jobs = testsupport::JobLines(user.Crontab());
     ASSERT_EQ(jobs.size(), 3u) << name;  // the user's own two jobs and ours

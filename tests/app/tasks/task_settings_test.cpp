@@ -121,9 +121,6 @@ TEST_F(TaskSettingsTest, BooleansReadAsIntegers) {
 }
 
 TEST_F(TaskSettingsTest, SetMailPasswordWritesOnlyMailPass) {
-  app::SetMailPassword("New task", "s3cret");
-  EXPECT_EQ(Get(), "[New task]\nMailPass=" + app::EncryptPassword("s3cret") + "\n");
-
   Put("[Nightly]\nUser=SYSDBA\nMailPass=old\nDB=employee\n");
   app::SetMailPassword("Nightly", "s3cret");
   EXPECT_EQ(Get(), "[Nightly]\nUser=SYSDBA\nMailPass=" + app::EncryptPassword("s3cret") + "\nDB=employee\n");
@@ -135,16 +132,40 @@ TEST_F(TaskSettingsTest, SetMailPasswordWritesOnlyMailPass) {
   EXPECT_EQ(Get(), "[Nightly]\nUser=SYSDBA\nMailPass=\nDB=employee\n");
 }
 
-TEST_F(TaskSettingsTest, SetMailPasswordRaisesWhenTheFileCannotBeWritten) {
-  const std::string plain = (scratch_.Path() / "plain").string();
-  std::ofstream(plain) << "";
-  app::IniFileName = plain + "/vardeck.ini";
-  try {
-    app::SetMailPassword("Nightly", "s3cret");
-    FAIL() << "no error";
-  } catch (const app::EIniWriteError& error) {
-    EXPECT_STREQ(error.what(), ("Unable to write to " + plain + "/vardeck.ini").c_str());
+// A mail password for a task that does not exist would make a section that
+// looks like a task: refused, and nothing is written.
+TEST_F(TaskSettingsTest, SetMailPasswordRefusesATaskWithoutASection) {
+  for (const char* content : {"", "[Nightly]\nUser=SYSDBA\n[Empty]\n"}) {
+    Put(content);
+    for (const char* name : {"New task", "Empty"}) {
+      SCOPED_TRACE(name);
+      try {
+        app::SetMailPassword(name, "s3cret");
+        ADD_FAILURE() << "no error";
+      } catch (const app::ENoSuchTask& error) {
+        EXPECT_EQ(std::string(error.what()), std::string("Cannot store the mail password of backup task \"") + name +
+                                                 "\": the settings file \"" + app::IniFileName +
+                                                 "\" has no such task.");
+      }
+      EXPECT_EQ(Get(), content);
+    }
   }
+}
+
+TEST_F(TaskSettingsTest, SetMailPasswordRaisesWhenTheFileCannotBeWritten) {
+  const std::string path = ClosedSettingsFile();
+  Put("[Nightly]\nUser=SYSDBA\n");
+  fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
+  const int result = testsupport::RunAsNobody([&] {
+    try {
+      app::SetMailPassword("Nightly", "s3cret");
+    } catch (const app::EIniWriteError& error) {
+      return error.what() == "Unable to write to " + path ? 0 : 1;
+    }
+    return 2;
+  });
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(Get(), "[Nightly]\nUser=SYSDBA\n");
 }
 
 TEST_F(TaskSettingsTest, WriteTestLeavesTheFileWithoutItsSection) {
@@ -155,6 +176,17 @@ TEST_F(TaskSettingsTest, WriteTestLeavesTheFileWithoutItsSection) {
   Put("[Nightly]\nUser=SYSDBA\n");
   EXPECT_TRUE(app::CheckIniWritable(true));
   EXPECT_EQ(Get(), "[Nightly]\nUser=SYSDBA\n");
+}
+
+// The test touches no section: a user's task of the name the classic write
+// test used, in any case, stays byte for byte.
+TEST_F(TaskSettingsTest, WriteTestKeepsATaskNamedIniWriteTest) {
+  const std::string content = "[iniwritetest]\r\nUser=SYSDBA\r\nKey=Value\r\n[IniWriteTest]\r\nDB=x\r\n";
+  Put(content);
+  EXPECT_TRUE(app::CheckIniWritable(true));
+  EXPECT_EQ(Get(), content);
+  EXPECT_EQ(std::distance(fs::directory_iterator(scratch_.Path()), fs::directory_iterator()), 1)
+      << "no temporary file stays";
 }
 
 TEST_F(TaskSettingsTest, WriteTestInAFolderWithoutWritePermission) {

@@ -1,0 +1,231 @@
+#include "app/archive/block_compressor.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <stop_token>
+#include <thread>
+#include <vector>
+
+#include "app/archive/zlib_error.h"
+
+namespace app {
+
+namespace {
+
+constexpr size_t kDictionarySize = 32 * 1024;
+constexpr size_t kOutputBufferSize = 64 * 1024;
+constexpr size_t kBlocksPerWorker = 2;
+constexpr unsigned char kZlibHeader[] = {0x78, 0x9C};
+
+// One block on its way through a worker. The calling thread fills the input
+// (the dictionary, then the block's own bytes) before it submits the block;
+// the worker fills the output, the checksum and the error, and marks it done.
+struct Block {
+  std::vector<unsigned char> input = std::vector<unsigned char>(kDictionarySize + kCompressionBlockSize);
+  size_t dictionary = 0;
+  size_t length = 0;
+  bool last = false;
+  std::vector<unsigned char> output;
+  size_t outputSize = 0;
+  uLong check = 0;
+  std::exception_ptr error;
+  bool done = false;  // guarded by the pool's mutex
+};
+
+// A raw deflate stream at the default level, 32 KiB window, memory level 8
+// and the default strategy, reset for every block of one worker.
+class BlockDeflater {
+ public:
+  BlockDeflater() = default;
+  BlockDeflater(const BlockDeflater&) = delete;
+  BlockDeflater& operator=(const BlockDeflater&) = delete;
+  ~BlockDeflater() {
+    if (ready_) deflateEnd(&zs_);
+  }
+
+  void Deflate(Block& block) {
+    if (ready_) {
+      CheckZlib(deflateReset(&zs_));
+    } else {
+      CheckZlib(deflateInit2(&zs_, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY));
+      ready_ = true;
+    }
+    if (block.dictionary > 0)
+      CheckZlib(deflateSetDictionary(&zs_, block.input.data(), static_cast<uInt>(block.dictionary)));
+    unsigned char* data = block.input.data() + block.dictionary;
+    block.check = adler32(adler32(0L, Z_NULL, 0), data, static_cast<uInt>(block.length));
+    zs_.next_in = data;
+    zs_.avail_in = static_cast<uInt>(block.length);
+
+    // Room for the worst case, so one call normally does it; more if not.
+    const size_t bound = deflateBound(&zs_, static_cast<uLong>(block.length)) + 16;
+    if (block.output.size() < bound) block.output.resize(bound);
+    const int flush = block.last ? Z_FINISH : Z_SYNC_FLUSH;
+    block.outputSize = 0;
+    for (;;) {
+      if (block.output.size() - block.outputSize < 16) block.output.resize(block.output.size() + kDictionarySize);
+      zs_.next_out = block.output.data() + block.outputSize;
+      zs_.avail_out = static_cast<uInt>(block.output.size() - block.outputSize);
+      const int code = deflate(&zs_, flush);
+      // A sync flush that had filled the room exactly has nothing left to add.
+      if (code == Z_BUF_ERROR && !block.last) break;
+      CheckZlib(code);
+      block.outputSize = block.output.size() - zs_.avail_out;
+      if (block.last ? code == Z_STREAM_END : zs_.avail_out != 0) break;
+    }
+  }
+
+ private:
+  z_stream zs_{};
+  bool ready_ = false;
+};
+
+// The worker threads and the queue of blocks waiting for them. Destroying
+// the pool stops every worker once it has finished its current block and
+// joins it.
+class DeflatePool {
+ public:
+  explicit DeflatePool(unsigned workers) {
+    workers_.reserve(workers);
+    for (unsigned i = 0; i < workers; ++i) workers_.emplace_back([this](std::stop_token stop) { Work(stop); });
+  }
+
+  void Submit(Block& block) {
+    {
+      std::lock_guard lock(mutex_);
+      block.done = false;
+      queue_.push_back(&block);
+    }
+    queued_.notify_one();
+  }
+
+  // Waits until the block is deflated; raises the worker's error.
+  void Await(Block& block) {
+    std::unique_lock lock(mutex_);
+    finished_.wait(lock, [&block] { return block.done; });
+    if (block.error) std::rethrow_exception(block.error);
+  }
+
+ private:
+  void Work(std::stop_token stop) {
+    BlockDeflater deflater;
+    for (;;) {
+      Block* block = nullptr;
+      {
+        std::unique_lock lock(mutex_);
+        if (!queued_.wait(lock, stop, [this] { return !queue_.empty(); }) || stop.stop_requested()) return;
+        block = queue_.front();
+        queue_.pop_front();
+      }
+      try {
+        deflater.Deflate(*block);
+      } catch (...) {
+        block->error = std::current_exception();
+      }
+      {
+        std::lock_guard lock(mutex_);
+        block->done = true;
+      }
+      finished_.notify_all();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable_any queued_;
+  std::condition_variable finished_;
+  std::deque<Block*> queue_;
+  std::vector<std::jthread> workers_;  // last member: stopped and joined first
+};
+
+// The target behind a 64 KiB buffer, written each time the buffer is full.
+class BufferedTarget {
+ public:
+  BufferedTarget(FileStream& target, const std::function<void()>& onProgress)
+      : target_(target), onProgress_(onProgress), buffer_(kOutputBufferSize) {}
+
+  void Put(const unsigned char* data, size_t count) {
+    while (count > 0) {
+      const size_t part = std::min(count, buffer_.size() - used_);
+      std::memcpy(buffer_.data() + used_, data, part);
+      used_ += part;
+      data += part;
+      count -= part;
+      if (used_ == buffer_.size()) {
+        Flush();
+        if (onProgress_) onProgress_();
+      }
+    }
+  }
+
+  void Flush() {
+    target_.WriteBuffer(buffer_.data(), used_);
+    used_ = 0;
+  }
+
+ private:
+  FileStream& target_;
+  const std::function<void()>& onProgress_;
+  std::vector<unsigned char> buffer_;
+  size_t used_ = 0;
+};
+
+// Reads the block that starts at offset, after the last 32 KiB of the block
+// before it (none for the first block).
+void FillBlock(Block& block, const Block* previous, const FileStream& source, uint64_t offset) {
+  block.dictionary = 0;
+  if (previous) {
+    const size_t before = previous->dictionary + previous->length;
+    block.dictionary = std::min(kDictionarySize, before);
+    std::memcpy(block.input.data(), previous->input.data() + before - block.dictionary, block.dictionary);
+  }
+  block.length = source.ReadAt(offset, block.input.data() + block.dictionary, kCompressionBlockSize);
+  block.last = block.length < kCompressionBlockSize;
+  block.error = nullptr;
+}
+
+}  // namespace
+
+void CompressInBlocks(FileStream& source, FileStream& target, const std::function<void()>& onProgress,
+                      unsigned workers) {
+  workers = std::max(workers, 1u);
+  std::vector<Block> blocks(workers * kBlocksPerWorker);
+  DeflatePool pool(workers);
+  BufferedTarget output(target, onProgress);
+  output.Put(kZlibHeader, sizeof kZlibHeader);
+
+  uint64_t readOffset = source.Position();
+  uint64_t writtenOffset = readOffset;
+  uLong check = adler32(0L, Z_NULL, 0);
+  size_t read = 0;
+  size_t written = 0;
+  bool allRead = false;
+  while (!allRead || written < read) {
+    while (!allRead && read - written < blocks.size()) {
+      Block& block = blocks[read % blocks.size()];
+      FillBlock(block, read > 0 ? &blocks[(read - 1) % blocks.size()] : nullptr, source, readOffset);
+      readOffset += block.length;
+      allRead = block.last;
+      ++read;
+      pool.Submit(block);
+    }
+    Block& block = blocks[written % blocks.size()];
+    pool.Await(block);
+    output.Put(block.output.data(), block.outputSize);
+    check = adler32_combine(check, block.check, static_cast<z_off_t>(block.length));
+    writtenOffset += block.length;
+    source.Seek(writtenOffset);
+    ++written;
+  }
+  const unsigned char trailer[] = {static_cast<unsigned char>(check >> 24), static_cast<unsigned char>(check >> 16),
+                                   static_cast<unsigned char>(check >> 8), static_cast<unsigned char>(check)};
+  output.Put(trailer, sizeof trailer);
+  output.Flush();
+}
+
+}  // namespace app

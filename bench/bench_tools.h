@@ -1,0 +1,34 @@
+#pragma once
+// What the benchmarks share: timing a program or a piece of our own work in a
+// child process of its own (so each side's peak memory is its own), settling
+// the disk between measurements, and the minimum and median of the figures.
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace bench {
+
+struct Measure {
+  double seconds = 0;
+  long peakKiB = 0;  // the child's largest resident set
+};
+
+// Runs a program with its standard output written into outputFile (inherited
+// when empty); stops the benchmark when the program fails.
+Measure RunProgram(const std::vector<std::string>& arguments, const std::string& outputFile = {});
+// Runs work in a forked child; stops the benchmark when it raises.
+Measure RunForked(const std::function<void()>& work);
+// Runs a shell command; stops the benchmark when it fails.
+void Shell(const std::string& command);
+// Wall time of work in this process.
+double Seconds(const std::function<void()>& work);
+// Writes dirty pages out, so that one measurement does not pay for the last.
+void SettleDisk();
+
+struct Figures {
+  double min = 0;
+  double median = 0;
+};
+Figures Summarize(std::vector<double> values);
+
+}  // namespace bench

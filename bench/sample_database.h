@@ -1,0 +1,21 @@
+#pragma once
+// The database the benchmarks back up, on the local database server of
+// scripts/firebird (127.0.0.1, SYSDBA / masterkey): rows of about 1 KB of
+// text keys that the server's record compression cannot shrink, at pages of
+// 16 KiB.
+#include <string>
+
+namespace bench {
+
+inline constexpr const char* kServer = "127.0.0.1";
+inline constexpr const char* kUser = "SYSDBA";
+inline constexpr const char* kPassword = "masterkey";
+
+// Creates the database of about `megabytes` MB; `folder` holds the script.
+void CreateSampleDatabase(const std::string& folder, const std::string& database, int megabytes);
+void DropDatabase(const std::string& folder, const std::string& database);
+// fbsvcmgr with the server's service manager, the user and the password
+// before the given action and its parameters.
+std::string ServiceCommand(const std::string& action);
+
+}  // namespace bench
