@@ -19,6 +19,7 @@
 #include "app/common/app_globals.h"
 #include "app/common/app_message.h"
 #include "app/tasks/task_settings.h"
+#include "app/ui/shell_run_window.h"
 #include "app/ui/window_mode.h"
 #include "platform/message_box.h"
 
@@ -46,7 +47,9 @@ int main(int argc, char** argv) {
   int parameters = app::ParamCount();
   if ((parameters == 0 && !app::IsElevated) || (parameters == 1 && app::IsElevated))
     ui::RunMainWindow();
-  else
+  else {
+    ui::InstallShellRunWindow();
     app::ProcessCommandLine();
+  }
   return 0;
 }

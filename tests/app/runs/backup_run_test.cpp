@@ -418,6 +418,56 @@ TEST_F(BackupRun, DifferentTasksRunSideBySide) {
   EXPECT_EQ(FolderEntries(slow.Location).size(), 2u);
 }
 
+// The file verbs' runs belong to no task: they keep to one run per database
+// file (not per task name) and record no "LastBackup", not even in a user's
+// task that happens to be called "Shellcmd".
+TEST_F(BackupRun, RunsOfNoTaskLockTheirDatabaseFileAndRecordNothingInTheSettings) {
+  ASSERT_TRUE(testsupport::FirebirdServerAnswers());
+  app::TBackupTaskSettings usersTask = Task("x", Repository("users"));
+  usersTask.TaskName = "Shellcmd";
+  SaveTask(usersTask);
+  const std::string otherDatabase = (Folder() / "other.fdb").string();
+  testsupport::RunIsql(testsupport::CreateDatabaseStatement(otherDatabase));
+
+  auto verbTask = [&](const std::string& database, const std::string& repository) {
+    app::TBackupTaskSettings task = Task("unused", repository);
+    task.TaskName.clear();
+    task.DB = database;
+    task.DoArchive = true;
+    return task;
+  };
+  const app::TBackupTaskSettings first = verbTask(Database(), Repository("first"));
+  std::promise<void> firstInside, othersDone;
+  std::shared_future<void> othersDoneSignal = othersDone.get_future().share();
+  LogRecorder firstLog;
+  firstLog.answer = [&, once = true](const LogCall&) mutable {
+    if (once) {
+      once = false;
+      firstInside.set_value();
+      othersDoneSignal.wait();
+    }
+    return true;
+  };
+  std::thread firstRun([&] { app::PerformBackup(first, true, firstLog.Callback()); });
+  firstInside.get_future().wait();
+
+  LogRecorder sameDatabase;
+  app::PerformBackup(verbTask(Database(), Repository("same")), true, sameDatabase.Callback());
+  const std::string other = Repository("other");
+  app::PerformBackup(verbTask(otherDatabase, other), true, nullptr);
+  const std::vector<std::string> otherEntries = FolderEntries(other);
+  othersDone.set_value();
+  firstRun.join();
+
+  EXPECT_THAT(sameDatabase.Lines(), ElementsAre("A backup of " + Database() + " is already running"));
+  EXPECT_THAT(FolderEntries(Repository("same")), IsEmpty());
+  EXPECT_THAT(otherEntries, Contains(MatchesRegex(".*_other\\.fbkz")));
+  EXPECT_THAT(FolderEntries(first.Location), Contains(MatchesRegex(".*_sales\\.fbkz")));
+  EXPECT_THAT(firstLog.Lines(), Contains(kComplete));
+  EXPECT_EQ(app::ReadIniString("Shellcmd", "LastBackup"), "");
+  EXPECT_FALSE(Notice().HasRun());
+}
+
 // Two tasks whose databases share a file name, one compressed, back up into
 // one repository within a minute, together and one after the other: every
 // backup keeps a name of its own and each task's "LastBackup" its own file.

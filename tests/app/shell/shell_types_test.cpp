@@ -24,6 +24,9 @@ namespace fs = std::filesystem;
 using platform::RunProgram;
 
 constexpr uid_t kNobody = 65534;
+// A display that is set, so that pkexec is tried, but that no server answers:
+// a message box then shows on standard error, not on somebody's screen.
+constexpr const char* kNoDisplay = ":59999";
 
 std::string Box(const std::string& text) { return ConsoleBox("Vardeck", text); }
 
@@ -289,14 +292,14 @@ TEST_F(ShellTypesTest, TheMachinesRegistrationWithoutRootOnlyStartsTheElevatedCo
   WriteArgumentRecorder(bin / "pkexec", record);
   RunOptions options;
   options.user = kNobody;
-  options.environment = {{"PATH", bin.string() + ":/usr/bin:/bin"}, {"DISPLAY", ":0"}, {"XDG_DATA_HOME", data_.string()}};
+  options.environment = {{"PATH", bin.string() + ":/usr/bin:/bin"}, {"DISPLAY", kNoDisplay}, {"XDG_DATA_HOME", data_.string()}};
 
   ProgramResult result = program_.Run({"/EXPLORER", "REG", "SYSTEM"}, options);
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(result.exit_code, 0);
   const std::string recorded = ReadFile(record);
   EXPECT_TRUE(recorded.starts_with("/usr/bin/env\n")) << recorded;
-  EXPECT_NE(recorded.find("\nDISPLAY=:0\n"), std::string::npos) << recorded;
+  EXPECT_NE(recorded.find("\nDISPLAY=" + std::string(kNoDisplay) + "\n"), std::string::npos) << recorded;
   EXPECT_TRUE(recorded.ends_with("\n" + program_.Program().string() + "\n/EXPLORER\nREG\nSYSTEM\n/elevated\n"))
       << recorded;
   EXPECT_FALSE(fs::exists(data_));

@@ -1,0 +1,218 @@
+// The file verbs as the desktop starts them: under Xvfb, the installed
+// program registered into a scratch data folder, "gio launch" of its desktop
+// entry for a real database or backup on the local server, xdotool pressing
+// Enter in the log window once the run has ended. Screenshots of the windows
+// are saved for a person to look at. The window's button cannot be read
+// from outside the process, so the run's end is taken from its files (the
+// in-process window tests read the button and the memo themselves).
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/common/app_globals.h"
+#include "platform/scheduler/run_program.h"
+#include "tests/app/runs/backup_run_fixture.h"
+#include "tests/app/support/installed_program.h"
+#include "tests/support/firebird_server.h"
+#include "tests/support/xvfb_display.h"
+
+namespace apptest {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using platform::RunProgram;
+using ::testing::ElementsAre;
+using ::testing::MatchesRegex;
+
+// A process whose program file is Program, other than Known; 0 when none runs.
+pid_t FindProcess(const fs::path& program, const std::vector<pid_t>& known) {
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    std::error_code error;
+    if (fs::read_symlink(entry.path() / "exe", error) != program) continue;
+    const pid_t pid = std::stoi(entry.path().filename());
+    if (std::find(known.begin(), known.end(), pid) == known.end()) return pid;
+  }
+  return 0;
+}
+
+template <class Condition>
+bool WaitFor(Condition condition, std::chrono::milliseconds limit = 60s) {
+  for (auto end = std::chrono::steady_clock::now() + limit; std::chrono::steady_clock::now() < end;) {
+    if (condition()) return true;
+    std::this_thread::sleep_for(20ms);
+  }
+  return condition();
+}
+
+class ShellVerbsDesktop : public RunFixture {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(testsupport::FirebirdServerAnswers());
+    // Programs that gio starts and leaves become ours, so that we learn their exit codes.
+    ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    app::IniFileName = program_.IniFile().string();
+    SaveTask(Task("lender", Repository("lender")));
+    testsupport::RunOptions options;
+    options.environment["XDG_DATA_HOME"] = data_.string();
+    ASSERT_EQ(program_.Run({"/EXPLORER", "REG"}, options).err, "");
+    fs::create_directories(VARDECK_SCREENSHOTS);
+  }
+
+  // "gio launch" of our desktop entry for File, as a file manager would.
+  pid_t Launch(const std::string& entry, const std::string& file, const std::vector<pid_t>& running = {}) {
+    const platform::ProgramResult launch =
+        RunProgram({"env", "DISPLAY=" + display_.Name(), "QT_QPA_PLATFORM=xcb", "XDG_DATA_HOME=" + data_.string(),
+                    "gio", "launch", (data_ / "applications" / entry).string(), file});
+    EXPECT_EQ(launch.exit_status, 0) << launch.errors;
+    pid_t pid = 0;
+    EXPECT_TRUE(WaitFor([&] { return (pid = FindProcess(program_.Program(), running)) != 0; }, 10s));
+    return pid;
+  }
+
+  // Log windows on the display.
+  std::vector<std::string> LogWindows() const {
+    std::istringstream ids(
+        RunProgram({"env", "DISPLAY=" + display_.Name(), "xdotool", "search", "--onlyvisible", "--name", "^Log$"})
+            .output);
+    std::vector<std::string> windows;
+    for (std::string id; std::getline(ids, id);) windows.push_back(id);
+    return windows;
+  }
+
+  void Screenshot(const std::string& name) const {
+    const platform::ProgramResult grab = RunProgram(
+        {"env", "DISPLAY=" + display_.Name(), "QT_QPA_PLATFORM=xcb", VARDECK_SCREEN_GRAB,
+         std::string(VARDECK_SCREENSHOTS) + "/" + name + ".png"});
+    ASSERT_EQ(grab.exit_status, 0) << grab.errors;
+    EXPECT_GT(std::stoi(grab.output), 2) << "the screen is blank";
+  }
+
+  // Once Done holds (the run's work is complete) and the worker has had
+  // time to end, so that the button says "Close": presses Enter in Window
+  // until the program ends, and returns its exit code.
+  int CloseWhenDone(pid_t pid, const std::string& window, const std::function<bool()>& done,
+                    const std::string& screenshot) {
+    EXPECT_TRUE(WaitFor(done)) << "the run did not end";
+    std::this_thread::sleep_for(1s);
+    if (!screenshot.empty()) Screenshot(screenshot);
+    int status = 0;
+    const bool ended = WaitFor([&] {
+      PressEnter(window);
+      return WaitFor([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, 1s);
+    }, 20s);
+    EXPECT_TRUE(ended) << "the log window did not close";
+    if (!ended) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, &status, 0);
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+
+  void PressEnter(const std::string& window) const {
+    RunProgram({"env", "DISPLAY=" + display_.Name(), "xdotool", "windowfocus", "--sync", window, "key", "Return"});
+  }
+
+  // Launches the verb for File and closes its window when Done holds.
+  int RunVerb(const std::string& entry, const std::string& file, const std::function<bool()>& done,
+              const std::string& screenshot) {
+    const pid_t pid = Launch(entry, file);
+    if (pid == 0) return -1;
+    std::vector<std::string> windows;
+    EXPECT_TRUE(WaitFor([&] { return (windows = LogWindows()).size() == 1; }, 20s)) << "no log window";
+    if (windows.empty()) return -1;
+    return CloseWhenDone(pid, windows[0], done, screenshot);
+  }
+
+  // True when the folder holds a file of the extension.
+  bool Holds(const std::string& extension) const {
+    for (const auto& entry : FolderEntries(Folder()))
+      if (fs::path(entry).extension() == extension) return true;
+    return false;
+  }
+
+  // A backup is complete when it is compressed and its plain form is gone.
+  bool BackupsComplete(size_t count) const {
+    size_t compressed = 0;
+    for (const auto& entry : FolderEntries(Folder())) compressed += entry.ends_with(".fbkz");
+    return compressed == count && !Holds(".gbk");
+  }
+
+  std::vector<std::string> Added(const std::vector<std::string>& before) const {
+    std::vector<std::string> added;
+    for (const auto& entry : FolderEntries(Folder()))
+      if (std::find(before.begin(), before.end(), entry) == before.end()) added.push_back(entry);
+    return added;
+  }
+
+  testsupport::XvfbDisplay display_;
+  testsupport::InstalledProgram program_{Repository("installed")};
+  fs::path data_ = Repository("data");
+};
+
+TEST_F(ShellVerbsDesktop, BackupAndRestoreFromTheDesktopEntries) {
+  const auto before = FolderEntries(Folder());
+  EXPECT_EQ(RunVerb("vardeck-backup.desktop", Database(), [&] { return BackupsComplete(1); }, "backup_this_database"),
+            0);
+  const auto added = Added(before);
+  ASSERT_THAT(added, ElementsAre(MatchesRegex("[0-9.]+_[0-9]{4}_sales\\.fbkz"))) << "no .gbk, no backup log";
+
+  const std::string backup = (Folder() / added[0]).string();
+  const std::string restored = fs::path(backup).replace_extension(".fdb").string();
+  auto restoredRows = [&] {
+    try {
+      return Rows(restored);
+    } catch (const std::exception&) {
+      return std::string();  // not there yet, or still being restored
+    }
+  };
+  EXPECT_EQ(RunVerb("vardeck-restore.desktop", backup, [&] { return !Holds(".fbk") && restoredRows() == OriginalRows(); },
+                    "restore_this_backup"),
+            0);
+  EXPECT_EQ(Rows(restored), OriginalRows());
+
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(RunVerb("vardeck-restore.desktop", backup,
+                    [&] { return !Holds(".fbk") && std::chrono::steady_clock::now() - start > 3s; }, "restore_refused"),
+            0);
+  EXPECT_EQ(Rows(restored), OriginalRows());
+  EXPECT_THAT(Added(before), ElementsAre(added[0], fs::path(restored).filename().string()));
+}
+
+TEST_F(ShellVerbsDesktop, TwoBackupsOfDifferentDatabasesAtOnceBothComplete) {
+  const std::string other = (Folder() / "other.fdb").string();
+  testsupport::RunIsql(testsupport::CreateDatabaseStatement(other));
+  const auto before = FolderEntries(Folder());
+
+  const pid_t first = Launch("vardeck-backup.desktop", Database());
+  const pid_t second = Launch("vardeck-backup.desktop", other, {first});
+  ASSERT_NE(second, 0);
+  std::vector<std::string> windows;
+  ASSERT_TRUE(WaitFor([&] { return (windows = LogWindows()).size() == 2; }, 20s)) << "two log windows";
+  // Either window may belong to either process: close both once both runs have ended.
+  EXPECT_TRUE(WaitFor([&] { return BackupsComplete(2); }));
+  std::this_thread::sleep_for(1s);
+  Screenshot("two_backups");
+  for (const auto& window : windows) PressEnter(window);
+  for (pid_t pid : {first, second}) {
+    int status = -1;
+    EXPECT_TRUE(WaitFor([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, 20s));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  EXPECT_THAT(Added(before), ::testing::UnorderedElementsAre(MatchesRegex(".*_sales\\.fbkz"),
+                                                             MatchesRegex(".*_other\\.fbkz")));
+}
+
+}  // namespace
+}  // namespace apptest
