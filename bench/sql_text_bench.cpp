@@ -6,6 +6,9 @@
 //                                            upper-cased identifier   (<= 1.0)
 //   ReplaceAll     8 MiB, 500k longer    vs  one pass of find and append
 //                  replacements              into an exactly reserved string (<= 1.5)
+//   IsWhereAt and  every position of 8 MiB  vs  the same on 1 MiB, eight times:
+//   IsClauseEndAt                               the cost per byte may not grow
+//                                               with the text (<= 1.2)
 //
 // A further comparison is one more entry of Comparisons(). Usage:
 // sql_text_bench [repetitions]
@@ -23,6 +26,7 @@
 #include "dbclient/text/needs_quoting.h"
 #include "dbclient/text/replace_all.h"
 #include "dbclient/text/reserved_words.h"
+#include "sqllayer/text/clause_tests.h"
 
 namespace {
 
@@ -121,7 +125,43 @@ Comparison ReplaceAllComparison() {
           }};
 }
 
-std::vector<Comparison> Comparisons() { return {NeedsQuotingComparison(), ReplaceAllComparison()}; }
+// SQL text of `size` bytes: statements with WHERE clauses followed by the
+// keywords that end them, near-misses and plain words.
+std::string ClauseText(std::size_t size) {
+  const std::vector<std::string> pieces = {
+      "SELECT A, B FROM T WHERE A = :A ", "GROUP BY A ", "HAVING COUNT(*) > 1 ", "ORDER BY B\r\n",
+      "UNION SELECT C FROM U where(C=1) ", "FOR UPDATE ", "PLAN (U NATURAL) ", "GROUPS ", "xWHERE ",
+      "start with ", "some_identifier_name ", "\"Quoted\" "};
+  std::mt19937 engine(3);
+  std::string text;
+  text.reserve(size + 64);
+  while (text.size() < size) text += pieces[engine() % pieces.size()];
+  text.resize(size);
+  return text;
+}
+
+std::size_t ClauseHits(const std::string& text) {
+  std::size_t hits = 0;
+  const auto length = static_cast<int32_t>(text.size());
+  for (int32_t p = 1; p <= length; ++p) hits += sqllayer::IsWhereAt(text, p) + sqllayer::IsClauseEndAt(text, p);
+  return hits;
+}
+
+Comparison ClauseTestComparison() {
+  auto large = std::make_shared<std::string>(ClauseText(8 << 20));
+  auto small = std::make_shared<std::string>(ClauseText(1 << 20));
+  return {"Clause tests per byte, 8 vs 1 MiB", 1.2, false,
+          [large] { return ClauseHits(*large); },
+          [small] {
+            std::size_t hits = 0;
+            for (int round = 0; round < 8; ++round) hits += ClauseHits(*small);
+            return hits;
+          }};
+}
+
+std::vector<Comparison> Comparisons() {
+  return {NeedsQuotingComparison(), ReplaceAllComparison(), ClauseTestComparison()};
+}
 
 double Median(std::vector<double> values) {
   std::sort(values.begin(), values.end());

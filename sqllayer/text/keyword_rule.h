@@ -57,9 +57,10 @@ inline bool MatchesAt(std::string_view text, int32_t p, std::string_view keyword
   return kKeywordAfter.Has(At(text, p + static_cast<int32_t>(n)));
 }
 
-// The keyword rule with the "before" condition.
+// The keyword rule with the "before" condition (tested after the length
+// check, so that nothing past the text is read).
 inline bool KeywordAt(std::string_view text, int32_t p, std::string_view keyword) {
-  return p >= 1 && BeforeHolds(text, p) && MatchesAt(text, p, keyword);
+  return MatchesAt(text, p, keyword) && BeforeHolds(text, p);
 }
 
 }  // namespace sqllayer::keyword_rule

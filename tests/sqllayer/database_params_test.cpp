@@ -2,6 +2,9 @@
 // not attached, and the parameter block an attach sends.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -111,6 +114,25 @@ TEST(DatabaseTest, OpenRefusesWithoutNameOrWhenParametersAreWrong) {
   EXPECT_THROW(database.Open(), dbclient::EFIBClientError);
   EXPECT_FALSE(database.IsAttached());
   EXPECT_FALSE(database.LibraryLoaded());
+}
+
+void Reverse(dbclient::HeapBlock& buffer, int32_t& size) { std::reverse(buffer.get(), buffer.get() + size); }
+
+TEST(DatabaseTest, BlobFiltersAreTheDatabasesOwnList) {
+  TFIBSqlDatabase database;
+  dbclient::HeapBlock buffer(static_cast<char*>(std::malloc(3)));
+  std::memcpy(buffer.get(), "abc", 3);
+  int32_t size = 3;
+  EXPECT_FALSE(database.HasBlobFilter(-1));
+  database.ApplyBlobFilter(buffer, size, -1, true);
+  EXPECT_EQ(std::string(buffer.get(), 3), "abc");
+  TBlobFilterList filters;
+  filters.RegisterFilter(-1, Reverse, Reverse);
+  database.SetBlobFilters(&filters);
+  EXPECT_TRUE(database.HasBlobFilter(-1));
+  EXPECT_FALSE(database.HasBlobFilter(-2));
+  database.ApplyBlobFilter(buffer, size, -1, false);
+  EXPECT_EQ(std::string(buffer.get(), 3), "cba");
 }
 
 TEST(BlobSwapSettingsTest, SwapDirectory) {

@@ -56,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P(Names, AttachedCharSetTest,
                          ::testing::Values(AttachCase{"UTF8", true, true}, AttachCase{"utf8", true, true},
                                            AttachCase{"UTF-8", true, true},
                                            AttachCase{"UNICODE_FSS", true, true},
-                                           AttachCase{"SQL_TEXT", true, true},
+                                           AttachCase{"SQL_TEXT", true, true}, AttachCase{"UTF_FSS", true, true},
                                            AttachCase{"WIN1251", false, false}, AttachCase{"NONE", true, false},
                                            AttachCase{"", true, false}, AttachCase{"win1252", false, false}));
 
