@@ -171,14 +171,22 @@ double Median(std::vector<double> values) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int repetitions = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
+  const int repetitions = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
   bool all_met = true;
   for (const Comparison& comparison : Comparisons()) {
     std::vector<double> helper_times, reference_times, ratios;
     for (int i = 0; i < repetitions; ++i) {
+      // Alternating which side runs first evens out warm caches and reused
+      // memory between the two.
       std::size_t helper_sum = 0, reference_sum = 0;
-      double helper = Seconds(comparison.helper, helper_sum);
-      double reference = Seconds(comparison.reference, reference_sum);
+      double helper = 0, reference = 0;
+      if (i % 2 == 0) {
+        helper = Seconds(comparison.helper, helper_sum);
+        reference = Seconds(comparison.reference, reference_sum);
+      } else {
+        reference = Seconds(comparison.reference, reference_sum);
+        helper = Seconds(comparison.helper, helper_sum);
+      }
       if (comparison.same_result && helper_sum != reference_sum) {
         std::printf("%s: helper and reference disagree (%zu, %zu)\n", comparison.name.c_str(), helper_sum,
                     reference_sum);

@@ -4,7 +4,6 @@
 #include <span>
 #include <vector>
 
-#include "platform/ascii_case.h"
 
 namespace dbclient {
 
@@ -86,11 +85,19 @@ const TReservedTable& Table() {
 // The case-free comparison of a reserved word with an identifier from
 // offset `skip` on (the characters before it are known to be equal); the
 // words hold no lower-case letters, so only the identifier needs folding.
+constexpr std::array<unsigned char, 256> BuildUpperTable() {
+  std::array<unsigned char, 256> table{};
+  for (int c = 0; c < 256; ++c) table[static_cast<std::size_t>(c)] = static_cast<unsigned char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+  return table;
+}
+
+constexpr std::array<unsigned char, 256> kUpper = BuildUpperTable();
+
 int CompareWithWord(std::string_view word, std::string_view identifier, std::size_t skip) {
   std::size_t common = std::min(word.size(), identifier.size());
   for (std::size_t i = skip; i < common; ++i) {
     auto w = static_cast<unsigned char>(word[i]);
-    auto c = static_cast<unsigned char>(platform::AsciiUpper(identifier[i]));
+    auto c = kUpper[static_cast<unsigned char>(identifier[i])];
     if (w != c) return w < c ? -1 : 1;
   }
   return word.size() == identifier.size() ? 0 : (word.size() < identifier.size() ? -1 : 1);

@@ -96,8 +96,11 @@ TEST(ReplaceAll, OccurrencesAreReplacedLeftToRightWithoutOverlapOrRescan) {
       {"a.b.c", ".", "::", "a::b::c"},
   };
   for (const auto& c : cases) EXPECT_EQ(ReplaceAll(c.text, c.old_pattern, c.new_pattern), c.result) << c.text;
-  std::string text(100000, 'x');
-  EXPECT_EQ(ReplaceAll(text, "xx", "yyy").size(), 150000u);
+  // Large texts whose occurrences thin out or crowd after the first part.
+  std::string crowded_late = std::string(70000, 'a') + std::string(100000, 'x');
+  EXPECT_EQ(ReplaceAll(crowded_late, "xx", "yyy"), std::string(70000, 'a') + std::string(150000, 'y'));
+  std::string thinning = std::string(100000, 'x') + std::string(70000, 'a') + "xx";
+  EXPECT_EQ(ReplaceAll(thinning, "xx", "yyy"), std::string(150000, 'y') + std::string(70000, 'a') + "yyy");
 }
 
 TEST(StringListDifference, LinesNotExcludedKeepTheirOrderAndObjects) {
