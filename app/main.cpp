@@ -21,6 +21,7 @@
 #include "app/tasks/task_settings.h"
 #include "app/ui/shell_run_window.h"
 #include "app/ui/window_mode.h"
+#include "app/ui/window_presenters.h"
 #include "platform/message_box.h"
 
 int main(int argc, char** argv) {
@@ -28,6 +29,8 @@ int main(int argc, char** argv) {
   app::ProgramPath = app::ReadProgramPath(argc > 0 ? argv[0] : "vardeck");
   app::IniFileName = app::IniFileNameFor(app::ProgramPath);
   app::IsElevated = app::HasCmdSwitch("elevated");
+  // Boxes and dialogs become windows when a display answers.
+  ui::InstallWindowPresenters();
 
   if (app::IsElevated) {
     try {

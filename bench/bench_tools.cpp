@@ -29,7 +29,8 @@ Measure Await(pid_t child, std::chrono::steady_clock::time_point start, const st
   if (::wait4(child, &status, 0, &usage) != child) Stop(what);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) Stop(what);
-  return {seconds, usage.ru_maxrss};
+  const auto cpu = [](const timeval& time) { return static_cast<double>(time.tv_sec) + time.tv_usec / 1e6; };
+  return {seconds, cpu(usage.ru_utime) + cpu(usage.ru_stime), usage.ru_maxrss};
 }
 
 }  // namespace

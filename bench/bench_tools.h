@@ -10,7 +10,8 @@ namespace bench {
 
 struct Measure {
   double seconds = 0;
-  long peakKiB = 0;  // the child's largest resident set
+  double cpuSeconds = 0;  // user and system time of the child and its threads
+  long peakKiB = 0;       // the child's largest resident set
 };
 
 // Runs a program with its standard output written into outputFile (inherited

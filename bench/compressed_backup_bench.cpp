@@ -59,18 +59,21 @@ struct Side {
   explicit Side(std::string label) : name(std::move(label)) {}
   std::string name;
   std::vector<double> seconds;
+  std::vector<double> cpuSeconds;
   long peakKiB = 0;
 };
 
 void Record(Side& side, const bench::Measure& measure) {
   side.seconds.push_back(measure.seconds);
+  side.cpuSeconds.push_back(measure.cpuSeconds);
   side.peakKiB = std::max(side.peakKiB, measure.peakKiB);
 }
 
 void PrintTimes(const Side& side) {
   const bench::Figures figures = bench::Summarize(side.seconds);
-  std::printf("  %-22s min %7.2f s  median %7.2f s  peak memory %7ld KiB\n", side.name.c_str(), figures.min,
-              figures.median, side.peakKiB);
+  const bench::Figures cpu = bench::Summarize(side.cpuSeconds);
+  std::printf("  %-14s min %6.2f s  median %6.2f s  (processor time median %6.2f s)  peak memory %6ld KiB\n",
+              side.name.c_str(), figures.min, figures.median, cpu.median, side.peakKiB);
 }
 
 // Each round's ratio of a to b.

@@ -1,8 +1,10 @@
 #include "dbclient/backup_restore_service.h"
 
+#include <charconv>
 #include <cstdint>
 #include <limits>
 #include <stdexcept>
+#include <string_view>
 
 #include "dbclient/text/blank_text.h"
 
@@ -10,42 +12,30 @@ namespace dbclient {
 
 namespace {
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // A signed 32-bit integer in decimal, or in hexadecimal after "$" or "0x",
 // with an optional sign and leading blanks.
 int32_t ToInteger(const std::string& text) {
-  auto fail = [&]() -> int32_t {
-    throw std::runtime_error("'" + text + "' is not a valid integer value");
-  };
-  std::size_t i = 0;
-  while (i < text.size() && text[i] == ' ') ++i;
+  std::string_view digits = text;
+  while (!digits.empty() && digits.front() == ' ') digits.remove_prefix(1);
   bool negative = false;
-  if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+  if (!digits.empty() && (digits.front() == '-' || digits.front() == '+')) {
+    negative = digits.front() == '-';
+    digits.remove_prefix(1);
+  }
   int base = 10;
-  if (i < text.size() && text[i] == '$') {
+  if (digits.starts_with("$")) {
     base = 16;
-    ++i;
-  } else if (i + 1 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X')) {
+    digits.remove_prefix(1);
+  } else if (digits.starts_with("0x") || digits.starts_with("0X")) {
     base = 16;
-    i += 2;
+    digits.remove_prefix(2);
   }
-  if (i == text.size()) return fail();
-  int64_t value = 0;
-  for (; i < text.size(); ++i) {
-    int digit = HexDigit(text[i]);
-    if (digit < 0 || digit >= base) return fail();
-    value = value * base + digit;
-    if (value > int64_t{std::numeric_limits<int32_t>::max()} + 1) return fail();
-  }
-  if (negative) value = -value;
-  if (value > std::numeric_limits<int32_t>::max()) return fail();
-  return static_cast<int32_t>(value);
+  uint64_t magnitude = 0;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), magnitude, base);
+  const uint64_t limit = negative ? uint64_t{1} << 31 : std::numeric_limits<int32_t>::max();
+  if (digits.empty() || error != std::errc{} || end != digits.data() + digits.size() || magnitude > limit)
+    throw std::runtime_error("'" + text + "' is not a valid integer value");
+  return static_cast<int32_t>(negative ? -static_cast<int64_t>(magnitude) : static_cast<int64_t>(magnitude));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "dbclient/fib_error.h"
 #include "dbclient/status_vector.h"
+#include "platform/ascii_case.h"
 
 namespace dbclient {
 
@@ -15,7 +16,7 @@ std::string TextUpToZero(const std::string& buffer) {
 }
 
 void CapitaliseFirstLetter(std::string& text) {
-  if (!text.empty() && text.front() >= 'a' && text.front() <= 'z') text.front() -= 'a' - 'A';
+  if (!text.empty()) text.front() = platform::AsciiUpper(text.front());
 }
 
 // The text without its backslash-n pairs, in one pass over the text as given.

@@ -5,6 +5,7 @@
 
 #include "dbclient/text/blank_text.h"
 #include "dbclient/fib_error.h"
+#include "platform/ascii_case.h"
 
 namespace dbclient {
 
@@ -31,12 +32,6 @@ constexpr std::string_view kSpbPrefix = "isc_spb_";
 constexpr int kSpbConstantNotSupported = 72;
 constexpr int kSpbConstantUnknown = 73;
 
-std::string AsciiLowerCase(std::string text) {
-  for (char& c : text)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return text;
-}
-
 }  // namespace
 
 std::string BuildParamsBlock(const runtime::TStringList& params) {
@@ -45,7 +40,7 @@ std::string BuildParamsBlock(const runtime::TStringList& params) {
     std::size_t equals = line.find('=');
     std::string name = equals == std::string::npos ? std::string() : line.substr(0, equals);
     if (IsBlankText(name)) continue;
-    name = AsciiLowerCase(std::move(name));
+    name = platform::AsciiLowerCase(std::move(name));
     if (name.starts_with(kSpbPrefix)) name.erase(0, kSpbPrefix.size());
     std::string value = line.substr(equals + 1);
 

@@ -1,13 +1,24 @@
 #pragma once
-// Comparing texts without regard to case: only the ASCII letters A-Z and a-z
-// are folded; every other byte must be equal.
+// Case of ASCII letters, whatever the locale: only A-Z and a-z are folded;
+// every other byte stays as it is and must be equal.
 #include <algorithm>
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace platform {
 
 inline char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+inline char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+inline std::string AsciiUpperCase(std::string text) {
+  for (char& c : text) c = AsciiUpper(c);
+  return text;
+}
+inline std::string AsciiLowerCase(std::string text) {
+  for (char& c : text) c = AsciiLower(c);
+  return text;
+}
 
 inline bool EqualIgnoringCase(std::string_view a, std::string_view b) {
   return std::ranges::equal(a, b, [](char x, char y) { return AsciiUpper(x) == AsciiUpper(y); });

@@ -1,8 +1,8 @@
 #include "platform/message_box.h"
+#include "platform/ascii_case.h"
 
 #include <unistd.h>
 
-#include <cctype>
 #include <cstdio>
 #include <iostream>
 #include <mutex>
@@ -52,7 +52,7 @@ int AskOnTerminal(const std::vector<Button>& buttons) {
     std::string answer;
     if (!std::getline(std::cin, answer)) return buttons.back().id;
     for (const Button& button : buttons)
-      if (!answer.empty() && std::tolower(static_cast<unsigned char>(answer[0])) == button.key) return button.id;
+      if (!answer.empty() && AsciiLower(answer[0]) == button.key) return button.id;
   }
 }
 

@@ -1,7 +1,6 @@
 #include "runtime/variant.h"
 
 #include <cmath>
-#include <cstring>
 #include <limits>
 
 #include "platform/ascii_case.h"
@@ -169,10 +168,8 @@ long double Variant::ToExtended() const {
 Currency Variant::ToCurrency() const {
   if (IsByRef()) return Dereference().ToCurrency();
   if (type_ == varCurrency) return Currency::FromRaw(std::get<int64_t>(value_));
-  long double value = 0;
   try {
-    value = ToExtended();
-    return Currency::FromExtended(value);
+    return Currency::FromExtended(ToExtended());
   } catch (const EConvertError&) {
     CannotConvert(varCurrency);
   } catch (const EVariantError&) {

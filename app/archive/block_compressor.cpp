@@ -20,12 +20,14 @@ namespace {
 
 constexpr size_t kDictionarySize = 32 * 1024;
 constexpr size_t kOutputBufferSize = 64 * 1024;
-constexpr size_t kBlocksPerWorker = 2;
+constexpr size_t kBlocksPerThread = 4;
+constexpr size_t kFlushMarkerRoom = 16;
 constexpr unsigned char kZlibHeader[] = {0x78, 0x9C};
 
-// One block on its way through a worker. The calling thread fills the input
-// (the dictionary, then the block's own bytes) before it submits the block;
-// the worker fills the output, the checksum and the error, and marks it done.
+// One block on its way through a deflating thread. The calling thread fills
+// the input (the dictionary, then the block's own bytes) before it submits the
+// block; the deflating thread fills the output, the checksum and the error,
+// and marks it done.
 struct Block {
   std::vector<unsigned char> input = std::vector<unsigned char>(kDictionarySize + kCompressionBlockSize);
   size_t dictionary = 0;
@@ -39,7 +41,7 @@ struct Block {
 };
 
 // A raw deflate stream at the default level, 32 KiB window, memory level 8
-// and the default strategy, reset for every block of one worker.
+// and the default strategy, reset for every block of one thread.
 class BlockDeflater {
  public:
   BlockDeflater() = default;
@@ -63,13 +65,14 @@ class BlockDeflater {
     zs_.next_in = data;
     zs_.avail_in = static_cast<uInt>(block.length);
 
-    // Room for the worst case, so one call normally does it; more if not.
-    const size_t bound = deflateBound(&zs_, static_cast<uLong>(block.length)) + 16;
+    // Room for the worst case and the sync flush's marker, so that one call
+    // does it; more room should zlib ask for it all the same.
+    const size_t bound = deflateBound(&zs_, static_cast<uLong>(block.length)) + kFlushMarkerRoom;
     if (block.output.size() < bound) block.output.resize(bound);
     const int flush = block.last ? Z_FINISH : Z_SYNC_FLUSH;
     block.outputSize = 0;
     for (;;) {
-      if (block.output.size() - block.outputSize < 16) block.output.resize(block.output.size() + kDictionarySize);
+      if (block.outputSize == block.output.size()) block.output.resize(2 * block.output.size());
       zs_.next_out = block.output.data() + block.outputSize;
       zs_.avail_out = static_cast<uInt>(block.output.size() - block.outputSize);
       const int code = deflate(&zs_, flush);
@@ -86,9 +89,26 @@ class BlockDeflater {
   bool ready_ = false;
 };
 
-// The worker threads and the queue of blocks waiting for them. Destroying
-// the pool stops every worker once it has finished its current block and
-// joins it.
+// Deflates the block on this thread and marks it done; an error goes with
+// the block to the thread that writes it.
+void DeflateBlock(BlockDeflater& deflater, Block& block, std::mutex& mutex, std::condition_variable& finished) {
+  try {
+    deflater.Deflate(block);
+  } catch (...) {
+    block.error = std::current_exception();
+  }
+  {
+    std::lock_guard lock(mutex);
+    block.done = true;
+  }
+  finished.notify_one();
+}
+
+// The worker threads and the queue of blocks waiting for them. The thread
+// that writes the blocks deflates queued blocks too while it waits, so it
+// never sleeps while there is work and the workers are one fewer than the
+// threads. Destroying the pool stops every worker once it has finished its
+// current block and joins it.
 class DeflatePool {
  public:
   explicit DeflatePool(unsigned workers) {
@@ -105,9 +125,17 @@ class DeflatePool {
     queued_.notify_one();
   }
 
-  // Waits until the block is deflated; raises the worker's error.
-  void Await(Block& block) {
+  // Deflates queued blocks on the calling thread until the block is done, or
+  // waits for it when none is queued; raises the block's error.
+  void Await(Block& block, BlockDeflater& deflater) {
     std::unique_lock lock(mutex_);
+    while (!block.done && !queue_.empty()) {
+      Block* other = queue_.front();
+      queue_.pop_front();
+      lock.unlock();
+      DeflateBlock(deflater, *other, mutex_, finished_);
+      lock.lock();
+    }
     finished_.wait(lock, [&block] { return block.done; });
     if (block.error) std::rethrow_exception(block.error);
   }
@@ -123,16 +151,7 @@ class DeflatePool {
         block = queue_.front();
         queue_.pop_front();
       }
-      try {
-        deflater.Deflate(*block);
-      } catch (...) {
-        block->error = std::current_exception();
-      }
-      {
-        std::lock_guard lock(mutex_);
-        block->done = true;
-      }
-      finished_.notify_all();
+      DeflateBlock(deflater, *block, mutex_, finished_);
     }
   }
 
@@ -192,10 +211,11 @@ void FillBlock(Block& block, const Block* previous, const FileStream& source, ui
 }  // namespace
 
 void CompressInBlocks(FileStream& source, FileStream& target, const std::function<void()>& onProgress,
-                      unsigned workers) {
-  workers = std::max(workers, 1u);
-  std::vector<Block> blocks(workers * kBlocksPerWorker);
-  DeflatePool pool(workers);
+                      unsigned threads) {
+  threads = std::max(threads, 2u);
+  std::vector<Block> blocks(threads * kBlocksPerThread);
+  BlockDeflater deflater;
+  DeflatePool pool(threads - 1);
   BufferedTarget output(target, onProgress);
   output.Put(kZlibHeader, sizeof kZlibHeader);
 
@@ -215,7 +235,7 @@ void CompressInBlocks(FileStream& source, FileStream& target, const std::functio
       pool.Submit(block);
     }
     Block& block = blocks[written % blocks.size()];
-    pool.Await(block);
+    pool.Await(block, deflater);
     output.Put(block.output.data(), block.outputSize);
     check = adler32_combine(check, block.check, static_cast<z_off_t>(block.length));
     writtenOffset += block.length;

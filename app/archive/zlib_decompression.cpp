@@ -41,14 +41,34 @@ class RingThread {
   std::jthread thread_;
 };
 
+// Raw inflate: the zlib header and checksum are handled beside it, so that
+// the checksum is computed on the writer thread rather than the inflating one.
 struct Inflater {
-  Inflater() { CheckZlib(inflateInit(&zs)); }
+  Inflater() { CheckZlib(inflateInit2(&zs, -15)); }
   ~Inflater() { inflateEnd(&zs); }
   Inflater(const Inflater&) = delete;
   Inflater& operator=(const Inflater&) = delete;
 
   z_stream zs{};
 };
+
+// The two bytes before the deflate data: method 8 with a window of at most
+// 32 KiB, the header check, and no preset dictionary.
+void CheckHeader(const unsigned char (&header)[2]) {
+  const bool valid = (header[0] * 256 + header[1]) % 31 == 0 && (header[0] & 0x0F) == Z_DEFLATED && (header[0] >> 4) <= 7;
+  if (!valid) CheckZlib(Z_DATA_ERROR);
+  if (header[1] & 0x20) throw EZlibError(kPresetDictionaryError);
+}
+
+// Moves bytes from the inflater's input into part until it is full; true then.
+template <size_t N>
+bool TakeBytes(z_stream& zs, unsigned char (&part)[N], size_t& taken) {
+  while (taken < N && zs.avail_in > 0) {
+    part[taken++] = *zs.next_in++;
+    --zs.avail_in;
+  }
+  return taken == N;
+}
 
 }  // namespace
 
@@ -58,6 +78,7 @@ void DecompressZlibStream(FileStream& source, FileStream& target, const std::fun
   BufferRing input(kBuffersPerSide, kBlockSize);
   BufferRing output(kBuffersPerSide, kBlockSize);
   uint64_t consumed = source.Position();
+  uLong written = adler32(0L, Z_NULL, 0);  // the checksum of what the writer wrote
 
   RingThread reader(input, [&source, &input, offset = consumed]() mutable {
     while (RingBuffer* block = input.TakeEmpty()) {
@@ -68,13 +89,18 @@ void DecompressZlibStream(FileStream& source, FileStream& target, const std::fun
     }
     input.Close();
   });
-  RingThread writer(output, [&target, &output] {
+  RingThread writer(output, [&target, &output, &written] {
     while (RingBuffer* block = output.TakeFull()) {
+      written = adler32(written, block->bytes.data(), static_cast<uInt>(block->size));
       target.WriteBuffer(block->bytes.data(), block->size);
       output.PutEmpty();
     }
   });
 
+  enum class Part { Header, Data, Checksum } part = Part::Header;
+  unsigned char header[2];
+  unsigned char checksum[4];
+  size_t taken = 0;
   RingBuffer* out = output.TakeEmpty();
   zs.next_out = out->bytes.data();
   zs.avail_out = static_cast<uInt>(out->bytes.size());
@@ -91,22 +117,37 @@ void DecompressZlibStream(FileStream& source, FileStream& target, const std::fun
       zs.next_in = in->bytes.data();
       zs.avail_in = static_cast<uInt>(in->size);
     }
-    const int code = CheckZlib(inflate(&zs, Z_NO_FLUSH));
-    if (code == Z_NEED_DICT) throw EZlibError(kPresetDictionaryError);
-    if (zs.avail_out == 0) {
-      out->size = out->bytes.size();
-      output.PutFull();
-      out = output.TakeEmpty();
-      zs.next_out = out->bytes.data();
-      zs.avail_out = static_cast<uInt>(out->bytes.size());
+    if (part == Part::Header) {
+      if (!TakeBytes(zs, header, taken)) continue;
+      CheckHeader(header);
+      part = Part::Data;
+      taken = 0;
+    } else if (part == Part::Data) {
+      const int code = CheckZlib(inflate(&zs, Z_NO_FLUSH));
+      if (zs.avail_out == 0) {
+        out->size = out->bytes.size();
+        output.PutFull();
+        out = output.TakeEmpty();
+        zs.next_out = out->bytes.data();
+        zs.avail_out = static_cast<uInt>(out->bytes.size());
+      }
+      if (code == Z_STREAM_END) part = Part::Checksum;
+    } else if (TakeBytes(zs, checksum, taken)) {
+      break;
     }
-    if (code == Z_STREAM_END) break;
   }
   out->size = out->bytes.size() - zs.avail_out;
   if (out->size > 0) output.PutFull();
   output.Close();
   writer.Join();
   output.RaiseFailure();
+  // A stream cut short inside its checksum ends without one, as zlib's own
+  // reading does; a whole checksum must match the data.
+  if (part == Part::Checksum && taken == sizeof checksum) {
+    const uLong expected = static_cast<uLong>(checksum[0]) << 24 | static_cast<uLong>(checksum[1]) << 16 |
+                           static_cast<uLong>(checksum[2]) << 8 | checksum[3];
+    if (expected != written) CheckZlib(Z_DATA_ERROR);
+  }
 }
 
 }  // namespace app

@@ -1,5 +1,7 @@
 #include "app/common/file_name_parts.h"
 
+#include "platform/ascii_case.h"
+
 namespace app {
 
 std::string::size_type ExtensionStart(const std::string& name) {
@@ -13,10 +15,7 @@ std::string ChangeFileExt(const std::string& name, const std::string& extension)
 
 std::string LowerCaseExtension(const std::string& name) {
   std::string::size_type start = ExtensionStart(name);
-  std::string extension = start == std::string::npos ? std::string() : name.substr(start);
-  for (char& c : extension)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return extension;
+  return start == std::string::npos ? std::string() : platform::AsciiLowerCase(name.substr(start));
 }
 
 }  // namespace app

@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <memory>
 #include <sstream>
@@ -14,6 +13,7 @@
 #include <string_view>
 
 #include "app/mail/mail_text.h"
+#include "platform/ascii_case.h"
 
 namespace app {
 
@@ -75,23 +75,16 @@ class EhloReply {
     std::string line;
     while (std::getline(lines, line)) {
       if (line.size() < 8 || line.compare(0, 3, "250") != 0) continue;
-      std::string keyword = Upper(line.substr(4, 4));
-      if (keyword != "AUTH" || line.size() < 9 || (line[8] != ' ' && line[8] != '=')) continue;
+      if (!platform::EqualIgnoringCase(line.substr(4, 4), "AUTH") || line.size() < 9 || (line[8] != ' ' && line[8] != '=')) continue;
       std::istringstream mechanisms(line.substr(9));
       std::string mechanism;
       while (mechanisms >> mechanism)
-        if (Upper(mechanism) == "LOGIN") return true;
+        if (platform::EqualIgnoringCase(mechanism, "LOGIN")) return true;
     }
     return false;
   }
 
  private:
-  static std::string Upper(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return text;
-  }
-
   bool greeting_ = false;
   std::string lines_;
 };
@@ -166,6 +159,10 @@ CURLcode Converse(const SmtpEndpoint& endpoint, const MailContent& content, bool
   Check(curl_easy_setopt(handle, CURLOPT_CURLU, url.get()));
   Check(curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, message));
   Check(curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L));
+  Check(curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, endpoint.connect_timeout));
+  Check(curl_easy_setopt(handle, CURLOPT_SERVER_RESPONSE_TIMEOUT, endpoint.stall_limit));
+  Check(curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L));
+  Check(curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, endpoint.stall_limit));
   Check(curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &Discard));
   Check(curl_easy_setopt(handle, CURLOPT_VERBOSE, 1L));
   Check(curl_easy_setopt(handle, CURLOPT_DEBUGFUNCTION, &EhloReply::Record));

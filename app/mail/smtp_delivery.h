@@ -28,6 +28,12 @@ struct SmtpEndpoint {
   // AUTH mechanisms; an empty user means no authentication.
   std::string user;
   std::string password;
+  // A server that does not answer ends the attempt with an error: the
+  // connection and the server's greeting may take at most connect_timeout
+  // seconds, and each later reply of the server, like any stretch of the
+  // transfer, at most stall_limit seconds.
+  long connect_timeout = 30;
+  long stall_limit = 60;
 };
 
 // Delivers content: "text/plain" in UTF-8 without an attachment,

@@ -1,5 +1,6 @@
 #include "app/tasks/settings_file.h"
 
+#include <charconv>
 #include <cstdint>
 #include <string_view>
 
@@ -12,13 +13,6 @@ namespace {
 
 platform::IniFile SettingsFile() { return platform::IniFile(IniFileName); }
 
-int DigitValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return 99;
-}
-
 // Decimal numbers must fit a signed 32-bit integer; hexadecimal ones, taken
 // as a bit pattern, up to 0xFFFFFFFF.
 bool IsNonZeroInteger(std::string_view text, bool& nonZero) {
@@ -28,7 +22,6 @@ bool IsNonZeroInteger(std::string_view text, bool& nonZero) {
     text.remove_prefix(1);
   }
   int base = 10;
-  int64_t limit = negative ? 2147483648LL : 2147483647LL;
   if (text.starts_with("$")) {
     text.remove_prefix(1);
     base = 16;
@@ -36,15 +29,11 @@ bool IsNonZeroInteger(std::string_view text, bool& nonZero) {
     text.remove_prefix(2);
     base = 16;
   }
-  if (base == 16) limit = 0xFFFFFFFFLL;
-  if (text.empty()) return false;
-  int64_t value = 0;
-  for (const char c : text) {
-    const int digit = DigitValue(c);
-    if (digit >= base) return false;
-    value = value * base + digit;
-    if (value > limit) return false;
-  }
+  uint64_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
+  if (text.empty() || error != std::errc{} || end != text.data() + text.size()) return false;
+  const uint64_t limit = base == 16 ? 0xFFFFFFFFULL : (negative ? 2147483648ULL : 2147483647ULL);
+  if (value > limit) return false;
   nonZero = value != 0;
   return true;
 }

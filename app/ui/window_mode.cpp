@@ -5,18 +5,21 @@
 
 #include "app/ui/display.h"
 #include "app/ui/main_window.h"
+#include "app/ui/qt_presenters.h"
+#include "app/ui/window_presenters.h"
 
 namespace ui {
 
 void RunMainWindow() {
-  QApplication* application = EnsureApplication();
-  if (application == nullptr) {
+  if (EnsureApplication() == nullptr) {
     std::fputs("Vardeck: the main window needs a display; none answers (DISPLAY is unset or unreachable)\n", stderr);
     return;
   }
+  InstallWindowPresenters();
   TMain Main;
+  SetMessageBoxOwner(&Main);
   Main.show();
-  application->exec();
+  QApplication::exec();
 }
 
 }  // namespace ui

@@ -1,6 +1,7 @@
 #include "platform/scheduler/work_item_block.h"
 
 #include <array>
+#include <charconv>
 #include <cstdio>
 
 #include "platform/scheduler/cron_line.h"
@@ -36,11 +37,12 @@ std::string Escape(std::string_view text) {
   return escaped;
 }
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
+// The byte of two hexadecimal digits, or nothing.
+std::optional<char> HexByte(std::string_view digits) {
+  unsigned value = 0;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value, 16);
+  if (digits.size() != 2 || error != std::errc{} || end != digits.data() + 2) return std::nullopt;
+  return static_cast<char>(value);
 }
 
 std::optional<std::string> Unescape(std::string_view text) {
@@ -51,8 +53,8 @@ std::optional<std::string> Unescape(std::string_view text) {
     } else if (i + 1 < text.size() && text[i + 1] == '\\') {
       plain += '\\';
       i += 1;
-    } else if (i + 3 < text.size() && text[i + 1] == 'x' && HexDigit(text[i + 2]) >= 0 && HexDigit(text[i + 3]) >= 0) {
-      plain += static_cast<char>(HexDigit(text[i + 2]) * 16 + HexDigit(text[i + 3]));
+    } else if (i + 3 < text.size() && text[i + 1] == 'x' && HexByte(text.substr(i + 2, 2))) {
+      plain += *HexByte(text.substr(i + 2, 2));
       i += 3;
     } else {
       return std::nullopt;

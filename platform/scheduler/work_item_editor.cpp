@@ -1,7 +1,9 @@
 #include "platform/scheduler/work_item_editor.h"
 
 #include <array>
+#include <mutex>
 #include <string>
+#include <utility>
 
 namespace platform {
 
@@ -20,11 +22,26 @@ std::string Days(uint16_t days) {
   return list;
 }
 
+std::mutex editor_lock;
+WorkItemEditor& InstalledEditor() {
+  static WorkItemEditor editor;
+  return editor;
+}
+
 std::string TwoDigits(int value) { return (value >= 0 && value < 10 ? "0" : "") + std::to_string(value); }
 
 }  // namespace
 
 void EditWorkItem(const WorkItem& item, std::ostream& out) {
+  WorkItemEditor editor;
+  {
+    std::lock_guard<std::mutex> guard(editor_lock);
+    editor = InstalledEditor();
+  }
+  if (editor) {
+    editor(item);
+    return;
+  }
   out << "Work item: " << item.name << "\n"
       << "Application: " << item.application << "\n"
       << "Parameters: " << item.parameters << "\n"
@@ -33,6 +50,11 @@ void EditWorkItem(const WorkItem& item, std::ostream& out) {
       << "Runs: every week on " << Days(item.trigger.days_of_the_week) << " at " << TwoDigits(item.trigger.start_hour)
       << ":" << TwoDigits(item.trigger.start_minute) << "\n";
   out.flush();
+}
+
+void SetWorkItemEditor(WorkItemEditor editor) {
+  std::lock_guard<std::mutex> guard(editor_lock);
+  InstalledEditor() = std::move(editor);
 }
 
 }  // namespace platform

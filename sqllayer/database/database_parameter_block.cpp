@@ -89,6 +89,8 @@ std::string BuildDatabaseParameterBlock(const runtime::TStringList& params) {
       dbclient::RaiseClientError(8, {canonical});
     }
   }
+  // The attach takes the block's length as a 16-bit number.
+  if (block.size() > 32767) throw std::invalid_argument("the database parameter block exceeds 32767 bytes");
   return block;
 }
 

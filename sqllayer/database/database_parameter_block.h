@@ -6,8 +6,8 @@
 // Text items: user_name, password, lc_ctype, sql_role_name, lc_messages (at
 // most 255 bytes). Number items: num_buffers, sql_dialect, connect_timeout
 // (decimal, 32-bit). Another known parameter name raises client error 8, an
-// unknown name client error 9; a value that does not fit its item raises
-// std::invalid_argument naming the parameter.
+// unknown name client error 9; a value that does not fit its item, or a block
+// longer than 32767 bytes, raises std::invalid_argument.
 #include <string>
 
 #include "runtime/string_list.h"

@@ -26,6 +26,7 @@
 #include "runtime/string_list.h"
 #include "runtime/worker_holder.h"
 #include "sqllayer/blob/blob_filter_list.h"
+#include "sqllayer/database/blob_swap_events.h"
 #include "sqllayer/database/blob_swap_settings.h"
 #include "sqllayer/database/connect_params.h"
 #include "sqllayer/database/sql_logger.h"
@@ -109,12 +110,21 @@ class TFIBSqlDatabase : public runtime::TComponent {
   void SetStatistics(ISqlStatistics* statistics) { statistics_ = statistics; }
 
   TBlobSwapSettings& BlobSwapSettings() { return blob_swap_settings_; }
+  // The events around each swap-file load and save of a blob stream.
+  TBlobSwapEvents& BlobSwapEvents() { return blob_swap_events_; }
+  // Blobs of a subtype above 1 are opened with the server converting them to
+  // text (subtype 1). Off by default.
+  bool ConvertBlobsToText() const { return convert_blobs_to_text_; }
+  void SetConvertBlobsToText(bool convert) { convert_blobs_to_text_ = convert; }
   const TConnectParams& ConnectParams() const { return connect_params_; }
   bool ActivityFlag() const { return activity_flag_; }
   void SetActivityFlag(bool active) { activity_flag_ = active; }
   runtime::TWorkerHolder* WorkerHolder() const { return worker_holder_; }
   void SetWorkerHolder(runtime::TWorkerHolder* holder) { worker_holder_ = holder; }
   uint16_t SQLDialect() const { return sql_dialect_; }
+  // Names looked up without quotes are upper-cased (true by default).
+  bool UpperCaseNames() const { return upper_case_names_; }
+  void SetUpperCaseNames(bool upper) { upper_case_names_ = upper; }
   void SetSQLDialect(uint16_t dialect) { sql_dialect_ = dialect; }
   int32_t ShutdownMark() const { return shutdown_mark_; }
 
@@ -133,6 +143,8 @@ class TFIBSqlDatabase : public runtime::TComponent {
   std::string library_name_;
   bool library_loaded_ = false;
   TBlobSwapSettings blob_swap_settings_;
+  TBlobSwapEvents blob_swap_events_;
+  bool convert_blobs_to_text_ = false;
   std::shared_ptr<dbclient::IIBClientLibrary> client_library_;
   bool activity_flag_ = false;
   std::string database_name_;
@@ -140,6 +152,7 @@ class TFIBSqlDatabase : public runtime::TComponent {
   isc_db_handle db_handle_ = 0;
   runtime::TWorkerHolder* worker_holder_ = nullptr;
   uint16_t sql_dialect_ = 3;
+  bool upper_case_names_ = true;
   TConnectParams connect_params_;
   int32_t shutdown_mark_ = 0;
   TBlobFilterList* blob_filters_ = nullptr;

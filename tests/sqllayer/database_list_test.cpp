@@ -31,34 +31,29 @@ TEST(DatabaseListTest, DatabasesEnterWhenMadeAndLeaveWhenDestroyed) {
   EXPECT_EQ(DatabaseList->Count(), before);
 }
 
+// The walk reads only what no other thread changes: the list keeps every
+// database it visits alive (a use after free fails the address-checked run).
 TEST(DatabaseListTest, AWalkWhileEightThreadsMakeAndFreeDatabases) {
   const std::size_t before = DatabaseList->Count();
   std::atomic<bool> done{false};
-  std::atomic<long> walked{0};
-  std::atomic<long> walks_with_made{0};
-  std::atomic<long> wrong_names{0};
+  std::atomic<long> busy_walks{0};
+  std::atomic<long> wrong{0};
   std::thread walker([&] {
     while (!done) {
-      bool saw_made = false;
+      std::size_t seen = 0;
       DatabaseList->ForEach([&](TFIBSqlDatabase& database) {
-        ++walked;
-        saw_made |= database.GetDatabaseName().rfind("made:", 0) == 0;
-        if (database.GetDatabaseName().rfind("made:", 0) != 0 && !database.GetDatabaseName().empty()) {
-          ++wrong_names;
-        }
+        ++seen;
+        if (database.ShutdownMark() != 0 || database.IsAttached()) ++wrong;
       });
-      if (saw_made) ++walks_with_made;
+      if (seen > before) ++busy_walks;
     }
   });
   std::vector<std::thread> makers;
   for (int t = 0; t < 8; ++t) {
-    makers.emplace_back([t, &walks_with_made] {
-      for (int i = 0; i < 300 || walks_with_made < 50; ++i) {
+    makers.emplace_back([&busy_walks] {
+      for (int i = 0; i < 300 || busy_walks < 50; ++i) {
         std::vector<std::unique_ptr<TFIBSqlDatabase>> databases;
-        for (int k = 0; k < 3; ++k) {
-          databases.push_back(std::make_unique<TFIBSqlDatabase>());
-          databases.back()->SetDatabaseName("made:" + std::to_string(t));
-        }
+        for (int k = 0; k < 3; ++k) databases.push_back(std::make_unique<TFIBSqlDatabase>());
       }
     });
   }
@@ -66,9 +61,8 @@ TEST(DatabaseListTest, AWalkWhileEightThreadsMakeAndFreeDatabases) {
   done = true;
   walker.join();
   EXPECT_EQ(DatabaseList->Count(), before);
-  EXPECT_GE(walks_with_made.load(), 50);
-  EXPECT_GT(walked.load(), 0);
-  EXPECT_EQ(wrong_names.load(), 0);
+  EXPECT_GE(busy_walks.load(), 50);
+  EXPECT_EQ(wrong.load(), 0);
 }
 
 TEST(DatabaseListTest, AProcessThatExitsAttachedLeavesNoAttachment) {

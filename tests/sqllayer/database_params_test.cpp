@@ -98,6 +98,9 @@ TEST(DatabaseParameterBlockTest, UnsupportedUnknownAndBadValuesAreRefused) {
                std::invalid_argument);
   EXPECT_THROW(BuildDatabaseParameterBlock(runtime::TStringList{"password=" + std::string(256, 'x')}),
                std::invalid_argument);
+  runtime::TStringList many;
+  for (int i = 0; i < 130; ++i) many.Add("lc_messages=" + std::string(255, 'm'));
+  EXPECT_THROW(BuildDatabaseParameterBlock(many), std::invalid_argument);
 }
 
 TEST(DatabaseTest, OpenRefusesWithoutNameOrWhenParametersAreWrong) {

@@ -61,6 +61,10 @@ INSTANTIATE_TEST_SUITE_P(
         KindCase{"DROP TABLE T\r\n", TStatementKind::DataDefinition},
         KindCase{"DECLARE EXTERNAL FUNCTION F\r\n", TStatementKind::DataDefinition},
         KindCase{"COMMIT\r\n", TStatementKind::Other},
+        KindCase{"", TStatementKind::Other},
+        KindCase{"/* SELECT never closed", TStatementKind::Other},
+        KindCase{"- SELECT 1\r\n", TStatementKind::Other},
+        KindCase{"/SELECT 1\r\n", TStatementKind::Other},
         KindCase{"\xC3\x89SELECT 1\r\n", TStatementKind::Other}));
 
 struct PositionCase {

@@ -102,15 +102,31 @@ TEST(OverlappedDecompression, ReadsPigzAndSingleStreamsAlike) {
   for (const Sample& sample : Samples()) {
     SCOPED_TRACE(sample.label);
     WriteFile(plain, sample.bytes);
-    for (const char* peer : {"pigz -z -6 -p4 -b 64", "pigz -z -9 -p1", "python3 -c \"import sys, zlib; "
+    for (const char* peer : {"pigz -z -6 -p4 -b 64 -c", "pigz -z -9 -p1 -c",
+                             "python3 -c \"import sys, zlib; "
                              "sys.stdout.buffer.write(zlib.compress(sys.stdin.buffer.read(), 6))\" <"}) {
       SCOPED_TRACE(peer);
       const fs::path stream = scratch.Path() / "peer.zz";
-      ASSERT_TRUE(Shell(std::string(peer) + (std::string(peer).starts_with("pigz") ? " -c '" : " '") + plain.string() +
-                        "' > '" + stream.string() + "'"));
+      ASSERT_TRUE(Shell(std::string(peer) + " '" + plain.string() + "' > '" + stream.string() + "'"));
       Decompress(stream, scratch.Path() / "our.out");
       EXPECT_TRUE(ReadFile(scratch.Path() / "our.out") == sample.bytes);
     }
+  }
+}
+
+// Like zlib's own reading: what was inflated counts even when the checksum
+// after it is cut off; only a whole checksum is compared.
+TEST(OverlappedDecompression, AStreamCutInsideItsChecksumGivesTheWholeData) {
+  testsupport::ScratchFolder scratch;
+  const std::string original = CompressibleBytes(5 * kBlock + 77);
+  WriteFile(scratch.Path() / "plain", original);
+  Compress(scratch.Path() / "plain", scratch.Path() / "whole.zz", 4);
+  const std::string stream = ReadFile(scratch.Path() / "whole.zz");
+  for (size_t cut = 1; cut <= 4; ++cut) {
+    SCOPED_TRACE(cut);
+    WriteFile(scratch.Path() / "cut.zz", stream.substr(0, stream.size() - cut));
+    Decompress(scratch.Path() / "cut.zz", scratch.Path() / "out");
+    EXPECT_TRUE(ReadFile(scratch.Path() / "out") == original);
   }
 }
 

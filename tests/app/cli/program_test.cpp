@@ -139,7 +139,7 @@ TEST_F(ReadOnlyInstallationTest, WithoutPkexecTheRestartSaysWhyOnStandardErrorAn
   RunOptions options;
   options.user = kNobody;
   options.environment["PATH"] = (scratch_.Path() / "empty").string();
-  options.environment["DISPLAY"] = ":0";
+  options.environment["DISPLAY"] = ":97";  // a session whose display nobody serves here
   ProgramResult result = program_.Run({"/?"}, options);
   EXPECT_EQ(result.err, "Vardeck: cannot start " + program_.Program().string() +
                             " with administrator rights: pkexec is not installed\n");
@@ -154,7 +154,7 @@ TEST_F(ReadOnlyInstallationTest, RestartGoesThroughPkexecWithTheSameArgumentsAnd
   RunOptions options;
   options.user = kNobody;
   options.environment["PATH"] = bin.string() + ":/usr/bin:/bin";
-  options.environment["DISPLAY"] = ":0";
+  options.environment["DISPLAY"] = ":97";  // a session whose display nobody serves here
 
   ProgramResult result = program_.Run({"/MAILPASSWORD", "my task", "two words", "\"q\""}, options);
   EXPECT_EQ(result.err, "");
@@ -162,7 +162,7 @@ TEST_F(ReadOnlyInstallationTest, RestartGoesThroughPkexecWithTheSameArgumentsAnd
   // pkexec clears the environment: env hands the copy the display again.
   std::string recorded = ReadFile(record);
   EXPECT_TRUE(recorded.starts_with("/usr/bin/env\n")) << recorded;
-  EXPECT_NE(recorded.find("\nDISPLAY=:0\n"), std::string::npos) << recorded;
+  EXPECT_NE(recorded.find("\nDISPLAY=:97\n"), std::string::npos) << recorded;
   EXPECT_TRUE(recorded.ends_with("\n" + program_.Program().string() +
                                  "\n/MAILPASSWORD\nmy task\ntwo words\n\"q\"\n/elevated\n"))
       << recorded;

@@ -170,7 +170,7 @@ std::size_t vardeck_recording_segment_lengths(unsigned short* lengths, std::size
   Recorder& recorder = State();
   std::lock_guard guard(recorder.lock);
   const std::size_t count = recorder.segment_lengths.size();
-  std::memcpy(lengths, recorder.segment_lengths.data(), std::min(count, capacity) * sizeof(unsigned short));
+  std::copy_n(recorder.segment_lengths.begin(), std::min(count, capacity), lengths);
   return count;
 }
 

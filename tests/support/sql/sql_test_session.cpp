@@ -233,6 +233,23 @@ ISC_QUAD SqlTestSession::CreateBlob(std::string_view body, unsigned short segmen
   return id;
 }
 
+ISC_QUAD SqlTestSession::CreateStreamBlob(std::string_view body) {
+  dbclient::IIBClientLibrary& library = database_.GetClientLibrary();
+  isc_blob_handle blob = 0;
+  ISC_QUAD id{};
+  const ISC_UCHAR bpb[] = {isc_bpb_version1, isc_bpb_type, 1, isc_bpb_type_stream};
+  database_.CheckDatabaseCall(library.isc_create_blob2(Status(), database_.DBHandleAddress(),
+                                                       transaction_.TRHandleAddress(), &blob, &id, sizeof bpb,
+                                                       reinterpret_cast<const ISC_SCHAR*>(bpb)),
+                              true);
+  for (std::size_t at = 0; at < body.size(); at += 65535) {
+    const auto length = static_cast<unsigned short>(std::min<std::size_t>(65535, body.size() - at));
+    database_.CheckDatabaseCall(library.isc_put_segment(Status(), &blob, length, body.data() + at), true);
+  }
+  database_.CheckDatabaseCall(library.isc_close_blob(Status(), &blob), true);
+  return id;
+}
+
 ISC_ARRAY_DESC SqlTestSession::LookUpArray(const std::string& table, const std::string& column) {
   ISC_ARRAY_DESC desc{};
   database_.CheckDatabaseCall(database_.GetClientLibrary().isc_array_lookup_bounds(

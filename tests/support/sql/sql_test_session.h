@@ -51,6 +51,9 @@ class SqlTestSession {
   // Writes a new blob in segments of `segment_size` bytes (0: the largest
   // segments, 65535) and returns its identifier.
   ISC_QUAD CreateBlob(std::string_view body, unsigned short segment_size = 0);
+  // Writes a new stream blob (isc_bpb_type_stream) in one put and returns its
+  // identifier.
+  ISC_QUAD CreateStreamBlob(std::string_view body);
   // Writes `bytes` as the whole array of `table`.`column` and returns the new
   // array's identifier, or reads `length` bytes of the array `id`.
   ISC_QUAD PutArraySlice(const std::string& table, const std::string& column, std::string bytes);
