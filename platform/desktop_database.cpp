@@ -1,6 +1,5 @@
 #include "platform/desktop_database.h"
 
-#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,8 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <system_error>
-#include <utility>
 
+#include "platform/pending_file.h"
 #include "platform/scheduler/run_program.h"
 
 namespace platform {
@@ -47,27 +46,12 @@ void CreateFolders(const fs::path& folder) {
   if (error) Fail("create the folder", folder, error.value());
 }
 
-// Writes Text into Path as a whole: into a temporary file beside it, flushed,
-// then renamed over Path. Readable by everyone, as the desktop's files are.
-void WriteFileAtomically(const fs::path& path, const std::string& text) {
-  std::string temporary = path.string() + ".tmp-XXXXXX";
-  int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-  if (fd < 0) Fail("write", path, errno);
-  std::size_t done = 0;
-  int error = ::fchmod(fd, 0644) == 0 ? 0 : errno;
-  while (error == 0 && done < text.size()) {
-    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) error = errno;
-    else done += static_cast<std::size_t>(n);
-  }
-  if (error == 0 && ::fsync(fd) != 0) error = errno;
-  if (::close(fd) != 0 && error == 0) error = errno;
-  if (error == 0 && ::rename(temporary.c_str(), path.c_str()) != 0) error = errno;
-  if (error != 0) {
-    ::unlink(temporary.c_str());
-    Fail("write", path, error);
-  }
+// Writes Text into Path as a whole (platform/pending_file.h), readable by
+// everyone whatever the umask, as the desktop's files must be.
+void WriteWholeFile(const fs::path& path, const std::string& text) {
+  PendingFile file(path.string(), path.string() + ".tmp-XXXXXX");
+  if (!file.Valid() || ::fchmod(file.File().Get(), 0644) != 0 || !file.File().WriteAll(text) || !file.Commit(true))
+    Fail("write", path, errno);
 }
 
 void RemoveFile(const fs::path& path) {
@@ -107,7 +91,7 @@ void InstallDesktopIntegration(const fs::path& root, const DesktopIntegration& i
   const std::vector<PlannedFile> files = PlanFiles(root, integration);
   for (const auto& file : files) {
     CreateFolders(file.path.parent_path());
-    WriteFileAtomically(file.path, file.text);
+    WriteWholeFile(file.path, file.text);
   }
   UpdateCaches(root);
 }

@@ -39,6 +39,14 @@ std::optional<TBackupTaskSettings> TaskForFile(const std::string& FileName) {
   return task;
 }
 
+// The verb's backup sends no mail, makes no test restore and writes no
+// backup log; the run clears the flags at its end.
+void SkipForVerb(bool skip) {
+  SkipMail = skip;
+  SkipRestoreTest = skip;
+  SkipLogFile = skip;
+}
+
 [[noreturn]] void NoDisplay(const std::string& what, const std::string& FileName) {
   throw std::runtime_error("The " + what + " of \"" + FileName +
                            "\" shows its progress in the log window, which needs a display");
@@ -51,13 +59,9 @@ void SetShellRunWindow(TShellRunWindow Window) { RunWindow() = std::move(Window)
 void BackupFromShell(const std::string& FileName) {
   auto task = TaskForFile(FileName);
   if (!task) return;
-  SkipMail = true;
-  SkipRestoreTest = true;
-  SkipLogFile = true;
+  SkipForVerb(true);
   if (!RunWindow().RunBackup || !RunWindow().RunBackup(*task)) {
-    SkipMail = false;
-    SkipRestoreTest = false;
-    SkipLogFile = false;
+    SkipForVerb(false);
     NoDisplay("backup", FileName);
   }
 }

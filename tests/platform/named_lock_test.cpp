@@ -2,9 +2,11 @@
 #include "platform/named_lock.h"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "tests/support/child_process.h"
+#include "tests/support/crontab_user.h"
 #include "tests/support/scratch_folder.h"
 
 namespace {
@@ -110,6 +113,42 @@ TEST(NamedLock, SameLockInEverySessionOfTheUser) {
   ASSERT_EQ(::stat(("/tmp/vardeck-" + std::to_string(::geteuid())).c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0700u);
   EXPECT_EQ(info.st_uid, ::geteuid());
+}
+
+// The lock folder is the user's own: one that another user made first, or
+// one that others may enter, is never used, and the lock says why.
+TEST(NamedLock, AFolderThatIsNotPrivateIsReportedNotUsed) {
+  testsupport::CrontabUser user;
+  const passwd* account = ::getpwnam(user.Name().c_str());
+  ASSERT_NE(account, nullptr);
+  const uid_t uid = account->pw_uid;
+  const std::string folder = "/tmp/vardeck-" + std::to_string(uid);
+  struct Case {
+    uid_t owner;
+    std::filesystem::perms mode;
+    std::string problem;
+  } cases[] = {
+      {0, std::filesystem::perms::owner_all, "the lock folder \"" + folder + "\" belongs to another user"},
+      {uid, std::filesystem::perms::all, "the lock folder \"" + folder + "\" is open to other users"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.problem);
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directory(folder);
+    std::filesystem::permissions(folder, c.mode);
+    ASSERT_EQ(::chown(folder.c_str(), c.owner, c.owner == 0 ? 0 : account->pw_gid), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      if (::setgid(account->pw_gid) != 0 || ::setuid(uid) != 0) ::_exit(125);
+      NamedLock lock("any task");
+      ::_exit(!lock.Owned() && lock.Problem() == c.problem ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

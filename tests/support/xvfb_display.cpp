@@ -11,9 +11,14 @@ namespace testsupport {
 
 XvfbDisplay::XvfbDisplay() {
   const int quiet = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-  // -displayfd: the server picks a free number and writes it to our pipe once it accepts connections.
+  // -displayfd: the server picks a free number and writes it to our pipe once
+  // it accepts connections. -noreset: without it the server resets whenever
+  // its last client leaves, and a program that connects meanwhile (such as
+  // one that first checks for the display, then opens its windows) is
+  // refused; a desktop session always has clients, so never resets.
   server_ = std::make_unique<ChildProcess>(
-      std::vector<std::string>{"Xvfb", "-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"},
+      std::vector<std::string>{"Xvfb", "-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+                               "-noreset"},
       quiet);
   ::close(quiet);
   const std::string number = server_->ReadLine();

@@ -15,31 +15,31 @@
 #include "tests/support/message_box_recorder.h"
 #include "tests/support/scratch_folder.h"
 
-namespace app {
+namespace apptest {
 namespace {
 
 TEST(ProcessCommandLine, ShowsACommandsErrorCaptionedVardeckWithTheErrorIcon) {
   testsupport::ScratchFolder scratch;
-  IniFileName = (scratch.Path() / "vardeck.ini").string();
-  SetCommandLine({"vardeck", "/MAILPASSWORD", "Nightly", "secret"});
+  app::IniFileName = (scratch.Path() / "vardeck.ini").string();
+  app::SetCommandLine({"vardeck", "/MAILPASSWORD", "Nightly", "secret"});
 
   std::vector<testsupport::ShownBox> boxes;
   {
     testsupport::MessageBoxRecorder recorder;
-    EXPECT_NO_THROW(ProcessCommandLine());
+    EXPECT_NO_THROW(app::ProcessCommandLine());
     boxes = recorder.boxes;
   }
 
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].caption, "Vardeck");
   EXPECT_EQ(boxes[0].text, "Cannot store the mail password of backup task \"Nightly\": the settings file \"" +
-                               IniFileName + "\" has no such task.");
+                               app::IniFileName + "\" has no such task.");
   EXPECT_EQ(boxes[0].flags, platform::MB_ICONERROR);
 }
 
 TEST(ProcessCommandLine, TheAppendedElevationSwitchIsNoArgumentOfTheCommand) {
   testsupport::ScratchFolder scratch;
-  IniFileName = (scratch.Path() / "vardeck.ini").string();
+  app::IniFileName = (scratch.Path() / "vardeck.ini").string();
   struct Case {
     std::vector<std::string> arguments;
     const char* stored;  // Nightly's mail password afterwards
@@ -52,15 +52,15 @@ TEST(ProcessCommandLine, TheAppendedElevationSwitchIsNoArgumentOfTheCommand) {
     std::string shown;
     for (const auto& a : c.arguments) shown += "[" + a + "]";
     SCOPED_TRACE(shown);
-    std::ofstream(IniFileName) << "[Nightly]\nMailPass=" << EncryptPassword("old") << "\n";
-    SetCommandLine(c.arguments);
+    std::ofstream(app::IniFileName) << "[Nightly]\nMailPass=" << app::EncryptPassword("old") << "\n";
+    app::SetCommandLine(c.arguments);
 
-    ProcessCommandLine();
+    app::ProcessCommandLine();
 
-    EXPECT_EQ(DecryptPassword(ReadIniString("Nightly", "MailPass")), c.stored);
-    EXPECT_FALSE(IniSectionExists("/elevated") || IniSectionExists("-elevated"));
+    EXPECT_EQ(app::DecryptPassword(app::ReadIniString("Nightly", "MailPass")), c.stored);
+    EXPECT_FALSE(app::IniSectionExists("/elevated") || app::IniSectionExists("-elevated"));
   }
 }
 
 }  // namespace
-}  // namespace app
+}  // namespace apptest

@@ -12,7 +12,7 @@
 #include "platform/message_box.h"
 #include "tests/support/message_box_recorder.h"
 
-namespace app {
+namespace apptest {
 namespace {
 
 using Arguments = std::vector<std::string>;
@@ -41,24 +41,24 @@ TEST(CmdSwitchIndex, MatchesWholeNamesWithSlashOrDashWithoutRegardToCase) {
       {{"vardeck", "task", "", "/HELP"}, "HELP", -1},
   };
   for (const auto& c : cases) {
-    SetCommandLine(c.arguments);
+    app::SetCommandLine(c.arguments);
     std::string shown;
     for (const auto& a : c.arguments) shown += "[" + a + "]";
-    EXPECT_EQ(CmdSwitchIndex(c.name), c.expected) << shown << " " << c.name;
-    EXPECT_EQ(HasCmdSwitch(c.name), c.expected >= 0) << shown << " " << c.name;
+    EXPECT_EQ(app::CmdSwitchIndex(c.name), c.expected) << shown << " " << c.name;
+    EXPECT_EQ(app::HasCmdSwitch(c.name), c.expected >= 0) << shown << " " << c.name;
   }
 }
 
 TEST(ParamCount, StopsAtTheFirstEmptyParameter) {
-  SetCommandLine({"vardeck", "a", "b", "", "c"});
-  EXPECT_EQ(ParamCount(), 2);
-  EXPECT_EQ(ParamStr(0), "vardeck");
-  EXPECT_EQ(ParamStr(2), "b");
-  EXPECT_EQ(ParamStr(4), "");
-  EXPECT_EQ(ParamStr(9), "");
+  app::SetCommandLine({"vardeck", "a", "b", "", "c"});
+  EXPECT_EQ(app::ParamCount(), 2);
+  EXPECT_EQ(app::ParamStr(0), "vardeck");
+  EXPECT_EQ(app::ParamStr(2), "b");
+  EXPECT_EQ(app::ParamStr(4), "");
+  EXPECT_EQ(app::ParamStr(9), "");
 
-  SetCommandLine({"vardeck"});
-  EXPECT_EQ(ParamCount(), 0);
+  app::SetCommandLine({"vardeck"});
+  EXPECT_EQ(app::ParamCount(), 0);
 }
 
 TEST(ScanCmdToken, ScansOneTokenWithQuotesRemoved) {
@@ -82,12 +82,12 @@ TEST(ScanCmdToken, ScansOneTokenWithQuotesRemoved) {
   for (const auto& c : cases) {
     std::string token;
     size_t count = 99;
-    EXPECT_EQ(ScanCmdToken(c.source, &token, count), c.stop) << c.source;
+    EXPECT_EQ(app::ScanCmdToken(c.source, &token, count), c.stop) << c.source;
     EXPECT_EQ(token, c.token) << c.source;
     EXPECT_EQ(count, c.token.size()) << c.source;
 
     size_t counted = 99;
-    EXPECT_EQ(ScanCmdToken(c.source, nullptr, counted), c.stop) << c.source;
+    EXPECT_EQ(app::ScanCmdToken(c.source, nullptr, counted), c.stop) << c.source;
     EXPECT_EQ(counted, c.token.size()) << c.source;
   }
 }
@@ -109,7 +109,7 @@ TEST(SplitFirstToken, SkipsTheBlanksBehindTheTokenAndKeepsTheRestAsWritten) {
   };
   for (const auto& c : cases) {
     std::string first = "previous";
-    size_t rest = SplitFirstToken(c.text, first);
+    size_t rest = app::SplitFirstToken(c.text, first);
     EXPECT_EQ(first, c.first) << c.text;
     EXPECT_EQ(c.text.substr(rest), c.rest) << c.text;
   }
@@ -132,8 +132,8 @@ TEST(GetCommandLineTail, GivesTheArgumentsAsTypedAfterTheProgramPath) {
       {{"vardeck", "tab\there"}, "\"tab\there\""},
   };
   for (const auto& c : cases) {
-    SetCommandLine(c.arguments);
-    EXPECT_EQ(GetCommandLineTail(), c.tail) << JoinCommandLine(c.arguments);
+    app::SetCommandLine(c.arguments);
+    EXPECT_EQ(app::GetCommandLineTail(), c.tail) << app::JoinCommandLine(c.arguments);
   }
 }
 
@@ -150,18 +150,18 @@ TEST(IniFileNameFor, ReplacesTheExtensionOfTheProgramsFileNameOrAppendsOne) {
       {"/opt/vardeck/vardeck.", "/opt/vardeck/vardeck.ini"},
       {"/opt/vardeck/.vardeck", "/opt/vardeck/.vardeck.ini"},
   };
-  for (const auto& c : cases) EXPECT_EQ(IniFileNameFor(c.program), c.ini) << c.program;
+  for (const auto& c : cases) EXPECT_EQ(app::IniFileNameFor(c.program), c.ini) << c.program;
 }
 
 TEST(ShowUsage, ShowsTheUsageTextCaptionedVardeckWithTheInformationIcon) {
   testsupport::MessageBoxRecorder recorder;
-  ShowUsage();
+  app::ShowUsage();
 
   ASSERT_EQ(recorder.boxes.size(), 1u);
   EXPECT_EQ(recorder.boxes[0].caption, "Vardeck");
   EXPECT_EQ(recorder.boxes[0].flags, platform::MB_ICONINFORMATION);
-  EXPECT_EQ(recorder.boxes[0].text, UsageText());
+  EXPECT_EQ(recorder.boxes[0].text, app::UsageText());
 }
 
 }  // namespace
-}  // namespace app
+}  // namespace apptest

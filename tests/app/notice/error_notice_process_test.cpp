@@ -10,15 +10,15 @@
 #include "tests/app/support/notice_recorder.h"
 #include "tests/support/scratch_folder.h"
 
-namespace app {
+namespace apptest {
 namespace {
 
 TEST(ErrorNoticeProcess, StartsTheProgramWithTheSwitchAndTheTaskNameInItsFolder) {
   testsupport::ScratchFolder folder;
   apptest::NoticeRecorder recorder(folder.Path());
-  ProgramPath = recorder.ScriptPath();
+  app::ProgramPath = recorder.ScriptPath();
 
-  ASSERT_EQ(StartBackupErrorNotice("Nightly sales \"main\" db"), 0);
+  ASSERT_EQ(app::StartBackupErrorNotice("Nightly sales \"main\" db"), 0);
 
   auto record = recorder.WaitForRecord();
   ASSERT_TRUE(record);
@@ -29,9 +29,9 @@ TEST(ErrorNoticeProcess, StartsTheProgramWithTheSwitchAndTheTaskNameInItsFolder)
 
 TEST(ErrorNoticeProcess, AMissingProgramGivesTheSystemsErrorCode) {
   testsupport::ScratchFolder folder;
-  ProgramPath = (folder.Path() / "missing").string();
-  EXPECT_EQ(StartBackupErrorNotice("task"), ENOENT);
+  app::ProgramPath = (folder.Path() / "missing").string();
+  EXPECT_EQ(app::StartBackupErrorNotice("task"), ENOENT);
 }
 
 }  // namespace
-}  // namespace app
+}  // namespace apptest

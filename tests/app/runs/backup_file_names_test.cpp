@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-namespace app {
+namespace apptest {
 namespace {
 
 std::time_t LocalMoment(int year, int month, int day, int hour, int minute) {
@@ -18,10 +18,10 @@ std::time_t LocalMoment(int year, int month, int day, int hour, int minute) {
 }
 
 TEST(BackupFileNames, DateAndTimeHaveFixedDigitsWhateverTheLocale) {
-  EXPECT_EQ(BackupDateText(LocalMoment(2024, 1, 5, 2, 30)), "24.01.05");
-  EXPECT_EQ(BackupTimeText(LocalMoment(2024, 1, 5, 2, 30)), "0230");
-  EXPECT_EQ(BackupDateText(LocalMoment(2031, 12, 31, 23, 59)), "31.12.31");
-  EXPECT_EQ(BackupTimeText(LocalMoment(2031, 12, 31, 23, 59)), "2359");
+  EXPECT_EQ(app::BackupDateText(LocalMoment(2024, 1, 5, 2, 30)), "24.01.05");
+  EXPECT_EQ(app::BackupTimeText(LocalMoment(2024, 1, 5, 2, 30)), "0230");
+  EXPECT_EQ(app::BackupDateText(LocalMoment(2031, 12, 31, 23, 59)), "31.12.31");
+  EXPECT_EQ(app::BackupTimeText(LocalMoment(2031, 12, 31, 23, 59)), "2359");
 }
 
 TEST(BackupFileNames, TakeTheDatabasesFileNameWithTheRunsExtension) {
@@ -41,9 +41,9 @@ TEST(BackupFileNames, TakeTheDatabasesFileNameWithTheRunsExtension) {
   };
   std::time_t moment = LocalMoment(2024, 1, 5, 2, 30);
   for (const Case& c : cases)
-    EXPECT_EQ(BackupFileName(c.location, c.database, c.extension, moment), c.expected)
+    EXPECT_EQ(app::BackupFileName(c.location, c.database, c.extension, moment), c.expected)
         << c.database;
 }
 
 }  // namespace
-}  // namespace app
+}  // namespace apptest

@@ -9,7 +9,7 @@
 
 #include "tests/support/scratch_folder.h"
 
-namespace app {
+namespace apptest {
 namespace {
 
 std::string ReadFile(const std::string& path) {
@@ -21,20 +21,20 @@ std::string ReadFile(const std::string& path) {
 
 TEST(BackupLogFile, AppendsBehindWhatIsThereAndCreatesMissingFolders) {
   testsupport::ScratchFolder folder;
-  std::string path = BackupLogPath((folder.Path() / "a" / "b").string());
+  std::string path = app::BackupLogPath((folder.Path() / "a" / "b").string());
   EXPECT_EQ(path, (folder.Path() / "a" / "b" / "vardeck.log").string());
 
-  AppendToBackupLog(path, "\r\nfirst\r\n");
-  AppendToBackupLog(path, "\r\nsecond\r\n");
+  app::AppendToBackupLog(path, "\r\nfirst\r\n");
+  app::AppendToBackupLog(path, "\r\nsecond\r\n");
   EXPECT_EQ(ReadFile(path), "\r\nfirst\r\n\r\nsecond\r\n");
 }
 
 TEST(BackupLogFile, AFolderThatCannotBeMadeIsAnError) {
   testsupport::ScratchFolder folder;
   std::ofstream(folder.Path() / "plain-file") << "x";
-  std::string path = BackupLogPath((folder.Path() / "plain-file" / "repo").string());
-  EXPECT_THROW(AppendToBackupLog(path, "\r\n"), std::runtime_error);
+  std::string path = app::BackupLogPath((folder.Path() / "plain-file" / "repo").string());
+  EXPECT_THROW(app::AppendToBackupLog(path, "\r\n"), std::runtime_error);
 }
 
 }  // namespace
-}  // namespace app
+}  // namespace apptest

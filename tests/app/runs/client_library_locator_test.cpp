@@ -9,7 +9,7 @@
 
 #include "tests/support/scratch_folder.h"
 
-namespace app {
+namespace apptest {
 namespace {
 
 namespace fs = std::filesystem;
@@ -23,26 +23,26 @@ TEST(LocateClientLibrary, PrefersLibUnderTheServerRootThenTheRootItself) {
   testsupport::ScratchFolder folder;
   std::string root = folder.Path().string();
   ::setenv("FIREBIRD", root.c_str(), 1);
-  EXPECT_EQ(LocateClientLibrary(), "libfbclient.so.2");
+  EXPECT_EQ(app::LocateClientLibrary(), "libfbclient.so.2");
 
   Touch(folder.Path() / "libfbclient.so");
-  EXPECT_EQ(LocateClientLibrary(), root + "/libfbclient.so");
+  EXPECT_EQ(app::LocateClientLibrary(), root + "/libfbclient.so");
 
   Touch(folder.Path() / "lib" / "libfbclient.so");
-  EXPECT_EQ(LocateClientLibrary(), root + "/lib/libfbclient.so");
+  EXPECT_EQ(app::LocateClientLibrary(), root + "/lib/libfbclient.so");
 
   ::setenv("FIREBIRD", (root + "/").c_str(), 1);
-  EXPECT_EQ(LocateClientLibrary(), root + "/lib/libfbclient.so");
+  EXPECT_EQ(app::LocateClientLibrary(), root + "/lib/libfbclient.so");
   ::unsetenv("FIREBIRD");
 }
 
 TEST(LocateClientLibrary, WithoutAServerRootTheLoaderSearchesTheBareName) {
   if (fs::exists("/opt/firebird")) GTEST_SKIP() << "/opt/firebird exists on this machine";
   ::setenv("FIREBIRD", "", 1);
-  EXPECT_EQ(LocateClientLibrary(), "libfbclient.so.2");
+  EXPECT_EQ(app::LocateClientLibrary(), "libfbclient.so.2");
   ::unsetenv("FIREBIRD");
-  EXPECT_EQ(LocateClientLibrary(), "libfbclient.so.2");
+  EXPECT_EQ(app::LocateClientLibrary(), "libfbclient.so.2");
 }
 
 }  // namespace
-}  // namespace app
+}  // namespace apptest

@@ -32,8 +32,8 @@ namespace {
 namespace fs = std::filesystem;
 using testsupport::InstalledProgram;
 using testsupport::ProgramResult;
-using testblocks::OurBlock;
-using testblocks::Today;
+using apptest::OurBlock;
+using apptest::Today;
 using ::testing::ElementsAre;
 
 const std::string kOwnLines =
@@ -163,8 +163,8 @@ TEST_F(ScheduleCommandTest, SwitchesCreateShowAndDeleteTheTasksJobs) {
 }
 
 TEST_F(ScheduleCommandTest, AJobOfAnotherCopyIsTheTasksAndCreationLeavesItAlone) {
-  const std::string otherCopy = testblocks::HandMadeBlock("nightly.job", "/srv/other copy/", "vardeck", "DAILY");
-  const std::string otherProgram = testblocks::HandMadeBlock("Vardeck - Weekly.job", "/usr/bin/", "other", "Weekly");
+  const std::string otherCopy = apptest::HandMadeBlock("nightly.job", "/srv/other copy/", "vardeck", "DAILY");
+  const std::string otherProgram = apptest::HandMadeBlock("Vardeck - Weekly.job", "/usr/bin/", "other", "Weekly");
   user.Install(kOwnLines + otherCopy + otherProgram);
 
   RunQuietly({"/CREATESCHEDULE", "daily"});

@@ -32,8 +32,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-using testblocks::HandMadeBlock;
-using testblocks::Today;
+using apptest::HandMadeBlock;
+using apptest::Today;
 using ::testing::AnyOf;
 using ::testing::ElementsAre;
 using ::testing::Eq;
@@ -85,7 +85,7 @@ class ScheduledTaskTest : public ::testing::Test {
 
   // The block that CreateScheduledTask writes for a task of this program.
   std::string OurBlock(const std::string& task, const std::string& db, bool relaxed, const std::string& date) const {
-    return testblocks::OurBlock(folder.string() + "/", task, db, relaxed, date);
+    return apptest::OurBlock(folder.string() + "/", task, db, relaxed, date);
   }
 
   // Runs action with standard output captured; returns what it printed.

@@ -4,7 +4,7 @@
 #include <ctime>
 #include <string>
 
-namespace testblocks {
+namespace apptest {
 
 // Today's local date as the block's trigger line writes it.
 inline std::string Today() {
@@ -38,4 +38,4 @@ inline std::string HandMadeBlock(const std::string& name, const std::string& fol
          program + "' '" + parameters + "'\n# END Vardeck work item: " + name + "\n";
 }
 
-}  // namespace testblocks
+}  // namespace apptest

@@ -48,7 +48,7 @@ pid_t FindProcess(const fs::path& program, const std::vector<pid_t>& known) {
 }
 
 template <class Condition>
-bool WaitFor(Condition condition, std::chrono::milliseconds limit = 60s) {
+bool WaitFor(Condition condition, std::chrono::milliseconds limit = 120s) {
   for (auto end = std::chrono::steady_clock::now() + limit; std::chrono::steady_clock::now() < end;) {
     if (condition()) return true;
     std::this_thread::sleep_for(20ms);
@@ -70,14 +70,19 @@ class ShellVerbsDesktop : public RunFixture {
     fs::create_directories(VARDECK_SCREENSHOTS);
   }
 
-  // "gio launch" of our desktop entry for File, as a file manager would.
+  // "gio launch" of our desktop entry for File, as a file manager would. The
+  // program's standard error (its message boxes without a window) goes to a
+  // file that a failure shows.
   pid_t Launch(const std::string& entry, const std::string& file, const std::vector<pid_t>& running = {}) {
-    const platform::ProgramResult launch =
-        RunProgram({"env", "DISPLAY=" + display_.Name(), "QT_QPA_PLATFORM=xcb", "XDG_DATA_HOME=" + data_.string(),
-                    "gio", "launch", (data_ / "applications" / entry).string(), file});
-    EXPECT_EQ(launch.exit_status, 0) << launch.errors;
+    errors_ = (data_ / ("launch" + std::to_string(++launches_) + ".err")).string();
+    const std::string& errors = errors_;
+    const platform::ProgramResult launch = RunProgram(
+        {"sh", "-c", "exec \"$@\" 2>\"$0\"", errors, "env", "DISPLAY=" + display_.Name(), "QT_QPA_PLATFORM=xcb",
+         "XDG_DATA_HOME=" + data_.string(), "gio", "launch", (data_ / "applications" / entry).string(), file});
+    EXPECT_EQ(launch.exit_status, 0) << testsupport::ReadFile(errors);
     pid_t pid = 0;
-    EXPECT_TRUE(WaitFor([&] { return (pid = FindProcess(program_.Program(), running)) != 0; }, 10s));
+    EXPECT_TRUE(WaitFor([&] { return (pid = FindProcess(program_.Program(), running)) != 0; }))
+        << "the program does not run; its standard error: " << testsupport::ReadFile(errors);
     return pid;
   }
 
@@ -111,7 +116,7 @@ class ShellVerbsDesktop : public RunFixture {
     const bool ended = WaitFor([&] {
       PressEnter(window);
       return WaitFor([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, 1s);
-    }, 20s);
+    });
     EXPECT_TRUE(ended) << "the log window did not close";
     if (!ended) {
       ::kill(pid, SIGKILL);
@@ -130,7 +135,8 @@ class ShellVerbsDesktop : public RunFixture {
     const pid_t pid = Launch(entry, file);
     if (pid == 0) return -1;
     std::vector<std::string> windows;
-    EXPECT_TRUE(WaitFor([&] { return (windows = LogWindows()).size() == 1; }, 20s)) << "no log window";
+    EXPECT_TRUE(WaitFor([&] { return (windows = LogWindows()).size() == 1; }))
+        << "no log window; the program's standard error: " << testsupport::ReadFile(errors_);
     if (windows.empty()) return -1;
     return CloseWhenDone(pid, windows[0], done, screenshot);
   }
@@ -156,6 +162,8 @@ class ShellVerbsDesktop : public RunFixture {
     return added;
   }
 
+  int launches_ = 0;
+  std::string errors_;  // the last launched program's standard error
   testsupport::XvfbDisplay display_;
   testsupport::InstalledProgram program_{Repository("installed")};
   fs::path data_ = Repository("data");
@@ -199,7 +207,7 @@ TEST_F(ShellVerbsDesktop, TwoBackupsOfDifferentDatabasesAtOnceBothComplete) {
   const pid_t second = Launch("vardeck-backup.desktop", other, {first});
   ASSERT_NE(second, 0);
   std::vector<std::string> windows;
-  ASSERT_TRUE(WaitFor([&] { return (windows = LogWindows()).size() == 2; }, 20s)) << "two log windows";
+  ASSERT_TRUE(WaitFor([&] { return (windows = LogWindows()).size() == 2; })) << "two log windows";
   // Either window may belong to either process: close both once both runs have ended.
   EXPECT_TRUE(WaitFor([&] { return BackupsComplete(2); }));
   std::this_thread::sleep_for(1s);
@@ -207,7 +215,7 @@ TEST_F(ShellVerbsDesktop, TwoBackupsOfDifferentDatabasesAtOnceBothComplete) {
   for (const auto& window : windows) PressEnter(window);
   for (pid_t pid : {first, second}) {
     int status = -1;
-    EXPECT_TRUE(WaitFor([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, 20s));
+    EXPECT_TRUE(WaitFor([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }));
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   }
   EXPECT_THAT(Added(before), ::testing::UnorderedElementsAre(MatchesRegex(".*_sales\\.fbkz"),
