@@ -13,7 +13,9 @@
 #include "runtime/format_settings.h"
 #include "runtime/number_text.h"
 #include "runtime/utf_text.h"
+#include "sqllayer/blob/fib_blob_stream.h"
 #include "sqllayer/database/fib_sql_database.h"
+#include "sqllayer/database/fib_sql_transaction.h"
 #include "sqllayer/statement/fib_sql_query.h"
 #include "sqllayer/statement/fib_xsqlda.h"
 #include "sqllayer/statement/record_buffers.h"
@@ -316,7 +318,20 @@ std::string TFIBXSQLVAR::BlobText() {
     return text;
   }
   if (area_.IsParamArea()) return "(BLOB)";
-  dbclient::RaiseClientError(1);
+  TFIBBlobStream stream;
+  stream.SetMode(BlobStreamMode::ReadOnly);
+  TFIBSqlDatabase* database = Database();
+  if (database != nullptr && database->GetUseUtf8Conversion()) stream.SetCharSet(sql_var_->sqlscale & 0xFF);
+  TFIBSqlTransaction* transaction = query_ == nullptr ? nullptr : query_->GetTransaction();
+  stream.SetDatabase(database);
+  stream.SetTransaction(transaction);
+  if (query_ != nullptr && (query_->QueryOptions() & StartTransactionOnPrepare) != 0 && transaction != nullptr &&
+      !transaction->IsStarted()) {
+    transaction->StartTransaction();
+  }
+  stream.SetBlobID(AsQuad());
+  stream.SetBlobSubType(sql_var_->sqlsubtype);
+  return stream.AsString();
 }
 
 std::u16string TFIBXSQLVAR::AsWideString() {

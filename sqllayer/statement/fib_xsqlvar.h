@@ -15,7 +15,8 @@
 // descriptor ValueAssigned. Text and variants are converted for the type the
 // parameter should have (EffectiveSQLType), not for what earlier assignments
 // left in the record. Text longer than 32767 bytes is held on the client in
-// ValueStream as a blob value until the statement is executed.
+// ValueStream as a blob value until the statement is executed. Array values
+// go to the server at once, through the column's ColumnArray.
 #include <ibase.h>
 
 #include <cstdint>
@@ -27,6 +28,7 @@
 #include "runtime/date_time.h"
 #include "runtime/memory_stream.h"
 #include "runtime/variant.h"
+#include "sqllayer/array/fib_array.h"
 
 namespace sqllayer {
 
@@ -84,6 +86,9 @@ class TFIBXSQLVAR {
   void SetValueAssigned(bool assigned) { value_assigned_ = assigned; }
   runtime::TMemoryStream* ValueStream() const { return value_stream_.get(); }
   const std::u16string& WideText() const { return wide_text_; }
+  // The array object of an array column, made when the query prepares.
+  TpFIBArray* ColumnArray() const { return column_array_.get(); }
+  void SetColumnArray(std::unique_ptr<TpFIBArray> array) { column_array_ = std::move(array); }
 
   // Reads.
   bool IsNull();
@@ -129,6 +134,11 @@ class TFIBXSQLVAR {
   void SetAsVariant(const runtime::Variant& value);
   // ValueStream becomes a copy of the whole stream and the type blob.
   void LoadValueStream(runtime::TStream& stream);
+  // Client error 59 unless this is an array column with its ColumnArray.
+  void CheckArrayColumn() const;
+  // Writes the array as a new slice and stores the new identifier (type 540
+  // for the whole group).
+  void SetArrayValue(const runtime::Variant& value);
 
   // The type, subtype and scale a value is converted for.
   int32_t EffectiveSQLType();
@@ -176,6 +186,7 @@ class TFIBXSQLVAR {
   int32_t marker_end_ = 0;
   std::unique_ptr<runtime::TMemoryStream> value_stream_;
   std::u16string wide_text_;
+  std::unique_ptr<TpFIBArray> column_array_;
 };
 
 }  // namespace sqllayer

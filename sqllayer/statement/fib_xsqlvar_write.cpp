@@ -325,6 +325,20 @@ void TFIBXSQLVAR::LoadValueStream(runtime::TStream& stream) {
   sql_var_->sqltype = SQL_BLOB;
 }
 
+void TFIBXSQLVAR::CheckArrayColumn() const {
+  if (!IsArrayColumn() || !column_array_) {
+    dbclient::RaiseClientError(59, {RelationName(*sql_var_) + "." + RecordName(*sql_var_)});
+  }
+}
+
+void TFIBXSQLVAR::SetArrayValue(const runtime::Variant& value) {
+  CheckArrayColumn();
+  auto* id = reinterpret_cast<ISC_QUAD*>(sql_var_->sqldata);
+  column_array_->WriteSliceFromValue(value, id, query_->DatabaseHandleAddress(), query_->TransactionHandleAddress());
+  const ISC_QUAD written = *id;
+  SetAsQuad(written);
+}
+
 void TFIBXSQLVAR::SetAsVariant(const runtime::Variant& value) {
   using namespace runtime;
   TVarType kind = value.VarType();
@@ -341,13 +355,14 @@ void TFIBXSQLVAR::SetAsVariant(const runtime::Variant& value) {
   }
   if (value.IsArray()) {
     if (IsArrayColumn()) {
-      dbclient::RaiseClientError(59, {RelationName(*sql_var_) + "." + RecordName(*sql_var_)});
+      SetArrayValue(value);
+      return;
     }
     if (!IsBlobOrArray()) return;
     // Only a one-dimensional array of bytes is a blob's body; any other array
     // holds records or element layouts that no reader could take apart.
     const SafeArray* array = value.ArrayValue();
-    if (array->DimensionCount() != 1 || (kind & varTypeMask) != varByte) dbclient::RaiseClientError(33);
+    if (array->DimensionCount() != 1 || array->ElementType() != varByte) dbclient::RaiseClientError(33);
     TMemoryStream stream;
     dbclient::VariantArrayToStream(value, &stream);
     LoadValueStream(stream);
@@ -406,35 +421,32 @@ void TFIBXSQLVAR::SetAsVariant(const runtime::Variant& value) {
 
 void TFIBXSQLVAR::SetByReference(const runtime::Variant& value) {
   using namespace runtime;
-  const Variant referred = value.Dereference();
   switch (value.VarType() & varTypeMask) {
     case varSmallint:
     case varInteger:
     case varShortInt:
     case varByte:
     case varWord:
-      SetAsInteger(referred.ToInt32());
+      SetAsInteger(value.Dereference().ToInt32());
       return;
     case varLongWord:
-      SetAsInt64(referred.ToInt64());
+    case varInt64:
+      SetAsInt64(value.Dereference().ToInt64());
       return;
     case varSingle:
     case varDouble:
-      SetAsDouble(referred.ToDouble());
+      SetAsDouble(value.Dereference().ToDouble());
       return;
     case varCurrency:
-      SetAsCurrency(referred.ToCurrency());
+      SetAsCurrency(value.Dereference().ToCurrency());
       return;
     case varDate:
     case varOleStr:
     case varVariant:
-      SetAsVariant(referred);
+      SetAsVariant(value.Dereference());
       return;
     case varBoolean:
-      SetAsBoolean(referred.ToBoolean());
-      return;
-    case varInt64:
-      SetAsInt64(referred.ToInt64());
+      SetAsBoolean(value.Dereference().ToBoolean());
       return;
     default:
       dbclient::RaiseClientError(2);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "dbclient/fib_error.h"
 #include "runtime/format_settings.h"
@@ -80,6 +81,10 @@ TEST_F(ReadTest, EveryReadOfEveryColumn) {
   EXPECT_EQ(column("D").AsVariant().VarType(), runtime::varDouble);
   EXPECT_DOUBLE_EQ(column("F").AsFloat(), 1.5);
   EXPECT_EQ(column("DP").AsInt64(), 2);
+  const double huge = 1e19;
+  std::memcpy(column("DP").SqlVar()->sqldata, &huge, sizeof huge);
+  EXPECT_EQ(ClientErrorOf([&] { column("DP").AsInt64(); }), 33) << "outside 64 bits";
+  EXPECT_EQ(ClientErrorOf([&] { column("DP").AsInteger(); }), 33);
   EXPECT_EQ(column("S").AsVariant().VarType(), runtime::varInteger);
 
   TFIBXSQLVAR& tm = column("TM");
@@ -154,6 +159,27 @@ TEST_F(ReadTest, ArraysBlobsAndQuads) {
   EXPECT_EQ(ClientErrorOf([&] { ai.AsString(); }), 33);
   EXPECT_EQ(ClientErrorOf([&] { ai.AsVariant(); }), 33);
   EXPECT_EQ(ai.AsQuad().gds_quad_low, id.gds_quad_low);
+  session.Rollback();
+}
+
+TEST_F(ReadTest, BlobsReadAsTheirText) {
+  SqlTestSession session(Database(), "UTF8");
+  session.ExecuteImmediate("UPDATE T SET BL = ?, BB = ? WHERE ID = 2",
+                           {session.CreateBlob("\xD0\x96 text", 3), session.CreateBlob(std::string("\0\1", 2))});
+  BoundQuery query(session);
+  Describe(*query, "SELECT BL, BB FROM T WHERE ID = 2");
+  Execute(*query);
+  ASSERT_TRUE(Fetch(*query));
+  EXPECT_EQ(query->ColumnByName("BL").AsString(), "\xD0\x96 text");
+  EXPECT_EQ(query->ColumnByName("BB").AsString(), std::string("\0\1", 2));
+  EXPECT_EQ(query->ColumnByName("BL").AsVariant().VarType(), runtime::varString);
+  // A blob that cannot be read says why instead of showing a placeholder.
+  const ISC_QUAD bogus{1, 1};
+  std::memcpy(query->ColumnByName("BB").SqlVar()->sqldata, &bogus, sizeof bogus);
+  EXPECT_THROW(query->ColumnByName("BB").AsString(), dbclient::EFIBInterBaseError);
+
+  Describe(*query, "UPDATE T SET BL = ? WHERE ID = 2", {"P"});
+  EXPECT_EQ(query->ServerParams().Var(0).AsString(), "(BLOB)") << "no blob value on the client yet";
   session.Rollback();
 }
 

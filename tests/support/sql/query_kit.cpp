@@ -1,8 +1,11 @@
 #include "tests/support/sql/query_kit.h"
 
 #include <algorithm>
+#include <cstring>
+#include <memory>
 
 #include "dbclient/status_vector.h"
+#include "sqllayer/array/fib_array.h"
 #include "sqllayer/database/fib_sql_database.h"
 #include "sqllayer/statement/fib_xsqlda.h"
 #include "sqllayer/statement/fib_xsqlvar.h"
@@ -94,6 +97,15 @@ void Describe(TFIBSqlQuery& query, const std::string& sql, const std::vector<std
   }
   columns.Initialize();
   query.ServerParams().Initialize();
+  for (int32_t i = 0; i < columns.Count(); ++i) {
+    sqllayer::TFIBXSQLVAR& column = columns.Var(i);
+    if (!column.IsArrayColumn()) continue;
+    const XSQLVAR& record = *column.SqlVar();
+    column.SetColumnArray(std::make_unique<sqllayer::TpFIBArray>(
+        Library(query), column.SqlVar(), query.DatabaseHandleAddress(), query.TransactionHandleAddress(),
+        std::string(record.relname, strnlen(record.relname, sizeof record.relname)),
+        std::string(record.sqlname, strnlen(record.sqlname, sizeof record.sqlname))));
+  }
   query.SetPrepared(true);
   query.SetRecordCount(0);
 }
