@@ -12,7 +12,9 @@
 // Prints the minimum and median of each time and of each round's ratio.
 //
 // Needs the server of scripts/firebird (127.0.0.1, SYSDBA / masterkey).
-//   backup_run_bench [MB, default 200] [rounds, default 5] [folder, default the temp folder]
+//   backup_run_bench [database file | MB of a new one, default 200] [rounds, default 5]
+//                    [folder, default the temp folder]
+// A database that it is given it leaves as it is; one that it creates it drops.
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -79,19 +81,23 @@ struct Pair {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int megabytes = argc > 1 ? std::max(1, std::atoi(argv[1])) : 200;
+  const std::string source = argc > 1 ? argv[1] : "200";
+  const bool given = fs::is_regular_file(source);
   const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
   std::string folder = ((argc > 3 ? fs::path(argv[3]) : fs::temp_directory_path()) / "backup-bench-XXXXXX").string();
   if (!::mkdtemp(folder.data())) return 1;
   ::chmod(folder.c_str(), 0777);  // the server writes the database as its own user
-  const std::string database = folder + "/bench.fdb";
+  const std::string database = given ? source : folder + "/bench.fdb";
   const std::string cores = std::to_string(platform::UsableProcessorCount());
   app::IniFileName = folder + "/bench.ini";
 
-  std::printf("Creating a database of %d MB...\n", megabytes);
-  std::fflush(stdout);
-  bench::CreateSampleDatabase(folder, database, megabytes);
-  std::printf("Database: %.0f MB at pages of 16 KiB, %s usable cores\n",
+  if (!given) {
+    const int megabytes = std::max(1, std::atoi(source.c_str()));
+    std::printf("Creating a database of %d MB...\n", megabytes);
+    std::fflush(stdout);
+    bench::CreateSampleDatabase(folder, database, megabytes);
+  }
+  std::printf("Database: %.0f MB, %s usable cores\n",
               static_cast<double>(fs::file_size(database)) / 1e6, cores.c_str());
 
   app::TBackupTaskSettings task;
@@ -161,7 +167,7 @@ int main(int argc, char** argv) {
                 pair.goal.c_str());
   }
 
-  bench::DropDatabase(folder, database);
+  if (!given) bench::DropDatabase(folder, database);
   fs::remove_all(folder);
   return 0;
 }

@@ -95,11 +95,25 @@ bool UpdateEachArrayElement(runtime::Variant& array, const TArrayUpdateRoutine& 
   ResetArrayIndex(array);
   runtime::Variant new_value;
   bool continue_walk = true;
+  runtime::SafeArray& elements = *ArrayStorageOf(array);
+  const bool of_variants = elements.ElementType() == runtime::varVariant;
   do {
-    const runtime::Variant element = storage.GetElement(UsedIndex(storage));
     continue_walk = true;
-    routine(element, ArrayIndex, new_value, continue_walk);
-    if (continue_walk) PutArrayElement(array, new_value, UsedIndex(storage));
+    if (of_variants) {
+      // The element is handed over in place; the routine only reads it.
+      runtime::Variant& element = elements.VariantAt(UsedIndex(storage));
+      routine(element, ArrayIndex, new_value, continue_walk);
+      if (!continue_walk) break;
+      if (new_value.VarType() == runtime::varString) {
+        StringToWideVariant(element, new_value);
+      } else {
+        element = new_value;
+      }
+    } else {
+      const runtime::Variant element = storage.GetElement(UsedIndex(storage));
+      routine(element, ArrayIndex, new_value, continue_walk);
+      if (continue_walk) PutArrayElement(array, new_value, UsedIndex(storage));
+    }
   } while (continue_walk && NextArrayIndex(array));
   return continue_walk;
 }

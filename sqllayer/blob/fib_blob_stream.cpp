@@ -11,7 +11,6 @@
 #include "dbclient/fib_error.h"
 #include "dbclient/status_vector.h"
 #include "runtime/file_stream.h"
-#include "runtime/memory_stream.h"
 #include "runtime/utf_text.h"
 #include "sqllayer/blob/blob_routines.h"
 #include "sqllayer/blob/swap_file_lock.h"
@@ -255,7 +254,10 @@ void TFIBBlobStream::ReadBlobInfo() {
 
 bool TFIBBlobStream::LoadFromSwap() {
   TBlobSwapSettings& settings = database_->BlobSwapSettings();
-  if (database_->IsDesigning() || !settings.Enabled() || settings.GetSwapDirectory().empty()) return false;
+  if (database_->IsDesigning() || !settings.Enabled() || settings.GetSwapDirectory().empty() ||
+      table_name_.empty()) {
+    return false;
+  }
   swap_probe_name_ = SwapFileName(false);
   bool can_load = true;
   TBlobSwapEvents& events = database_->BlobSwapEvents();

@@ -122,6 +122,9 @@ class TFIBSqlDatabase : public runtime::TComponent {
   runtime::TWorkerHolder* WorkerHolder() const { return worker_holder_; }
   void SetWorkerHolder(runtime::TWorkerHolder* holder) { worker_holder_ = holder; }
   uint16_t SQLDialect() const { return sql_dialect_; }
+  // Names looked up without quotes are upper-cased (true by default).
+  bool UpperCaseNames() const { return upper_case_names_; }
+  void SetUpperCaseNames(bool upper) { upper_case_names_ = upper; }
   void SetSQLDialect(uint16_t dialect) { sql_dialect_ = dialect; }
   int32_t ShutdownMark() const { return shutdown_mark_; }
 
@@ -149,6 +152,7 @@ class TFIBSqlDatabase : public runtime::TComponent {
   isc_db_handle db_handle_ = 0;
   runtime::TWorkerHolder* worker_holder_ = nullptr;
   uint16_t sql_dialect_ = 3;
+  bool upper_case_names_ = true;
   TConnectParams connect_params_;
   int32_t shutdown_mark_ = 0;
   TBlobFilterList* blob_filters_ = nullptr;

@@ -102,12 +102,12 @@ TEST(OverlappedDecompression, ReadsPigzAndSingleStreamsAlike) {
   for (const Sample& sample : Samples()) {
     SCOPED_TRACE(sample.label);
     WriteFile(plain, sample.bytes);
-    for (const char* peer : {"pigz -z -6 -p4 -b 64", "pigz -z -9 -p1", "python3 -c \"import sys, zlib; "
+    for (const char* peer : {"pigz -z -6 -p4 -b 64 -c", "pigz -z -9 -p1 -c",
+                             "python3 -c \"import sys, zlib; "
                              "sys.stdout.buffer.write(zlib.compress(sys.stdin.buffer.read(), 6))\" <"}) {
       SCOPED_TRACE(peer);
       const fs::path stream = scratch.Path() / "peer.zz";
-      ASSERT_TRUE(Shell(std::string(peer) + (std::string(peer).starts_with("pigz") ? " -c '" : " '") + plain.string() +
-                        "' > '" + stream.string() + "'"));
+      ASSERT_TRUE(Shell(std::string(peer) + " '" + plain.string() + "' > '" + stream.string() + "'"));
       Decompress(stream, scratch.Path() / "our.out");
       EXPECT_TRUE(ReadFile(scratch.Path() / "our.out") == sample.bytes);
     }

@@ -12,6 +12,7 @@
 #include "dbclient/fib_error.h"
 #include "runtime/date_time.h"
 #include "sqllayer/array/fib_array.h"
+#include "sqllayer/array/slice_conversion.h"
 #include "sqllayer/array/variant_array_walk.h"
 #include "tests/support/firebird_server.h"
 #include "tests/support/scratch_folder.h"
@@ -291,6 +292,25 @@ TEST_F(ArraySliceTest, FieldsTakeTheirNewIdentifierAndReadTheirSlice) {
   // A column of fewer than 8 bytes still gives the identifier its room.
   FieldData null_field(4);
   EXPECT_EQ(ArrayOf("AB").ReadFieldArrayId(null_field), std::vector<char>(8, '\0'));
+}
+
+TEST_F(ArraySliceTest, ADateTheCalendarRejectsReadsAsEmpty) {
+  // Day 51544 is 1 January 2000; day 3,000,000 lies in the year 10071.
+  std::string slice = Bytes<int32_t>({51544, 3000000});
+  slice += '\0';
+  TpFIBArray adt = ArrayOf("ADT");
+  TSliceConversionState& state = SliceConversionState;
+  state = TSliceConversionState{};
+  state.Start = slice.data();
+  state.Kind = adt.ElementKind();
+  state.Descriptor = adt.ArrayDescriptor();
+  state.ClientLibrary = &session_->Database().GetClientLibrary();
+  Variant value;
+  const TArrayBounds bounds{1, 2};
+  CreateVariantArray({&bounds, 1}, runtime::varVariant, 1, value);
+  UpdateEachArrayElement(value, DecodeSliceElement);
+  EXPECT_DOUBLE_EQ(At(value, {1}).ToDateTime(), runtime::EncodeDate(2000, 1, 1));
+  EXPECT_TRUE(At(value, {2}).IsEmpty());
 }
 
 TEST_F(ArraySliceTest, TwoThreadsConvertSlicesAtOnce) {

@@ -265,6 +265,20 @@ TEST_F(BlobStreamTest, TheFirstChangeStartsAFreshBodyAndKeepsTheLoadedOneAside) 
   EXPECT_EQ(stream->AsString(), "new body");
 }
 
+TEST_F(BlobStreamTest, AFailedCloseAfterLoadingIsReported) {
+  sqltest::RecordingClient recording;
+  SqlTestSession session(sqltest::CreateDatabase(folder_.Path() / "f.fdb"), "", sqltest::RecordingClient::Path());
+  auto stream = StreamOf(session, session.CreateBlob("body"));
+  recording.FailCall("isc_close_blob", {isc_arg_gds, isc_bad_segstr_handle, isc_arg_end});
+  try {
+    stream->AsString();
+    ADD_FAILURE() << "no error";
+  } catch (const dbclient::EFIBInterBaseError& error) {
+    EXPECT_EQ(error.ServerErrorCode(), isc_bad_segstr_handle);
+    EXPECT_EQ(error.Raiser(), &session.Transaction());
+  }
+}
+
 TEST_F(BlobStreamTest, StreamsLeaveTheirListByMovingTheLastIntoTheirPlace) {
   TBlobStreamList list;
   auto a = std::make_unique<TFIBBlobStream>(1, &list, "T", "A");

@@ -1,0 +1,139 @@
+#pragma once
+// TFIBSqlQuery: the statement component. It owns the SQL text, the three
+// descriptor areas (Columns, UserParams, ServerParams) and the client's
+// statement handle, and reaches the database and transaction through its
+// Binding.
+//
+// Every client call made for the query is followed by CheckStatementCall.
+// Close ends an open cursor and clears the cursor flags however the close
+// call ends; FreeHandle drops the statement and always ends unprepared, an
+// error of the drop being raised after the state was cleared. Opening a
+// cursor, fetching and executing lie outside the query: callers set the
+// cursor flags, RecordCount and the statement handle through the setters.
+#include <ibase.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "runtime/component.h"
+#include "runtime/string_list.h"
+#include "sqllayer/statement/fib_sql_binding.h"
+#include "sqllayer/text/sql_text_scanner.h"
+
+namespace sqllayer {
+
+class TFIBSqlDatabase;
+class TFIBSqlTransaction;
+class TFIBXSQLDA;
+class TFIBXSQLVAR;
+
+// Members of QueryOptions.
+using TQueryOptions = uint8_t;
+inline constexpr TQueryOptions StartTransactionOnPrepare = 1;
+inline constexpr TQueryOptions TrimCharValues = 4;
+inline constexpr TQueryOptions NoIsNullSubstitution = 8;
+inline constexpr TQueryOptions FreeHandleOnClose = 16;
+
+// Members of QueryState.
+using TQueryState = uint8_t;
+inline constexpr TQueryState Preparing = 1;
+inline constexpr TQueryState NullCheckInPrepare = 2;
+
+// Statement types the query tests (isc_info_sql_stmt_*).
+inline constexpr uint8_t kStatementSelect = 1;
+inline constexpr uint8_t kStatementExecProcedure = 8;
+inline constexpr uint8_t kStatementSelectForUpdate = 12;
+
+class TFIBSqlQuery : public runtime::TComponent {
+ public:
+  explicit TFIBSqlQuery(runtime::TComponent* owner = nullptr);
+  // Drops the statement; errors are dropped.
+  ~TFIBSqlQuery() override;
+
+  // The check after every client call: restores the default floating-point
+  // control, hands the status to the transaction's check (not raising), and
+  // with `raise` raises the status-vector error for a status above 0, the
+  // query as raiser. Returns the status.
+  ISC_STATUS CheckStatementCall(ISC_STATUS status, bool raise);
+  void Close();
+  void FreeHandle();
+
+  TFIBXSQLDA& GetColumns() { return *columns_; }
+  TFIBXSQLDA& UserParams() { return *user_params_; }
+  TFIBXSQLDA& ServerParams() { return *server_params_; }
+  // The column of that name; client error 41 when none.
+  TFIBXSQLVAR& ColumnByName(const std::string& name);
+
+  TFIBSqlBinding& Binding() { return binding_; }
+  TFIBSqlDatabase* GetDatabase() const { return binding_.Database(); }
+  void SetDatabase(TFIBSqlDatabase* database) { binding_.SetDatabase(database); }
+  TFIBSqlTransaction* GetTransaction() const { return binding_.Transaction(); }
+  void SetTransaction(TFIBSqlTransaction* transaction) { binding_.SetTransaction(transaction); }
+  isc_db_handle* DatabaseHandleAddress() { return binding_.DatabaseHandleAddress(); }
+  isc_tr_handle* TransactionHandleAddress() { return binding_.TransactionHandleAddress(); }
+
+  isc_stmt_handle StatementHandle() const { return statement_handle_; }
+  isc_stmt_handle* StatementHandleAddress() { return &statement_handle_; }
+  int32_t GetRecordCount() const { return record_count_; }
+  void SetRecordCount(int32_t count) { record_count_ = count; }
+  TStatementKind GetStatementKind() const { return scanner_.StatementKind(); }
+  TSqlTextScanner& Scanner() { return scanner_; }
+
+  bool Bof() const { return bof_; }
+  void SetBof(bool bof) { bof_ = bof; }
+  bool Eof() const { return eof_; }
+  void SetEof(bool eof) { eof_ = eof; }
+  bool CursorOpen() const { return cursor_open_; }
+  void SetCursorOpen(bool open) { cursor_open_ = open; }
+  bool CursorMark() const { return cursor_mark_; }
+  void SetCursorMark(bool mark) { cursor_mark_ = mark; }
+  bool Prepared() const { return prepared_; }
+  void SetPrepared(bool prepared) { prepared_ = prepared; }
+  uint8_t StatementType() const { return statement_type_; }
+  void SetStatementType(uint8_t type) { statement_type_ = type; }
+
+  TQueryOptions QueryOptions() const { return query_options_; }
+  void SetQueryOptions(TQueryOptions options) { query_options_ = options; }
+  TQueryState QueryState() const { return query_state_; }
+  void SetQueryState(TQueryState state) { query_state_ = state; }
+  bool ParamsStale() const { return params_stale_; }
+  void SetParamsStale(bool stale) { params_stale_ = stale; }
+
+  runtime::TStringList& SQL() { return sql_; }
+  bool ParamCheck() const { return param_check_; }
+  void SetParamCheck(bool check) { param_check_ = check; }
+  const std::string& StatementText() const { return statement_text_; }
+  void SetStatementText(std::string text) { statement_text_ = std::move(text); }
+  char MacroPrefix() const { return macro_prefix_; }
+  void SetMacroPrefix(char prefix) { macro_prefix_ = prefix; }
+  runtime::TStringList& MacroParamNames() { return macro_param_names_; }
+  const std::string& CursorName() const { return cursor_name_; }
+  void SetCursorName(std::string name) { cursor_name_ = std::move(name); }
+
+ private:
+  TSqlTextScanner scanner_;
+  TFIBSqlBinding binding_;
+  bool bof_ = false;
+  bool eof_ = false;
+  bool cursor_open_ = false;
+  bool prepared_ = false;
+  int32_t record_count_ = 0;
+  isc_stmt_handle statement_handle_ = 0;
+  runtime::TStringList sql_;
+  bool param_check_ = true;
+  std::string statement_text_;
+  std::unique_ptr<TFIBXSQLDA> server_params_;
+  std::unique_ptr<TFIBXSQLDA> columns_;
+  uint8_t statement_type_ = 0;
+  std::unique_ptr<TFIBXSQLDA> user_params_;
+  bool cursor_mark_ = false;
+  char macro_prefix_ = '@';
+  TQueryOptions query_options_ = 0;
+  runtime::TStringList macro_param_names_;
+  bool params_stale_ = false;
+  TQueryState query_state_ = 0;
+  std::string cursor_name_;
+};
+
+}  // namespace sqllayer

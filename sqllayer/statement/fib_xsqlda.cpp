@@ -1,0 +1,185 @@
+#include "sqllayer/statement/fib_xsqlda.h"
+
+#include <algorithm>
+#include <any>
+#include <cstddef>
+#include <cstring>
+
+#include "dbclient/fib_error.h"
+#include "dbclient/text/needs_quoting.h"
+#include "dbclient/text/text_pieces.h"
+#include "sqllayer/database/fib_sql_database.h"
+#include "sqllayer/statement/fib_sql_query.h"
+#include "sqllayer/statement/fib_xsqlvar.h"
+#include "sqllayer/statement/record_buffers.h"
+
+namespace sqllayer {
+
+namespace {
+
+constexpr std::size_t kNameSize = sizeof(XSQLVAR::aliasname);
+// Firebird 3 describes "? IS NULL" with this type; it carries no value.
+constexpr int kSqlNull = 32766;
+
+std::string NameField(const char* field, ISC_SHORT length) {
+  const std::size_t limit = std::min<std::size_t>(kNameSize, static_cast<std::size_t>(std::max<ISC_SHORT>(length, 0)));
+  return std::string(field, strnlen(field, limit));
+}
+
+void StoreAlias(XSQLVAR& record, const std::string& name) {
+  const std::size_t length = std::min(name.size(), kNameSize);
+  std::memset(record.aliasname, 0, kNameSize);
+  std::memcpy(record.aliasname, name.data(), length);
+  record.aliasname_length = static_cast<ISC_SHORT>(length);
+}
+
+int32_t IndexObject(const runtime::TStringList& list, std::size_t entry) {
+  return std::any_cast<int32_t>(list.Objects(entry));
+}
+
+}  // namespace
+
+TFIBXSQLDA::TFIBXSQLDA(bool is_param_area) : is_param_area_(is_param_area) {
+  for (runtime::TStringList* list : {&names_, &same_names_, &name_cache_}) list->SetSorted(true);
+  names_.SetDuplicates(runtime::TDuplicates::dupAccept);
+  same_names_.SetDuplicates(runtime::TDuplicates::dupAccept);
+  name_cache_.SetDuplicates(runtime::TDuplicates::dupIgnore);
+}
+
+TFIBXSQLDA::~TFIBXSQLDA() {
+  if (!buffer_) return;
+  for (int32_t i = 0; i < capacity_; ++i) FreeRecordBuffers(AsXSQLDA()->sqlvar[i]);
+}
+
+uint32_t(TFIBXSQLDA::XSQLDA_LENGTH)(int32_t n) {
+  return static_cast<uint32_t>(offsetof(XSQLDA, sqlvar) + static_cast<std::size_t>(n) * sizeof(XSQLVAR));
+}
+
+void TFIBXSQLDA::SetCount(int32_t count) {
+  names_.Clear();
+  same_names_.Clear();
+  name_cache_.Clear();
+  count_ = count;
+  if (count > capacity_) {
+    dbclient::GrowBuffer(buffer_, capacity_ == 0 ? 0 : (XSQLDA_LENGTH)(capacity_), (XSQLDA_LENGTH)(count));
+    AsXSQLDA()->version = SQLDA_VERSION1;
+    vars_.reserve(static_cast<std::size_t>(count));
+    for (int32_t i = capacity_; i < count; ++i) {
+      vars_.push_back(std::make_unique<TFIBXSQLVAR>(*this));
+      vars_.back()->SetQuery(query_);
+    }
+    for (int32_t i = 0; i < count; ++i) vars_[static_cast<std::size_t>(i)]->SetSqlVar(&AsXSQLDA()->sqlvar[i]);
+    capacity_ = count;
+  }
+  if (capacity_ > 0) {
+    AsXSQLDA()->sqln = static_cast<ISC_SHORT>(count);
+    AsXSQLDA()->sqld = static_cast<ISC_SHORT>(count);
+  }
+}
+
+TFIBXSQLVAR& TFIBXSQLDA::Var(int32_t index) {
+  if (index < 0 || index >= count_) dbclient::RaiseClientError(23);
+  return *vars_[static_cast<std::size_t>(index)];
+}
+
+void TFIBXSQLDA::AddName(const std::string& name, int32_t index, bool as_is) {
+  const std::string key = as_is ? name : dbclient::AsciiUpperCase(name);
+  if (is_param_area_) {
+    std::size_t entry = 0;
+    if (same_names_.Find(key, entry)) {
+      same_names_.AddObject(key, index);
+    } else if (names_.Find(key, entry)) {
+      const int32_t first = IndexObject(names_, entry);
+      same_names_.AddObject(key, index);
+      same_names_.AddObject(key, first);
+    }
+  }
+  names_.AddObject(key, index);
+  TFIBXSQLVAR& var = *vars_.at(static_cast<std::size_t>(index));
+  var.SetName(key);
+  var.SetIndex(index);
+}
+
+std::string TFIBXSQLDA::SearchName(const std::string& name) const {
+  if (!name.empty() && name.front() == '"') return name.size() < 2 ? std::string() : name.substr(1, name.size() - 2);
+  const TFIBSqlDatabase* database = query_ == nullptr ? nullptr : query_->GetDatabase();
+  if (database == nullptr || database->SQLDialect() == 1) return dbclient::AsciiUpperCase(name);
+  if (database->UpperCaseNames() && !dbclient::NeedsQuoting(name)) return dbclient::AsciiUpperCase(name);
+  return name;
+}
+
+TFIBXSQLVAR* TFIBXSQLDA::FindByName(const std::string& name) {
+  std::size_t entry = 0;
+  if (name_cache_.Find(name, entry)) return std::any_cast<TFIBXSQLVAR*>(name_cache_.Objects(entry));
+  TFIBXSQLVAR* found = nullptr;
+  if (names_.Find(SearchName(name), entry)) found = &Var(IndexObject(names_, entry));
+  if (found == nullptr) {
+    if (query_ != nullptr && this == &query_->UserParams()) return query_->ServerParams().FindByName(name);
+    return nullptr;
+  }
+  name_cache_.AddObject(name, found);
+  return found;
+}
+
+std::string TFIBXSQLDA::UniqueColumnName(const std::string& name) {
+  for (int k = 1;; ++k) {
+    const std::string suffix = std::to_string(k);
+    const std::string candidate = name.substr(0, kNameSize - suffix.size()) + suffix;
+    if (FindByName(candidate) == nullptr) return candidate;
+  }
+}
+
+void TFIBXSQLDA::Initialize() {
+  const bool unnamed = names_.Count() == 0;
+  if (!buffer_) return;
+  int32_t unnamed_counter = 0;
+  for (int32_t i = 0; i < count_; ++i) {
+    TFIBXSQLVAR& var = *vars_[static_cast<std::size_t>(i)];
+    XSQLVAR& record = AsXSQLDA()->sqlvar[i];
+    const int type = record.sqltype & ~1;
+    var.RecordDescription();
+    if (unnamed) {
+      // The system's 8-bit code page is UTF-8, so a UTF-8 alias needs no
+      // conversion.
+      std::string name = NameField(record.aliasname, record.aliasname_length);
+      if (name.empty()) {
+        name = "F_" + std::to_string(++unnamed_counter);
+        StoreAlias(record, name);
+      } else if (FindByName(name) != nullptr) {
+        name = UniqueColumnName(name);
+        StoreAlias(record, name);
+      }
+      AddName(name, i, true);
+    }
+    uint32_t size = 0;
+    switch (type) {
+      case SQL_VARYING:
+        size = static_cast<uint32_t>(record.sqllen) + 2;
+        break;
+      case SQL_TEXT:
+        size = record.sqllen == 0 ? 1 : static_cast<uint32_t>(record.sqllen);
+        break;
+      case SQL_DOUBLE: case SQL_FLOAT: case SQL_LONG: case SQL_SHORT: case SQL_TIMESTAMP: case SQL_BLOB:
+      case SQL_D_FLOAT: case SQL_ARRAY: case SQL_QUAD: case SQL_TYPE_TIME: case SQL_TYPE_DATE: case SQL_INT64:
+      case 590: case SQL_BOOLEAN:
+        size = static_cast<uint32_t>(record.sqllen);
+        break;
+      case kSqlNull:
+        size = 1;
+        break;
+      case 0:
+        if (query_ != nullptr && this == &query_->UserParams()) break;
+        dbclient::RaiseClientError(30, {type});
+      default:
+        dbclient::RaiseClientError(30, {type});
+    }
+    if (type != 0) ResizeRecordData(record, size);
+    if ((record.sqltype & 1) != 0) {
+      SetRecordIndicator(record, 0);
+    } else {
+      FreeRecordIndicator(record);
+    }
+  }
+}
+
+}  // namespace sqllayer
