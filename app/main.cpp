@@ -19,6 +19,7 @@
 #include "app/common/app_globals.h"
 #include "app/common/app_message.h"
 #include "app/tasks/task_settings.h"
+#include "app/ui/qt_presenters.h"
 #include "app/ui/shell_run_window.h"
 #include "app/ui/window_mode.h"
 #include "app/ui/window_presenters.h"
@@ -51,6 +52,9 @@ int main(int argc, char** argv) {
   if ((parameters == 0 && !app::IsElevated) || (parameters == 1 && app::IsElevated))
     ui::RunMainWindow();
   else {
+    // With a display the commands' boxes are windows; without one (cron)
+    // they stay on standard error.
+    ui::InstallQtPresenters();
     ui::InstallShellRunWindow();
     app::ProcessCommandLine();
   }

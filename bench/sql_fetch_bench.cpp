@@ -172,9 +172,15 @@ int main(int argc, char** argv) {
     session.Commit();
     std::printf("%ld rows, %d rounds, %ld cores\n", rows, rounds, sysconf(_SC_NPROCESSORS_ONLN));
     for (int round = 0; round < rounds; ++round) {
-      double raw_sum = 0, layer_sum = 0;
-      const double raw = RawFetch(session, raw_sum);
-      const double layer = LayerFetch(session, layer_sum);
+      // The sides take turns going first, so that both meet the same load.
+      double raw_sum = 0, layer_sum = 0, raw = 0, layer = 0;
+      if (round % 2 == 0) {
+        raw = RawFetch(session, raw_sum);
+        layer = LayerFetch(session, layer_sum);
+      } else {
+        layer = LayerFetch(session, layer_sum);
+        raw = RawFetch(session, raw_sum);
+      }
       if (std::fabs(raw_sum - layer_sum) > 1e-6 * std::fabs(raw_sum)) {
         std::fprintf(stderr, "checksums differ: %.6f %.6f\n", raw_sum, layer_sum);
         return 1;
@@ -190,6 +196,8 @@ int main(int argc, char** argv) {
     AreaTimes(3000, initialize_large, find_large);
     initialize_ratios.push_back(initialize_large / initialize_small);
     find_ratios.push_back(find_large / find_small);
+    std::printf("areas round %d: Initialize %.3f / %.3f ms, FindByName %.3f / %.3f ms (300 / 3000 columns)\n",
+                round + 1, initialize_small * 1e3, initialize_large * 1e3, find_small * 1e3, find_large * 1e3);
   }
   Report("fetch", fetch_ratios, ">= 0.9");
   Report("Initialize", initialize_ratios, "<= 12");

@@ -65,6 +65,10 @@ int MessageBox(const std::string& caption, const std::string& text, uint32_t fla
     presenter = Presenter();
   }
   if (presenter) return presenter(caption, text, flags);
+  return ConsoleMessageBox(caption, text, flags);
+}
+
+int ConsoleMessageBox(const std::string& caption, const std::string& text, uint32_t flags) {
   std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
   const std::vector<Button> buttons = ButtonsOf(flags);
   if (buttons.size() == 1) return buttons.front().id;
@@ -83,10 +87,13 @@ void MessageBeep() {
     std::lock_guard<std::mutex> guard(presenter_lock);
     beeper = Beeper();
   }
-  if (beeper) {
+  if (beeper)
     beeper();
-    return;
-  }
+  else
+    ConsoleBeep();
+}
+
+void ConsoleBeep() {
   if (::isatty(STDERR_FILENO)) {
     static const char bell = '\a';
     [[maybe_unused]] auto written = ::write(STDERR_FILENO, &bell, 1);

@@ -33,6 +33,9 @@ using MessageBoxPresenter =
 // Shows a box with the given caption, text and flags; returns the answer.
 int MessageBox(const std::string& caption, const std::string& text, uint32_t flags);
 
+// The console form of a box, as MessageBox shows it without a presenter.
+int ConsoleMessageBox(const std::string& caption, const std::string& text, uint32_t flags);
+
 // Installs the presenter that draws boxes (the window layer's, or a test's);
 // an empty presenter restores the console form.
 void SetMessageBoxPresenter(MessageBoxPresenter presenter);
@@ -44,5 +47,8 @@ void MessageBeep();
 // Installs what sounds the beep; an empty function restores the terminal's.
 using BeepPresenter = std::function<void()>;
 void SetBeepPresenter(BeepPresenter presenter);
+
+// The terminal's beep, as MessageBeep sounds it without a presenter.
+void ConsoleBeep();
 
 }  // namespace platform

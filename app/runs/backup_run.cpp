@@ -113,10 +113,14 @@ class BackupRun {
   }
 
  private:
-  // The protected part of the run; false when the user aborted it.
+  // The protected part of the run; false when the user aborted it. An
+  // aborted run leaves none of its files: the service's task has ended (its
+  // output was read to the end), its files are removed, and only then does
+  // the log say that the run was aborted.
   bool MakeBackup() {
     RunBackupService();
     if (log_.Aborted()) {
+      RemoveIncompleteBackup();
       log_.AddLogLine("Backup aborted by user!", false);
       return false;
     }
@@ -173,8 +177,9 @@ class BackupRun {
       throw;
     }
     if (log_.Aborted()) {
+      if (ours) RemoveRestoreTest(true);
+      RemoveIncompleteBackup();
       log_.AddLogLine("Restore aborted by user!", false);
-      RemoveRestoreTest(true);
       return false;
     }
     if (verbose_) log_.AddLogLine("Test restore complete", true);

@@ -29,7 +29,9 @@ namespace app {
 // Runs the backup of Task. Verbose asks the server for verbose output and
 // logs four more progress lines. OnLog receives every log line (Batched for
 // the server's output lines) and the compression's percentages; answering
-// false asks the run to stop after the current server line. It may be empty.
+// false asks the run to stop after the current server line: the server's
+// task runs to its end unshown, the run removes its backup and test-restore
+// files, logs that it was aborted, and writes nothing else. It may be empty.
 void PerformBackup(TBackupTaskSettings Task, bool Verbose, const TLogEvent& OnLog);
 
 // The command-line run: the task TaskName from the settings file, not

@@ -1,12 +1,15 @@
 #include "app/runs/restore_run.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <memory>
 
 #include "app/archive/compressed_backup.h"
 #include "app/archive/stream_progress_adapter.h"
 #include "app/common/file_name_parts.h"
+#include "app/common/fresh_file.h"
 #include "app/runs/restore_work_file.h"
 #include "app/runs/service_task.h"
 #include "dbclient/restore_service.h"
@@ -49,13 +52,17 @@ class RestoreRun {
       ReportLine("Decompressed to " + Quoted(workFile_));
     }
     if (aborted_) {
-      ReportLine("Restore aborted by user!");
+      ReportAborted();
       return;
     }
     dbclient::TpFIBRestoreService service;
     ConnectServiceAsTask(service, task_);
     std::string backupName = compressed_ ? DecompressedBackupName(fileName_) : fileName_;
-    service.DatabaseName().Add(ChangeFileExt(backupName, ".fdb"));
+    const std::string database = ChangeFileExt(backupName, ".fdb");
+    // The server refuses to restore over a database; one that is there
+    // already is never this run's to remove.
+    const bool databaseIsNew = !NameExists(database);
+    service.DatabaseName().Add(database);
     service.BackupFile().Add(workFile_);
     service.SetPageSize(16384);
     service.SetVerbose(true);
@@ -69,17 +76,31 @@ class RestoreRun {
                                    return aborted_;
                                  }});
     if (aborted_) {
-      ReportLine("Restore aborted by user!");
+      if (databaseIsNew) RemovePartialDatabase(database);
+      ReportAborted();
       return;
     }
     platform::MessageBeep();
     ReportLine("Restore complete!");
   }
 
+  // An aborted run removes what it made before it says so: the server's
+  // task has ended (its output was read to the end), so its files are free.
+  void ReportAborted() {
+    RemoveWorkFile();
+    ReportLine("Restore aborted by user!");
+  }
+
+  void RemovePartialDatabase(const std::string& database) {
+    if (std::remove(database.c_str()) == 0 || errno == ENOENT) return;
+    ReportLine("Failed to delete the restored database " + Quoted(database) + ": " + std::strerror(errno));
+  }
+
   void RemoveWorkFile() {
-    if (!compressed_ || workFile_ == fileName_) return;
+    if (!compressed_ || workFileRemoved_ || workFile_ == fileName_) return;
     ReportLine("Removing temporary file " + Quoted(workFile_));
     std::remove(workFile_.c_str());
+    workFileRemoved_ = true;
   }
 
   const TBackupTaskSettings& task_;
@@ -88,6 +109,7 @@ class RestoreRun {
   bool aborted_ = false;
   bool serviceRunning_ = false;
   bool compressed_ = false;
+  bool workFileRemoved_ = false;
   std::string workFile_;
 };
 

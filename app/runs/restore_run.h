@@ -16,7 +16,10 @@ namespace app {
 // Restores FileName with the server, user and password of Task. Handles
 // every error itself (reported, then "Restore failed!"); never raises for a
 // failed restore. An OnLog answer of false asks the run to stop at its next
-// step or after the next line of the server.
+// step or after the next line of the server; the server's lines after it
+// are not reported, the server's task runs to its end, and the run removes
+// the database it restored and its decompressed file before it reports
+// "Restore aborted by user!".
 void PerformRestore(TBackupTaskSettings Task, const std::string& FileName, const TLogEvent& OnLog);
 
 }  // namespace app

@@ -19,8 +19,11 @@ void RunServiceTask(dbclient::TpFIBControlAndQueryService& service, const Servic
     if (hooks.attached) hooks.attached();
     service.ServiceStart();
     hooks.running(true);
-    while (!service.EndOfOutput())
-      if (hooks.outputLine(service.ReadOutputLine())) break;
+    bool aborted = false;
+    while (!service.EndOfOutput()) {
+      std::string line = service.ReadOutputLine();
+      if (!aborted) aborted = hooks.outputLine(line);
+    }
   } catch (...) {
     hooks.running(false);
     try {

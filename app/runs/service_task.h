@@ -20,15 +20,18 @@ struct ServiceTaskHooks {
   std::function<void()> attached;
   // Called with true once the task runs and with false when it is over.
   std::function<void(bool running)> running;
-  // Receives every output line, the final empty one included; answers true
-  // to stop reading (the user asked to abort).
+  // Receives the output lines, the final empty one included; answers true
+  // when the user asked to abort, after which it receives no more lines.
   std::function<bool(const std::string& line)> outputLine;
 };
 
-// Attaches the service, starts its task and reads its output to the end or
-// until outputLine answers true; then, also when any of that raised, ends the
-// running state and detaches. An error of the task passes on; a detach error
-// passes on only when the task itself went well.
+// Attaches the service, starts its task and reads its output to the end;
+// then, also when any of that raised, ends the running state and detaches.
+// After an abort the rest of the output is read but not handed on: a service
+// detached early goes on working on the server, so the task's files are
+// complete and free to remove only once its output has ended. An error of
+// the task passes on; a detach error passes on only when the task itself
+// went well.
 void RunServiceTask(dbclient::TpFIBControlAndQueryService& service, const ServiceTaskHooks& hooks);
 
 }  // namespace app

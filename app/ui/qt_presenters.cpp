@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+#include "app/ui/display.h"
 #include "platform/message_box.h"
 
 namespace ui {
@@ -86,6 +87,8 @@ int ShowBox(const std::string& caption, const std::string& text, uint32_t flags)
 bool OnApplicationThread() { return QThread::currentThread() == qApp->thread(); }
 
 int PresentBox(const std::string& caption, const std::string& text, uint32_t flags) {
+  // Command mode makes the application object for its first box.
+  if (qApp == nullptr && EnsureApplication() == nullptr) return platform::ConsoleMessageBox(caption, text, flags);
   if (OnApplicationThread()) return ShowBox(caption, text, flags);
   int answer = UnansweredId(flags);
   QMetaObject::invokeMethod(
@@ -94,6 +97,7 @@ int PresentBox(const std::string& caption, const std::string& text, uint32_t fla
 }
 
 void Beep() {
+  if (qApp == nullptr && EnsureApplication() == nullptr) return platform::ConsoleBeep();
   if (OnApplicationThread())
     QApplication::beep();
   else

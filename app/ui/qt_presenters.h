@@ -4,8 +4,10 @@
 // the MB_ flags and whose answer is the ID of the button pressed, and the
 // desktop's beep. Boxes are drawn on the application's thread: a call from
 // another thread waits there while that thread shows the box; a beep from
-// another thread is handed over without waiting. Needs the application
-// object (QApplication) to exist while they are installed.
+// another thread is handed over without waiting. The first box or beep
+// makes the application object when there is none yet (on the calling
+// thread, which must then be the main thread); without a display, boxes
+// keep their console form, and so do beeps.
 class QWidget;
 
 namespace ui {

@@ -345,8 +345,7 @@ TEST_F(BackupRun, AnAbortStopsAfterTheCurrentServerLineAndWritesNothingMore) {
     EXPECT_EQ(armedAt + 3, lines.end()) << ::testing::PrintToString(lines);
     EXPECT_EQ(lines.back(), c.abortedLine);
     EXPECT_FALSE(fs::exists(fs::path(repository) / "vardeck.log"));
-    for (const std::string& entry : FolderEntries(repository))
-      EXPECT_THAT(entry, Not(HasSubstr(".restore_test"))) << "an aborted test restore leaves no database";
+    EXPECT_THAT(FolderEntries(repository), IsEmpty()) << "an aborted run leaves no backup and no test restore";
     EXPECT_EQ(app::ReadIniString(task.TaskName, "LastBackup"), "");
   }
   EXPECT_THAT(peer.Messages(), IsEmpty());

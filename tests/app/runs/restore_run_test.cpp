@@ -7,6 +7,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "app/runs/backup_run.h"
@@ -174,6 +175,27 @@ TEST_F(RestoreRun, AFailedDecompressionIsReportedAndLeavesOnlyWhatWasThere) {
   }
 }
 
+TEST_F(RestoreRun, AnAbortDuringTheServersRestoreLeavesNoDatabaseAndSaysSoLast) {
+  ASSERT_TRUE(testsupport::FirebirdServerAnswers());
+  for (bool compressed : {false, true}) {
+    SCOPED_TRACE(compressed ? "compressed" : "plain");
+    std::string backup = Backup(compressed ? "X.fbkz" : "X.gbk", compressed);
+    fs::path folder = fs::path(backup).parent_path();
+    LogRecorder log;
+    log.answer = [](const LogCall& call) { return !call.batched; };  // abort at the server's first line
+
+    app::PerformRestore(Credentials(), backup, log.Callback());
+
+    std::vector<std::string> lines = log.Lines();
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_THAT(lines[lines.size() - 2], compressed ? StartsWith("Removing temporary file") : StartsWith("gbak:"));
+    EXPECT_EQ(lines.back(), "Restore aborted by user!");
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& line) { return line.starts_with("gbak:"); }),
+              1) << "no server line after the abort";
+    EXPECT_THAT(FolderEntries(folder), ElementsAre(fs::path(backup).filename().string()));
+  }
+}
+
 TEST_F(RestoreRun, AnAbortDuringDecompressionEndsBeforeTheServerIsAsked) {
   ASSERT_TRUE(testsupport::FirebirdServerAnswers());
   std::string backup = Backup("X.fbkz", true);
@@ -189,8 +211,8 @@ TEST_F(RestoreRun, AnAbortDuringDecompressionEndsBeforeTheServerIsAsked) {
 
   std::string workFile = (folder / "X.fbk").string();
   EXPECT_THAT(log.Lines(), ElementsAre("Restore " + Quoted(backup), "Backup is compressed, decompressing: ",
-                                       "Decompressed to " + Quoted(workFile), "Restore aborted by user!",
-                                       "Removing temporary file " + Quoted(workFile)));
+                                       "Decompressed to " + Quoted(workFile),
+                                       "Removing temporary file " + Quoted(workFile), "Restore aborted by user!"));
   EXPECT_THAT(FolderEntries(folder), ElementsAre("X.fbkz"));
 }
 
