@@ -31,6 +31,7 @@ TFIBSqlQuery::TFIBSqlQuery(runtime::TComponent* owner)
       columns_(std::make_unique<TFIBXSQLDA>(false)),
       user_params_(std::make_unique<TFIBXSQLDA>(true)) {
   for (TFIBXSQLDA* area : {server_params_.get(), columns_.get(), user_params_.get()}) area->SetQuery(this);
+  sql_.SetOnChange([this] { PreprocessSQL(); });
 }
 
 TFIBSqlQuery::~TFIBSqlQuery() {

@@ -15,6 +15,9 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "runtime/component.h"
 #include "runtime/string_list.h"
@@ -111,6 +114,29 @@ class TFIBSqlQuery : public runtime::TComponent {
   const std::string& CursorName() const { return cursor_name_; }
   void SetCursorName(std::string name) { cursor_name_ = std::move(name); }
 
+  // Preprocessing of the SQL text: named parameters and macros become the
+  // user's parameter area, the server's positional "?" markers and the text
+  // prepared on the server. Parse errors raise client error 51.
+  enum class TScanMode : uint8_t { Parse, Generate };
+  // Runs on every change of SQL, held back between BeginUpdate and EndUpdate.
+  void PreprocessSQL();
+  void BeginUpdate() { ++update_count_; }
+  // Takes the collected changes up when the last update ends.
+  void EndUpdate();
+  int32_t UpdateCount() const { return update_count_; }
+  TFIBXSQLDA& GetUserParams();
+  bool HasNoParamMarkers(std::string_view text) const;
+  void ScanParams(std::string_view text, TScanMode mode);
+  std::string ApplyMacrosAndNulls();
+  bool NeedsRegeneration();
+  void RegenerateServerSQL();
+  bool SQLParsed() const { return sql_parsed_; }
+  int32_t SQLChangeCount() const { return sql_change_count_; }
+  const std::string& SQLStamp() const { return sql_stamp_; }
+  bool SQLIsUtf8() const { return sql_is_utf8_; }
+  bool ParamCheckInEffect() const { return param_check_in_effect_; }
+  bool MacrosApplied() const { return macros_applied_; }
+
  private:
   TSqlTextScanner scanner_;
   TFIBSqlBinding binding_;
@@ -134,6 +160,16 @@ class TFIBSqlQuery : public runtime::TComponent {
   bool params_stale_ = false;
   TQueryState query_state_ = 0;
   std::string cursor_name_;
+  int32_t update_count_ = 0;
+  bool sql_parsed_ = false;
+  int32_t sql_change_count_ = 0;
+  std::string sql_stamp_;
+  bool sql_is_utf8_ = false;
+  bool param_check_in_effect_ = true;
+  bool macros_applied_ = false;
+  // Where ApplyMacrosAndNulls put macro values into the text (0-based start,
+  // length), in order; the generate scan copies them unscanned.
+  std::vector<std::pair<int32_t, int32_t>> macro_value_spans_;
 };
 
 }  // namespace sqllayer

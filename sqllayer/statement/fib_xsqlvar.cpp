@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 #include "dbclient/fib_error.h"
 #include "dbclient/text/blank_text.h"
@@ -94,6 +95,15 @@ void TFIBXSQLVAR::RecordDescription() {
   described_scale_ = sql_var_->sqlscale;
   described_subtype_ = sql_var_->sqlsubtype;
   value_assigned_ = true;
+}
+
+void TFIBXSQLVAR::ExchangeValue(TFIBXSQLVAR& other) {
+  std::swap(*sql_var_, *other.sql_var_);
+  std::swap(value_stream_, other.value_stream_);
+  std::swap(wide_text_, other.wide_text_);
+  std::swap(value_assigned_, other.value_assigned_);
+  described_type_ = described_subtype_ = 0;
+  described_length_ = 0;
 }
 
 bool TFIBXSQLVAR::IsParam() const { return area_.IsParamArea(); }

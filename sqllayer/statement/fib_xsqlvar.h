@@ -82,6 +82,10 @@ class TFIBXSQLVAR {
   // Records the record's type, length, scale and subtype as described by
   // the server, and marks the descriptor ValueAssigned.
   void RecordDescription();
+  // Exchanges values with `other`: the whole XSQLVAR records (their data and
+  // indicator buffers with them), the client-held streams and wide texts and
+  // the ValueAssigned flags. This descriptor's described attributes become 0.
+  void ExchangeValue(TFIBXSQLVAR& other);
   bool ValueAssigned() const { return value_assigned_; }
   void SetValueAssigned(bool assigned) { value_assigned_ = assigned; }
   runtime::TMemoryStream* ValueStream() const { return value_stream_.get(); }

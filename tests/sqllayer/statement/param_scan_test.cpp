@@ -1,0 +1,272 @@
+// Taking up SQL text without a server: named parameters and macros, the text
+// the server prepares, null comparisons and the parse errors.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dbclient/fib_error.h"
+#include "runtime/component.h"
+#include "runtime/memory_stream.h"
+#include "sqllayer/statement/fib_sql_query.h"
+#include "sqllayer/statement/fib_xsqlda.h"
+#include "sqllayer/statement/fib_xsqlvar.h"
+
+namespace sqllayer {
+namespace {
+
+// "DataModule1.Query1" with one line of SQL.
+class ParamScanTest : public ::testing::Test {
+ protected:
+  ParamScanTest() : module_(std::make_unique<runtime::TComponent>()) {
+    module_->SetName("DataModule1");
+    query_ = std::make_unique<TFIBSqlQuery>(module_.get());
+    query_->SetName("Query1");
+  }
+
+  TFIBSqlQuery& Query(const std::string& sql) {
+    query_->BeginUpdate();
+    query_->SQL().Clear();
+    query_->SQL().Add(sql);
+    query_->EndUpdate();
+    return *query_;
+  }
+
+  std::vector<std::string> Names() {
+    std::vector<std::string> names;
+    TFIBXSQLDA& params = query_->GetUserParams();
+    for (int32_t i = 0; i < params.Count(); ++i) names.push_back(params.Var(i).Name());
+    return names;
+  }
+
+  std::unique_ptr<runtime::TComponent> module_;
+  std::unique_ptr<TFIBSqlQuery> query_;
+};
+
+TEST_F(ParamScanTest, ParametersAreFoundWithTheirClauseFlags) {
+  struct Case {
+    const char* sql;
+    std::vector<std::string> names;
+    bool in_where;
+    bool stands_alone;
+  };
+  const Case cases[] = {
+      {"SELECT * FROM T WHERE A = :A AND B = :B", {"A", "B"}, true, true},
+      {"SELECT :a, ?A FROM T", {"A", "A"}, false, false},
+      {"SELECT * FROM T WHERE X = :\"My Param\"", {"My Param"}, true, true},
+      {"SELECT * FROM T WHERE X = :P * 2", {"P"}, true, false},
+      {"SELECT * FROM T WHERE X = :P || 'a'", {"P"}, true, false},
+      {"SELECT * FROM T WHERE X = :P -- compared alone", {"P"}, true, true},
+      {"SELECT * FROM T WHERE A = :A-- it's", {"A"}, true, true},
+      {"SELECT * FROM T WHERE X = :P ORDER BY :Q", {"P", "Q"}, false, false},
+      {"INSERT INTO T VALUES (:A, 'x:y', /* :C */ :D)", {"A", "D"}, false, false},
+      {"EXECUTE BLOCK (X INT = :X) AS DECLARE V INT; BEGIN V = :X; END", {"X"}, false, false},
+      {"EXECUTE BLOCK (ALIAS INT = :A) RETURNS (R INT) AS BEGIN R = :ALIAS; SUSPEND; END", {"A"}, false, false},
+      {"CREATE PROCEDURE P AS DECLARE VARIABLE V INTEGER; BEGIN V = :V; END", {}, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sql);
+    Query(c.sql);
+    EXPECT_EQ(Names(), c.names);
+    TFIBXSQLDA& params = query_->GetUserParams();
+    if (params.Count() == 0) continue;
+    TFIBXSQLVAR& last = params.Var(params.Count() - 1);
+    EXPECT_EQ(last.InWhere(), c.in_where);
+    EXPECT_EQ(last.StandsAlone(), c.stands_alone);
+    EXPECT_TRUE(last.IsNull());
+    EXPECT_FALSE(last.ValueAssigned());
+  }
+}
+
+TEST_F(ParamScanTest, ServerTextKeepsEveryPositionAndMarksEachReference) {
+  struct Case {
+    const char* sql;
+    const char* server_text;
+  };
+  const Case cases[] = {
+      {"SELECT * FROM T WHERE A = :A AND B = :B", "SELECT * FROM T WHERE A = ?  AND B = ? \r\n"},
+      {"SELECT :\"My Param\", 'it''s :x' FROM T", "SELECT ?          , 'it''s :x' FROM T\r\n"},
+      {"SELECT * FROM T WHERE A = :A-- it's", "SELECT * FROM T WHERE A = ? -- it's\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sql);
+    TFIBSqlQuery& query = Query(c.sql);
+    for (int32_t i = 0; i < query.GetUserParams().Count(); ++i) query.GetUserParams().Var(i).SetAsInteger(1);
+    query.RegenerateServerSQL();
+    EXPECT_EQ(query.StatementText(), c.server_text);
+    EXPECT_EQ(query.ServerParams().Count(), query.GetUserParams().Count());
+    EXPECT_FALSE(query.ParamsStale());
+  }
+  Query("SELECT * FROM T");
+  EXPECT_EQ(query_->StatementText(), "SELECT * FROM T\r\n");
+  EXPECT_EQ(query_->GetUserParams().Count(), 0);
+}
+
+TEST_F(ParamScanTest, NullParametersBecomeNullTestsOnlyWhereTheComparisonAllows) {
+  struct Case {
+    const char* sql;
+    const char* result;
+  };
+  const Case cases[] = {
+      {"SELECT * FROM T WHERE X = :P", "SELECT * FROM T WHERE X  IS NULL \r\n"},
+      {"SELECT * FROM T WHERE X <> :P", "SELECT * FROM T WHERE X  IS NOT NULL \r\n"},
+      {"SELECT * FROM T WHERE X != :P", "SELECT * FROM T WHERE X  IS NOT NULL \r\n"},
+      {"SELECT * FROM T WHERE X >= :P", "SELECT * FROM T WHERE X >= :P\r\n"},
+      {"SELECT * FROM T WHERE X LIKE :P", "SELECT * FROM T WHERE X LIKE :P\r\n"},
+      {"SELECT * FROM T WHERE X = (:P)", "SELECT * FROM T WHERE X = (:P)\r\n"},
+      {"SELECT * FROM T WHERE X = :P * 2", "SELECT * FROM T WHERE X = :P * 2\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sql);
+    EXPECT_EQ(Query(c.sql).ApplyMacrosAndNulls(), c.result);
+  }
+
+  TFIBSqlQuery& query = Query("SELECT * FROM T WHERE X = :P");
+  query.SetQueryState(Preparing);
+  EXPECT_EQ(query.ApplyMacrosAndNulls(), "SELECT * FROM T WHERE X = :P\r\n");
+  query.SetQueryState(0);
+  query.SetQueryOptions(NoIsNullSubstitution);
+  EXPECT_EQ(query.ApplyMacrosAndNulls(), "SELECT * FROM T WHERE X = :P\r\n");
+  query.SetQueryOptions(0);
+  query.GetUserParams().Var(0).SetAsInteger(4);
+  EXPECT_EQ(query.ApplyMacrosAndNulls(), "SELECT * FROM T WHERE X = :P\r\n");
+  EXPECT_FALSE(query.MacrosApplied());
+}
+
+TEST_F(ParamScanTest, MacrosUseTheirDefaultUntilSetAndAreDroppedFromTheServerArea) {
+  TFIBSqlQuery& query = Query("SELECT * FROM @TBL%T WHERE ID = :ID");
+  EXPECT_EQ(Names(), (std::vector<std::string>{"TBL", "ID"}));
+  TFIBXSQLVAR& macro = *query.GetUserParams().FindByName("TBL");
+  EXPECT_TRUE(macro.IsMacro());
+  EXPECT_FALSE(macro.QuotedMacro());
+  EXPECT_EQ(macro.MacroDefault(), "T");
+  query.GetUserParams().FindByName("ID")->SetAsInteger(1);
+  query.RegenerateServerSQL();
+  EXPECT_EQ(query.StatementText(), "SELECT * FROM T WHERE ID = ?  \r\n");
+  ASSERT_EQ(query.ServerParams().Count(), 1);
+  EXPECT_EQ(query.ServerParams().Var(0).Name(), "ID");
+
+  query.GetUserParams().FindByName("TBL")->SetAsString("ORDERS");
+  EXPECT_TRUE(query.ParamsStale());
+  query.RegenerateServerSQL();
+  EXPECT_EQ(query.StatementText(), "SELECT * FROM ORDERS WHERE ID = ?  \r\n");
+  EXPECT_FALSE(query.ParamsStale());
+
+  Query("SELECT @@F%ID, NAME@ FROM T");
+  EXPECT_EQ(query_->ApplyMacrosAndNulls(), "SELECT ID, NAME FROM T\r\n");
+}
+
+TEST_F(ParamScanTest, QuotedMacroValuesBecomeOneLiteral) {
+  struct Case {
+    const char* value;
+    const char* put_in;
+  };
+  const Case cases[] = {
+      {"abc", "'abc'"},         {"#abc", "'abc'"},          {"'abc'", "'abc'"},
+      {"", "''"},               {"O'Brien", "'O''Brien'"},  {"'a' OR 1=1 --'", "'''a'' OR 1=1 --'''"},
+      {"'it''s'", "'it''s'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    TFIBSqlQuery& query = Query("SELECT * FROM T WHERE N = @V%#x");
+    EXPECT_TRUE(query.GetUserParams().Var(0).QuotedMacro());
+    query.GetUserParams().Var(0).SetAsString(c.value);
+    EXPECT_EQ(query.ApplyMacrosAndNulls(), std::string("SELECT * FROM T WHERE N = ") + c.put_in + "\r\n");
+    EXPECT_EQ(query.GetUserParams().Var(0).AppliedValue().ToString(), c.value);
+  }
+}
+
+TEST_F(ParamScanTest, MacroValuesAreNotScannedForParameters) {
+  TFIBSqlQuery& query = Query("SELECT * FROM @TBL%T WHERE ID = :ID");
+  query.GetUserParams().FindByName("ID")->SetAsInteger(1);
+  query.GetUserParams().FindByName("TBL")->SetAsString("T WHERE ':x' = '");
+  query.RegenerateServerSQL();
+  EXPECT_EQ(query.StatementText(), "SELECT * FROM T WHERE ':x' = ' WHERE ID = ?  \r\n");
+  EXPECT_EQ(query.ServerParams().Count(), 1);
+}
+
+TEST_F(ParamScanTest, ReparsingKeepsValuesOfParametersThatKeepTheirNamesButNotBlobs) {
+  TFIBSqlQuery& query = Query("SELECT * FROM T WHERE A = :A AND B = :B AND C = :C");
+  query.GetUserParams().FindByName("A")->SetAsInteger(5);
+  runtime::TMemoryStream body;
+  body.Write("blob body", 9);
+  query.GetUserParams().FindByName("B")->LoadValueStream(body);
+  query.GetUserParams().FindByName("C")->SetAsString("kept");
+
+  Query("SELECT * FROM T WHERE C = :C OR B = :B OR A = :A OR D = :D");
+  TFIBXSQLDA& params = query.GetUserParams();
+  EXPECT_EQ(params.FindByName("A")->AsInteger(), 5);
+  EXPECT_EQ(params.FindByName("A")->Index(), 2);
+  EXPECT_EQ(params.FindByName("C")->AsString(), "kept");
+  EXPECT_TRUE(params.FindByName("B")->IsNull());
+  EXPECT_TRUE(params.FindByName("D")->IsNull());
+  EXPECT_EQ(params.FindByName("A")->MarkerStart(), 47);
+}
+
+TEST_F(ParamScanTest, ParseErrorsNameTheQueryAndKeepThePreviousParameters) {
+  struct Case {
+    const char* sql;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"SELECT :A, 'abc FROM T", "EOF in string detected"},
+      {"SELECT :A FROM T /* WHERE A = 1", "EOF in comment detected"},
+      {"SELECT * FROM T WHERE A = : A", "Parameter name expected"},
+      {"SELECT * FROM T WHERE A = ?", "Parameter name expected"},
+      {"SELECT * FROM T WHERE A = :\"\"", "Parameter name expected"},
+      {"SELECT * FROM @ T", "Parameter name expected"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sql);
+    Query("SELECT * FROM T WHERE K = :K");
+    try {
+      Query(c.sql);
+      ADD_FAILURE() << "no error";
+    } catch (const dbclient::EFIBClientError& error) {
+      EXPECT_EQ(std::string(error.what()), std::string("SQL Parse Error in :DataModule1.Query1 \r\n\r\n") + c.reason);
+    }
+    EXPECT_EQ(Names(), std::vector<std::string>{"K"});
+  }
+
+  module_->BeginLoading();
+  EXPECT_NO_THROW(Query("SELECT * FROM T WHERE A = : A"));
+  EXPECT_EQ(Names(), std::vector<std::string>{"K"});
+}
+
+TEST_F(ParamScanTest, ChangesCollectedInAnUpdateAreTakenUpOnce) {
+  query_->BeginUpdate();
+  query_->SQL().Add("SELECT 'a");
+  query_->SQL().Add("b' FROM T WHERE A = :A");
+  EXPECT_FALSE(query_->SQLParsed());
+  query_->EndUpdate();
+  EXPECT_TRUE(query_->SQLParsed());
+  EXPECT_EQ(query_->SQLChangeCount(), 1);
+  EXPECT_EQ(query_->SQLStamp(), "-1");
+  EXPECT_EQ(Names(), std::vector<std::string>{"A"});
+  EXPECT_EQ(query_->StatementText(), "");
+
+  query_->SetParamCheck(false);
+  Query("SELECT * FROM T WHERE A = ?");
+  EXPECT_EQ(query_->GetUserParams().Count(), 0);
+  EXPECT_EQ(query_->StatementText(), "SELECT * FROM T WHERE A = ?\r\n");
+}
+
+TEST_F(ParamScanTest, MarkersCountOnlyOutsideStringsAndComments) {
+  struct Case {
+    const char* text;
+    bool none;
+  };
+  const Case cases[] = {
+      {"", true},         {":", true},           {":SELECT 1", true},   {"SELECT :A", false},
+      {"SELECT ':A'", true}, {"SELECT 1 -- :A\r\n", true}, {"SELECT 1 -- x\r\n:A", false},
+      {"SELECT /* :A */ 1", true}, {"SELECT @M", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(query_->HasNoParamMarkers(c.text), c.none);
+  }
+}
+
+}  // namespace
+}  // namespace sqllayer
