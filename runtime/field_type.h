@@ -14,6 +14,10 @@ enum TFieldType : uint8_t {
   ftDate,
   ftTime,
   ftDateTime,
+  ftBoolean,
+  ftBlob,
+  ftMemo,
+  ftBytes,
 };
 
 }  // namespace runtime
