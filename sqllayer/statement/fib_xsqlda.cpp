@@ -114,7 +114,10 @@ TFIBXSQLVAR* TFIBXSQLDA::FindByName(const std::string& name) {
   TFIBXSQLVAR* found = nullptr;
   if (names_.Find(SearchName(name), entry)) found = &Var(IndexObject(names_, entry));
   if (found == nullptr) {
-    if (query_ != nullptr && this == &query_->UserParams()) return query_->ServerParams().FindByName(name);
+    if (query_ != nullptr && this == &query_->UserParams()) {
+      if (query_->ParamsStale()) query_->RegenerateServerSQL();
+      return query_->ServerParams().FindByName(name);
+    }
     return nullptr;
   }
   name_cache_.AddObject(name, found);

@@ -291,8 +291,6 @@ void TFIBSqlQuery::ScanParams(std::string_view text, TScanMode mode) {
   area->SetCount(count);
   TFIBXSQLDA& replaced = generate ? *server_params_ : *user_params_;
   replaced.NameCache().Clear();
-  // The user area's cache may hold descriptors of the server area.
-  if (generate) user_params_->NameCache().Clear();
   int32_t index = 0;
   for (const Reference& reference : references) {
     if (generate && reference.is_macro) continue;

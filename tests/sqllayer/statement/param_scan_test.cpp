@@ -153,6 +153,12 @@ TEST_F(ParamScanTest, MacrosUseTheirDefaultUntilSetAndAreDroppedFromTheServerAre
   EXPECT_EQ(query.StatementText(), "SELECT * FROM ORDERS WHERE ID = ?  \r\n");
   EXPECT_FALSE(query.ParamsStale());
 
+  // A name the user area lacks is looked up in a fresh server area.
+  query.GetUserParams().FindByName("TBL")->SetAsString("ITEMS");
+  EXPECT_EQ(query.GetUserParams().FindByName("NO_SUCH"), nullptr);
+  EXPECT_FALSE(query.ParamsStale());
+  EXPECT_EQ(query.StatementText(), "SELECT * FROM ITEMS WHERE ID = ?  \r\n");
+
   Query("SELECT @@F%ID, NAME@ FROM T");
   EXPECT_EQ(query_->ApplyMacrosAndNulls(), "SELECT ID, NAME FROM T\r\n");
 }
