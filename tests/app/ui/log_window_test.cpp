@@ -39,8 +39,9 @@ TEST(TicksElapsed, CountsAcrossTheWrapOfThe32BitCounter) {
 // A log window on a clock that the test sets.
 class LogWindow : public ::testing::Test {
  protected:
-  uint32_t now = 10000;
-  TDLGLog window{nullptr, [this] { return now; }};
+  // Read by the worker's AddLog, set by the test on the window's thread.
+  std::atomic<uint32_t> now{10000};
+  TDLGLog window{nullptr, [this] { return now.load(); }};
 
   QPlainTextEdit* Memo() { return window.findChild<QPlainTextEdit*>("Memo1"); }
   QPushButton* Button() { return window.findChild<QPushButton*>("BTClose"); }
