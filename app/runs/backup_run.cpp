@@ -263,7 +263,7 @@ class BackupRun {
 
 // Why a run did not go ahead.
 struct RunRefusal {
-  enum class Kind { AlreadyRunning, NoLock, MissingValue } kind;
+  enum class Kind { AlreadyRunning, CannotRun } kind;
   std::string text;
 };
 
@@ -273,10 +273,10 @@ std::optional<RunRefusal> RunUnlessRefused(TBackupTaskSettings& Task, bool Verbo
   platform::NamedLock run_lock(RunLockName(Task));
   if (!run_lock.Owned()) {
     if (run_lock.Problem().empty()) return RunRefusal{RunRefusal::Kind::AlreadyRunning, AlreadyRunningText(Task)};
-    return RunRefusal{RunRefusal::Kind::NoLock, CannotRunText(Task.TaskName, run_lock.Problem())};
+    return RunRefusal{RunRefusal::Kind::CannotRun, CannotRunText(Task.TaskName, run_lock.Problem())};
   }
   if (const char* key = MissingRequiredValue(Task))
-    return RunRefusal{RunRefusal::Kind::MissingValue,
+    return RunRefusal{RunRefusal::Kind::CannotRun,
                       CannotRunText(Task.TaskName, std::string("it has no value for \"") + key +
                                                        "\" in the settings file \"" + IniFileName + "\"")};
   BackupRun(Task, Verbose, OnLog).Perform();
@@ -287,7 +287,7 @@ std::optional<RunRefusal> RunUnlessRefused(TBackupTaskSettings& Task, bool Verbo
 
 void PerformBackup(TBackupTaskSettings Task, bool Verbose, const TLogEvent& OnLog) {
   const std::optional<RunRefusal> refusal = RunUnlessRefused(Task, Verbose, OnLog);
-  if (refusal && refusal->kind != RunRefusal::Kind::MissingValue && OnLog) OnLog(refusal->text, false, true);
+  if (refusal && OnLog) OnLog(refusal->text, false, true);
 }
 
 void RunBackupTask(const std::string& TaskName) {

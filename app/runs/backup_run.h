@@ -16,8 +16,9 @@
 // no failure notice. A task missing its user, password, server, repository
 // or database does nothing either, and neither does a run whose lock cannot
 // be made at all (its lock folder is not a private folder of this user); the
-// log callback is told of the latter. Errors of the backup itself end in the log; only an error
-// while writing "LastBackup" or the backup log leaves the run. Every run
+// log callback is told why, in the words of RunBackupTask's message. Errors
+// of the backup itself end in the log; only an error while writing
+// "LastBackup" or the backup log leaves the run. Every run
 // clears the Skip flags (app/runs/skip_flags.h) at its end.
 #include <string>
 

@@ -276,7 +276,7 @@ TEST_F(BackupRun, ACompressedRunThatFailsBeforeCompressingRecordsAnEmptyLastBack
   EXPECT_EQ(FolderEntries(unsaved.Location).size(), 2u);
 }
 
-TEST_F(BackupRun, ATaskMissingARequiredValueDoesNothing) {
+TEST_F(BackupRun, ATaskMissingARequiredValueDoesNothingButSayWhy) {
   std::string repository = Repository("repo");
   struct Case {
     const char* field;
@@ -298,7 +298,9 @@ TEST_F(BackupRun, ATaskMissingARequiredValueDoesNothing) {
 
     app::PerformBackup(task, true, log.Callback());
 
-    EXPECT_THAT(log.Calls(), IsEmpty());
+    const std::string reason = "Cannot run backup task \"" + task.TaskName + "\": it has no value for \"" + c.field +
+                               "\" in the settings file \"" + app::IniFileName + "\".";
+    EXPECT_THAT(log.Calls(), ElementsAre(LogCall{reason, false, true})) << "the log window says why";
     EXPECT_THAT(FolderEntries(repository), IsEmpty());
     EXPECT_EQ(app::ReadIniString(task.TaskName, "LastBackup"), "");
     EXPECT_TRUE(AllFlagsClear());
