@@ -175,8 +175,15 @@ int main(int argc, char** argv) {
     pair.layer();  // warm the server's cache and both code paths
     pair.plain();
     for (int r = 0; r < repetitions; ++r) {
-      const double plain = Seconds(pair.plain);
-      const double layer = Seconds(pair.layer);
+      // Turns alternate, so that neither side always runs in the other's wake.
+      double plain = 0, layer = 0;
+      if (r % 2 == 0) {
+        plain = Seconds(pair.plain);
+        layer = Seconds(pair.layer);
+      } else {
+        layer = Seconds(pair.layer);
+        plain = Seconds(pair.plain);
+      }
       plain_times.push_back(plain);
       layer_times.push_back(layer);
       ratios.push_back(plain / layer);
