@@ -125,9 +125,9 @@ int main(int argc, char** argv) {
           task.Location = Repository(folder, "run");
           task.RestoreTest = pair.restoreTest;
           task.DoArchive = pair.doArchive;
-          const app::TLogEvent onLog = [](const std::string&, bool, bool) { return true; };
+          const app::TLogEvent on_log = [](const std::string&, bool, bool) { return true; };
           pair.ours.push_back(
-              bench::Seconds([&] { app::PerformBackup(task, pair.verbose, pair.verbose ? onLog : nullptr); }));
+              bench::Seconds([&] { app::PerformBackup(task, pair.verbose, pair.verbose ? on_log : nullptr); }));
           const std::string log = ReadFile(task.Location + "/vardeck.log");
           if (std::distance(fs::directory_iterator(task.Location), fs::directory_iterator()) != 2 ||
               log.find("FAILED") != std::string::npos) {

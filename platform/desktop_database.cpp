@@ -32,7 +32,7 @@ std::vector<PlannedFile> PlanFiles(const fs::path& root, const DesktopIntegratio
   files.push_back({MimeFolder(root) / "packages" / (integration.package + ".xml"), MimePackageText(integration.types)});
   for (const auto& icon : integration.icons) files.push_back({IconFolder(root) / (icon.name + ".svg"), icon.svg});
   for (const auto& launcher : integration.launchers)
-    files.push_back({ApplicationsFolder(root) / launcher.fileName, DesktopEntryText(launcher)});
+    files.push_back({ApplicationsFolder(root) / launcher.file_name, DesktopEntryText(launcher)});
   return files;
 }
 
@@ -77,8 +77,8 @@ void UpdateCaches(const fs::path& root) {
 }  // namespace
 
 fs::path UserDataFolder() {
-  const char* dataHome = std::getenv("XDG_DATA_HOME");
-  if (dataHome && dataHome[0] == '/') return dataHome;
+  const char* data_home = std::getenv("XDG_DATA_HOME");
+  if (data_home && data_home[0] == '/') return data_home;
   const char* home = std::getenv("HOME");
   if (home && *home) return fs::path(home) / ".local" / "share";
   const passwd* entry = ::getpwuid(::geteuid());
@@ -99,7 +99,7 @@ void InstallDesktopIntegration(const fs::path& root, const DesktopIntegration& i
 void RemoveDesktopIntegration(const fs::path& root, const DesktopIntegration& integration) {
   RemoveFile(MimeFolder(root) / "packages" / (integration.package + ".xml"));
   for (const auto& icon : integration.icons) RemoveFile(IconFolder(root) / (icon.name + ".svg"));
-  for (const auto& launcher : integration.launchers) RemoveFile(ApplicationsFolder(root) / launcher.fileName);
+  for (const auto& launcher : integration.launchers) RemoveFile(ApplicationsFolder(root) / launcher.file_name);
   UpdateCaches(root);
 }
 

@@ -51,9 +51,9 @@ bool IsValidUtf8(std::string_view text) {
 // One word of the command as the entry's quoting rules want it: a word with
 // a reserved character, and the program's path always, in double quotes, in
 // which '"', '`', '$' and '\' carry a backslash.
-std::string ExecWord(std::string_view word, bool alwaysQuote) {
+std::string ExecWord(std::string_view word, bool always_quote) {
   constexpr std::string_view reserved = " \t\n\"'\\><~|&;$*?#()`";
-  if (!alwaysQuote && word.find_first_of(reserved) == std::string_view::npos) return std::string(word);
+  if (!always_quote && word.find_first_of(reserved) == std::string_view::npos) return std::string(word);
   std::string quoted = "\"";
   for (char c : word) {
     if (c == '"' || c == '`' || c == '$' || c == '\\') quoted += '\\';
@@ -98,7 +98,7 @@ std::string DesktopEntryText(const DesktopLauncher& launcher) {
   std::string exec = ExecWord(launcher.program, true);
   for (const auto& argument : launcher.arguments) exec += " " + ExecWord(argument, false);
   std::string types;
-  for (const auto& type : launcher.mimeTypes) types += type + ";";
+  for (const auto& type : launcher.mime_types) types += type + ";";
   return "[Desktop Entry]\n"
          "Type=Application\n"
          "Name=" + StringValue(launcher.name) + "\n"

@@ -23,11 +23,11 @@ struct DesktopMimeType {
 // given types. An argument may hold a field code such as "%f" (the file's
 // path), which the launcher replaces.
 struct DesktopLauncher {
-  std::string fileName;  // "vardeck-backup.desktop"
+  std::string file_name;  // "vardeck-backup.desktop"
   std::string name;      // the menu text, "Backup this database"
   std::string program;
   std::vector<std::string> arguments;
-  std::vector<std::string> mimeTypes;
+  std::vector<std::string> mime_types;
 };
 
 // Raised when a text cannot be carried by a desktop file.

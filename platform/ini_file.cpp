@@ -85,8 +85,8 @@ bool Rewrite(const std::string& requested, bool create, const std::function<bool
 IniValues::IniValues(std::string_view content) : text_(content) {}
 
 std::string IniValues::Read(const std::string& section, const std::string& key,
-                            const std::string& defaultValue) const {
-  std::string value = text_.Value(section, key).value_or(defaultValue);
+                            const std::string& default_value) const {
+  std::string value = text_.Value(section, key).value_or(default_value);
   if (value.size() > IniValueLimit) value.resize(IniValueLimit);
   return value;
 }
@@ -100,8 +100,8 @@ IniFile::IniFile(std::string path) : path_(std::move(path)) {}
 IniValues IniFile::ReadAll() const { return IniValues(ReadWhole(path_).value_or(std::string())); }
 
 std::string IniFile::Read(const std::string& section, const std::string& key,
-                          const std::string& defaultValue) const {
-  return ReadAll().Read(section, key, defaultValue);
+                          const std::string& default_value) const {
+  return ReadAll().Read(section, key, default_value);
 }
 
 bool IniFile::Write(const std::string& section, const std::string& key, const std::string& value) const {

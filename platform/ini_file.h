@@ -34,7 +34,7 @@ class IniValues {
  public:
   explicit IniValues(std::string_view content);
 
-  std::string Read(const std::string& section, const std::string& key, const std::string& defaultValue = {}) const;
+  std::string Read(const std::string& section, const std::string& key, const std::string& default_value = {}) const;
   bool SectionExists(const std::string& section) const;
   std::vector<std::string> SectionNames() const;
 
@@ -51,9 +51,9 @@ class IniFile {
   // Every value of the file, read once; a missing file has none.
   IniValues ReadAll() const;
 
-  // The value of key in section, or defaultValue when either is missing.
+  // The value of key in section, or default_value when either is missing.
   std::string Read(const std::string& section, const std::string& key,
-                   const std::string& defaultValue = {}) const;
+                   const std::string& default_value = {}) const;
   // Sets key in section to value, creating the file and the section when missing.
   // Refuses (false) a line break in any argument, an empty key, one holding
   // "=" and one beginning with ";", "#" or "[" (a comment or section header).

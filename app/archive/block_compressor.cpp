@@ -34,7 +34,7 @@ struct Block {
   size_t length = 0;
   bool last = false;
   std::vector<unsigned char> output;
-  size_t outputSize = 0;
+  size_t output_size = 0;
   uLong check = 0;
   std::exception_ptr error;
   bool done = false;  // guarded by the pool's mutex
@@ -70,16 +70,16 @@ class BlockDeflater {
     const size_t bound = deflateBound(&zs_, static_cast<uLong>(block.length)) + kFlushMarkerRoom;
     if (block.output.size() < bound) block.output.resize(bound);
     const int flush = block.last ? Z_FINISH : Z_SYNC_FLUSH;
-    block.outputSize = 0;
+    block.output_size = 0;
     for (;;) {
-      if (block.outputSize == block.output.size()) block.output.resize(2 * block.output.size());
-      zs_.next_out = block.output.data() + block.outputSize;
-      zs_.avail_out = static_cast<uInt>(block.output.size() - block.outputSize);
+      if (block.output_size == block.output.size()) block.output.resize(2 * block.output.size());
+      zs_.next_out = block.output.data() + block.output_size;
+      zs_.avail_out = static_cast<uInt>(block.output.size() - block.output_size);
       const int code = deflate(&zs_, flush);
       // A sync flush that had filled the room exactly has nothing left to add.
       if (code == Z_BUF_ERROR && !block.last) break;
       CheckZlib(code);
-      block.outputSize = block.output.size() - zs_.avail_out;
+      block.output_size = block.output.size() - zs_.avail_out;
       if (block.last ? code == Z_STREAM_END : zs_.avail_out != 0) break;
     }
   }
@@ -165,8 +165,8 @@ class DeflatePool {
 // The target behind a 64 KiB buffer, written each time the buffer is full.
 class BufferedTarget {
  public:
-  BufferedTarget(FileStream& target, const std::function<void()>& onProgress)
-      : target_(target), onProgress_(onProgress), buffer_(kOutputBufferSize) {}
+  BufferedTarget(FileStream& target, const std::function<void()>& on_progress)
+      : target_(target), on_progress_(on_progress), buffer_(kOutputBufferSize) {}
 
   void Put(const unsigned char* data, size_t count) {
     while (count > 0) {
@@ -177,7 +177,7 @@ class BufferedTarget {
       count -= part;
       if (used_ == buffer_.size()) {
         Flush();
-        if (onProgress_) onProgress_();
+        if (on_progress_) on_progress_();
       }
     }
   }
@@ -189,7 +189,7 @@ class BufferedTarget {
 
  private:
   FileStream& target_;
-  const std::function<void()>& onProgress_;
+  const std::function<void()>& on_progress_;
   std::vector<unsigned char> buffer_;
   size_t used_ = 0;
 };
@@ -210,36 +210,36 @@ void FillBlock(Block& block, const Block* previous, const FileStream& source, ui
 
 }  // namespace
 
-void CompressInBlocks(FileStream& source, FileStream& target, const std::function<void()>& onProgress,
+void CompressInBlocks(FileStream& source, FileStream& target, const std::function<void()>& on_progress,
                       unsigned threads) {
   threads = std::max(threads, 2u);
   std::vector<Block> blocks(threads * kBlocksPerThread);
   BlockDeflater deflater;
   DeflatePool pool(threads - 1);
-  BufferedTarget output(target, onProgress);
+  BufferedTarget output(target, on_progress);
   output.Put(kZlibHeader, sizeof kZlibHeader);
 
-  uint64_t readOffset = source.Position();
-  uint64_t writtenOffset = readOffset;
+  uint64_t read_offset = source.Position();
+  uint64_t written_offset = read_offset;
   uLong check = adler32(0L, Z_NULL, 0);
   size_t read = 0;
   size_t written = 0;
-  bool allRead = false;
-  while (!allRead || written < read) {
-    while (!allRead && read - written < blocks.size()) {
+  bool all_read = false;
+  while (!all_read || written < read) {
+    while (!all_read && read - written < blocks.size()) {
       Block& block = blocks[read % blocks.size()];
-      FillBlock(block, read > 0 ? &blocks[(read - 1) % blocks.size()] : nullptr, source, readOffset);
-      readOffset += block.length;
-      allRead = block.last;
+      FillBlock(block, read > 0 ? &blocks[(read - 1) % blocks.size()] : nullptr, source, read_offset);
+      read_offset += block.length;
+      all_read = block.last;
       ++read;
       pool.Submit(block);
     }
     Block& block = blocks[written % blocks.size()];
     pool.Await(block, deflater);
-    output.Put(block.output.data(), block.outputSize);
+    output.Put(block.output.data(), block.output_size);
     check = adler32_combine(check, block.check, static_cast<z_off_t>(block.length));
-    writtenOffset += block.length;
-    source.Seek(writtenOffset);
+    written_offset += block.length;
+    source.Seek(written_offset);
     ++written;
   }
   const unsigned char trailer[] = {static_cast<unsigned char>(check >> 24), static_cast<unsigned char>(check >> 16),

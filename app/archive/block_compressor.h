@@ -22,12 +22,12 @@ inline constexpr size_t kCompressionBlockSize = 128 * 1024;
 // Compresses source, from its position to its end, into target on `threads`
 // threads (at least 2: the calling thread and workers beside it) at zlib's
 // default level. The output goes
-// out through a 64 KiB buffer; onProgress (may be empty) is called on the
+// out through a 64 KiB buffer; on_progress (may be empty) is called on the
 // calling thread after each full buffer written, with the source's position
 // at the end of the last block whose output was complete by then. Raises the
 // errors of FileStream and EZlibError (a worker's error reaches the calling
 // thread); no thread is left running when it returns or raises.
-void CompressInBlocks(FileStream& source, FileStream& target, const std::function<void()>& onProgress,
+void CompressInBlocks(FileStream& source, FileStream& target, const std::function<void()>& on_progress,
                       unsigned threads);
 
 }  // namespace app

@@ -2,8 +2,8 @@
 
 namespace app {
 
-BufferRing::BufferRing(size_t buffers, size_t bufferSize) : buffers_(buffers) {
-  for (RingBuffer& buffer : buffers_) buffer.bytes.resize(bufferSize);
+BufferRing::BufferRing(size_t buffers, size_t buffer_size) : buffers_(buffers) {
+  for (RingBuffer& buffer : buffers_) buffer.bytes.resize(buffer_size);
 }
 
 RingBuffer* BufferRing::TakeEmpty() {

@@ -24,7 +24,7 @@ struct RingBuffer {
 
 class BufferRing {
  public:
-  BufferRing(size_t buffers, size_t bufferSize);
+  BufferRing(size_t buffers, size_t buffer_size);
   BufferRing(const BufferRing&) = delete;
   BufferRing& operator=(const BufferRing&) = delete;
 

@@ -24,15 +24,15 @@ class EStreamError : public std::runtime_error {
 class FileStream {
  public:
   // Opens an existing file (not a folder) for reading, positioned at its start.
-  static FileStream OpenRead(const std::string& fileName);
-  // Creates fileName for writing, replacing any file of that name. Refuses,
-  // before changing anything, when fileName is the very file `source` reads.
-  static FileStream Create(const std::string& fileName, const FileStream& source);
-  // A new file that appears as fileName only when Close() succeeds: until
-  // then it is written under the temporary name temporaryPattern (in the
+  static FileStream OpenRead(const std::string& file_name);
+  // Creates file_name for writing, replacing any file of that name. Refuses,
+  // before changing anything, when file_name is the very file `source` reads.
+  static FileStream Create(const std::string& file_name, const FileStream& source);
+  // A new file that appears as file_name only when Close() succeeds: until
+  // then it is written under the temporary name temporary_pattern (in the
   // same folder, "XXXXXX" at its end made unique), and a stream that dies
-  // unclosed removes it. Refuses a fileName that exists, now or at Close().
-  static FileStream CreateNew(const std::string& fileName, const std::string& temporaryPattern);
+  // unclosed removes it. Refuses a file_name that exists, now or at Close().
+  static FileStream CreateNew(const std::string& file_name, const std::string& temporary_pattern);
 
   FileStream(FileStream&& other) noexcept = default;
   FileStream& operator=(FileStream&& other) noexcept = default;
@@ -40,7 +40,7 @@ class FileStream {
   FileStream& operator=(const FileStream&) = delete;
   ~FileStream();
 
-  const std::string& FileName() const { return fileName_; }
+  const std::string& FileName() const { return file_name_; }
   // Reads up to count bytes; fewer only at the end of the file, 0 there.
   size_t Read(void* buffer, size_t count);
   // Reads up to count bytes from offset on, as Read does, without moving the
@@ -59,10 +59,10 @@ class FileStream {
   void Close();
 
  private:
-  FileStream(std::string fileName, platform::FileDescriptor file);
+  FileStream(std::string file_name, platform::FileDescriptor file);
   const platform::FileDescriptor& File() const;
 
-  std::string fileName_;
+  std::string file_name_;
   platform::FileDescriptor file_;
   std::unique_ptr<platform::PendingFile> pending_;
   uint64_t position_ = 0;

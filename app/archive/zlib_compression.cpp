@@ -14,16 +14,16 @@ constexpr size_t kCopyBufferSize = 65535;
 
 }  // namespace
 
-void CompressZlibStream(FileStream& source, FileStream& target, const std::function<void()>& onProgress,
+void CompressZlibStream(FileStream& source, FileStream& target, const std::function<void()>& on_progress,
                         unsigned threads) {
   if (threads == 0) threads = platform::UsableProcessorCount();
   const uint64_t size = source.Size();
   const uint64_t remaining = size > source.Position() ? size - source.Position() : 0;
   if (threads > 1 && remaining >= 2 * kCompressionBlockSize) {
-    CompressInBlocks(source, target, onProgress, threads);
+    CompressInBlocks(source, target, on_progress, threads);
     return;
   }
-  ZlibCompressor compressor(target, onProgress);
+  ZlibCompressor compressor(target, on_progress);
   std::vector<char> buffer(kCopyBufferSize);
   while (const size_t got = source.Read(buffer.data(), buffer.size())) compressor.Write(buffer.data(), got);
   compressor.Finish();

@@ -72,7 +72,7 @@ bool TakeBytes(z_stream& zs, unsigned char (&part)[N], size_t& taken) {
 
 }  // namespace
 
-void DecompressZlibStream(FileStream& source, FileStream& target, const std::function<void()>& onProgress) {
+void DecompressZlibStream(FileStream& source, FileStream& target, const std::function<void()>& on_progress) {
   Inflater inflater;
   z_stream& zs = inflater.zs;
   BufferRing input(kBuffersPerSide, kBlockSize);
@@ -104,16 +104,16 @@ void DecompressZlibStream(FileStream& source, FileStream& target, const std::fun
   RingBuffer* out = output.TakeEmpty();
   zs.next_out = out->bytes.data();
   zs.avail_out = static_cast<uInt>(out->bytes.size());
-  bool holdsInput = false;
+  bool holds_input = false;
   for (;;) {
     if (zs.avail_in == 0) {
-      if (holdsInput) input.PutEmpty();
+      if (holds_input) input.PutEmpty();
       RingBuffer* in = input.TakeFull();
-      holdsInput = in != nullptr;
-      if (!holdsInput) break;
+      holds_input = in != nullptr;
+      if (!holds_input) break;
       consumed += in->size;
       source.Seek(consumed);
-      if (onProgress) onProgress();
+      if (on_progress) on_progress();
       zs.next_in = in->bytes.data();
       zs.avail_in = static_cast<uInt>(in->size);
     }

@@ -16,11 +16,11 @@ namespace app {
 // kPresetDictionaryError); decompression ends at the stream's end, bytes
 // after it are ignored, and a source that ends first gives the output
 // inflated so far without an error (also when only the checksum is cut off;
-// a whole checksum must match, else "Data error"). onProgress (may be empty)
+// a whole checksum must match, else "Data error"). on_progress (may be empty)
 // is called on the calling thread each time inflating moves on to the next
 // block of the source, with the source's position at that block's end.
 // Raises the errors of FileStream and EZlibError; no thread is left running
 // when it returns or raises. The caller closes target.
-void DecompressZlibStream(FileStream& source, FileStream& target, const std::function<void()>& onProgress);
+void DecompressZlibStream(FileStream& source, FileStream& target, const std::function<void()>& on_progress);
 
 }  // namespace app

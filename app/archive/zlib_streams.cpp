@@ -10,8 +10,8 @@ constexpr size_t kBufferSize = 64 * 1024;
 
 }  // namespace
 
-ZlibCompressor::ZlibCompressor(FileStream& target, std::function<void()> onProgress)
-    : target_(target), onProgress_(std::move(onProgress)), buffer_(kBufferSize) {
+ZlibCompressor::ZlibCompressor(FileStream& target, std::function<void()> on_progress)
+    : target_(target), on_progress_(std::move(on_progress)), buffer_(kBufferSize) {
   CheckZlib(deflateInit2(&zs_, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY));
   zs_.next_out = buffer_.data();
   zs_.avail_out = static_cast<uInt>(buffer_.size());
@@ -32,7 +32,7 @@ void ZlibCompressor::Write(const void* data, size_t count) {
     CheckZlib(deflate(&zs_, Z_NO_FLUSH));
     if (zs_.avail_out == 0) {
       WriteOutput(buffer_.size());
-      if (onProgress_) onProgress_();
+      if (on_progress_) on_progress_();
     }
   }
 }

@@ -17,7 +17,7 @@ namespace app {
 
 class ZlibCompressor {
  public:
-  ZlibCompressor(FileStream& target, std::function<void()> onProgress);
+  ZlibCompressor(FileStream& target, std::function<void()> on_progress);
   ~ZlibCompressor();
   ZlibCompressor(const ZlibCompressor&) = delete;
   ZlibCompressor& operator=(const ZlibCompressor&) = delete;
@@ -31,7 +31,7 @@ class ZlibCompressor {
   void WriteOutput(size_t count);
 
   FileStream& target_;
-  std::function<void()> onProgress_;
+  std::function<void()> on_progress_;
   std::vector<unsigned char> buffer_;
   z_stream zs_{};
 };

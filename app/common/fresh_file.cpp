@@ -34,7 +34,7 @@ bool NameExists(const std::string& name) {
 }
 
 FreshFile CreateFreshFile(const std::string& name, mode_t mode,
-                          const std::function<bool(const std::string& candidate)>& alsoTaken) {
+                          const std::function<bool(const std::string& candidate)>& also_taken) {
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
     std::string candidate = attempt == 0 ? name : NumberedName(name, attempt);
     platform::FileDescriptor file(::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
@@ -42,7 +42,7 @@ FreshFile CreateFreshFile(const std::string& name, mode_t mode,
       if (errno == EEXIST) continue;
       RaiseCannotCreate(candidate, errno);
     }
-    if (alsoTaken && alsoTaken(candidate)) {
+    if (also_taken && also_taken(candidate)) {
       ::unlink(candidate.c_str());
       continue;
     }

@@ -25,11 +25,11 @@ struct FreshFile {
 };
 
 // Creates the file with mode (the umask applies). A candidate counts as taken
-// when it exists or, once created, `alsoTaken` (when given) answers true for
+// when it exists or, once created, `also_taken` (when given) answers true for
 // it; such a candidate is removed again and the next one tried. Raises
 // std::runtime_error "Cannot create file "<name>". <reason>" when a candidate
 // cannot be created for another reason than that it exists.
 FreshFile CreateFreshFile(const std::string& name, mode_t mode,
-                          const std::function<bool(const std::string& candidate)>& alsoTaken = {});
+                          const std::function<bool(const std::string& candidate)>& also_taken = {});
 
 }  // namespace app

@@ -9,6 +9,6 @@
 
 namespace app {
 
-using TLogEvent = std::function<bool(const std::string& text, bool batched, bool newLine)>;
+using TLogEvent = std::function<bool(const std::string& text, bool batched, bool new_line)>;
 
 }  // namespace app

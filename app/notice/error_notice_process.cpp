@@ -8,7 +8,7 @@
 
 namespace app {
 
-int StartBackupErrorNotice(const std::string& taskName) {
+int StartBackupErrorNotice(const std::string& task_name) {
   std::string program = ProgramPath;
   if (!program.empty()) {
     std::error_code error;
@@ -16,7 +16,7 @@ int StartBackupErrorNotice(const std::string& taskName) {
     if (error) return error.value();
   }
   std::string folder = std::filesystem::path(program).parent_path().string();
-  return platform::StartDetachedProcess(program, {"/ERROR", taskName}, folder);
+  return platform::StartDetachedProcess(program, {"/ERROR", task_name}, folder);
 }
 
 }  // namespace app

@@ -8,6 +8,6 @@
 namespace app {
 
 // 0 when the process was started, else the system's error code.
-int StartBackupErrorNotice(const std::string& taskName);
+int StartBackupErrorNotice(const std::string& task_name);
 
 }  // namespace app

@@ -33,9 +33,9 @@ BackupFileReservation::BackupFileReservation(const std::string& location, const 
     ::unlink(backup.name.c_str());
     throw std::runtime_error("Cannot create file \"" + backup.name + "\". " + std::strerror(reason));
   }
-  backupFile_ = std::move(backup.name);
-  restoreTestFile_ = ChangeFileExt(backupFile_, ".restore_test");
-  compressedFile_ = ChangeFileExt(backupFile_, ".fbkz");
+  backup_file_ = std::move(backup.name);
+  restore_test_file_ = ChangeFileExt(backup_file_, ".restore_test");
+  compressed_file_ = ChangeFileExt(backup_file_, ".fbkz");
   file_ = std::move(backup.file);
 }
 

@@ -24,18 +24,18 @@ class BackupFileReservation {
   // when the repository does not take it.
   BackupFileReservation(const std::string& location, const std::string& database, std::time_t moment);
 
-  const std::string& BackupFile() const { return backupFile_; }
-  const std::string& RestoreTestFile() const { return restoreTestFile_; }
-  const std::string& CompressedFile() const { return compressedFile_; }
+  const std::string& BackupFile() const { return backup_file_; }
+  const std::string& RestoreTestFile() const { return restore_test_file_; }
+  const std::string& CompressedFile() const { return compressed_file_; }
 
   // The server has written the backup: it keeps the mode the server gives its
   // own backups (rw-r--r--), which it can still read for a test restore.
   void BackupWritten();
 
  private:
-  std::string backupFile_;
-  std::string restoreTestFile_;
-  std::string compressedFile_;
+  std::string backup_file_;
+  std::string restore_test_file_;
+  std::string compressed_file_;
   platform::FileDescriptor file_;
 };
 

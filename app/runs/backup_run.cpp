@@ -86,11 +86,11 @@ std::string DeleteFile(const std::string& path) {
 // One run of one task, from the moment it holds the task's lock.
 class BackupRun {
  public:
-  BackupRun(TBackupTaskSettings& task, bool verbose, const TLogEvent& onLog)
-      : task_(task), verbose_(verbose), log_(onLog) {}
+  BackupRun(TBackupTaskSettings& task, bool verbose, const TLogEvent& on_log)
+      : task_(task), verbose_(verbose), log_(on_log) {}
 
   void Perform() {
-    logPath_ = BackupLogPath(task_.Location);
+    log_path_ = BackupLogPath(task_.Location);
     if (task_.DoSendMail && task_.Sender.empty()) task_.Sender = DefaultSender();
     if (SkipRestoreTest) task_.RestoreTest = false;
     if (SkipMail) task_.DoSendMail = false;
@@ -124,7 +124,7 @@ class BackupRun {
       log_.AddLogLine("Backup aborted by user!", false);
       return false;
     }
-    completeFile_ = files_->BackupFile();
+    complete_file_ = files_->BackupFile();
     if (task_.RestoreTest && !TestRestore()) return false;
     if (task_.DoArchive) Compress();
     log_.AddLogLine("-------------Backup complete-------------", false);
@@ -159,13 +159,13 @@ class BackupRun {
 
   bool TestRestore() {
     if (verbose_) log_.AddLogLine("Test restore starting...", true);
-    const std::string& restoreFile = files_->RestoreTestFile();
+    const std::string& restore_file = files_->RestoreTestFile();
     // A file of that name that turned up since the names were taken is not ours to remove.
-    const bool ours = !NameExists(restoreFile);
+    const bool ours = !NameExists(restore_file);
     try {
       dbclient::TpFIBRestoreService service;
       ConnectServiceAsTask(service, task_);
-      service.DatabaseName().Add(restoreFile);
+      service.DatabaseName().Add(restore_file);
       service.BackupFile().Add(files_->BackupFile());
       // The server restores at the backup's own page size, so the test proves
       // the backup as it was taken: a smaller page could refuse a valid
@@ -189,8 +189,8 @@ class BackupRun {
 
   // Deletes the test-restore database; after a restore that did not finish
   // there may be none to delete.
-  void RemoveRestoreTest(bool mayBeMissing) {
-    if (std::remove(files_->RestoreTestFile().c_str()) == 0 || (mayBeMissing && errno == ENOENT)) return;
+  void RemoveRestoreTest(bool may_be_missing) {
+    if (std::remove(files_->RestoreTestFile().c_str()) == 0 || (may_be_missing && errno == ENOENT)) return;
     log_.AddLogLine(std::string("Failed to delete restore test:") + std::strerror(errno), false);
   }
 
@@ -198,7 +198,7 @@ class BackupRun {
     if (verbose_) log_.AddLogLine("Compressing backup.. ", true);
     std::string compressed = files_->BackupFile();
     CompressBackupFile(compressed, std::make_unique<TStreamProgressAdapter>(log_.OnLog()));
-    completeFile_ = compressed;
+    complete_file_ = compressed;
     std::string error = DeleteFile(files_->BackupFile());
     if (!error.empty()) log_.AddLogLine("Failed to delete uncompressed backup: " + error, false);
     if (verbose_) log_.AddLogLine("Compressing complete", true);
@@ -207,7 +207,7 @@ class BackupRun {
   void RunService(dbclient::TpFIBControlAndQueryService& service, std::function<void()> attached = {}) {
     RunServiceTask(service, {.attached = std::move(attached),
                              .running = [this](bool running) { log_.SetServiceRunning(running); },
-                             .outputLine =
+                             .output_line =
                                  [this](const std::string& line) {
                                    log_.AddLogLine(line, true);
                                    return log_.Aborted();
@@ -215,7 +215,7 @@ class BackupRun {
   }
 
   void Fail(const std::string& message) {
-    failureMessage_ = message;
+    failure_message_ = message;
     failed_ = true;
     log_.AddLogLine(message, false);
     // A run of no task has no notice: its log window shows the failure.
@@ -229,12 +229,12 @@ class BackupRun {
   // it whole; empty when the run made none.
   void RecordLastBackup() {
     if (task_.TaskName.empty() || !IniSectionExists(task_.TaskName)) return;
-    WriteIniString(task_.TaskName, "LastBackup", completeFile_);
+    WriteIniString(task_.TaskName, "LastBackup", complete_file_);
   }
 
   void MailFailure() {
     try {
-      SendBackupFailureMail(task_, failureMessage_, logPath_);
+      SendBackupFailureMail(task_, failure_message_, log_path_);
     } catch (const std::exception& error) {
       log_.AddLogLine("Failed to send backup failure notice to \"" + task_.Address + "\":", false);
       log_.AddLogLine(error.what(), false);
@@ -247,18 +247,18 @@ class BackupRun {
       log_.AddLogLine(kFailedBanner, false);
       log_.AddLogLine("", false);
     }
-    AppendToBackupLog(logPath_, failed_ ? log_.FullLog() : log_.SummaryLog());
+    AppendToBackupLog(log_path_, failed_ ? log_.FullLog() : log_.SummaryLog());
   }
 
   TBackupTaskSettings& task_;
   bool verbose_;
   TBackupRunLog log_;
   std::time_t moment_ = 0;
-  std::string logPath_;
+  std::string log_path_;
   std::optional<BackupFileReservation> files_;
-  std::string completeFile_;
+  std::string complete_file_;
   bool failed_ = false;
-  std::string failureMessage_;
+  std::string failure_message_;
 };
 
 // Why a run did not go ahead.
@@ -269,11 +269,11 @@ struct RunRefusal {
 
 // The run, unless it cannot start.
 std::optional<RunRefusal> RunUnlessRefused(TBackupTaskSettings& Task, bool Verbose, const TLogEvent& OnLog) {
-  SkipFlagsReset resetAtEnd;
-  platform::NamedLock runLock(RunLockName(Task));
-  if (!runLock.Owned()) {
-    if (runLock.Problem().empty()) return RunRefusal{RunRefusal::Kind::AlreadyRunning, AlreadyRunningText(Task)};
-    return RunRefusal{RunRefusal::Kind::CannotRun, CannotRunText(Task.TaskName, runLock.Problem())};
+  SkipFlagsReset reset_at_end;
+  platform::NamedLock run_lock(RunLockName(Task));
+  if (!run_lock.Owned()) {
+    if (run_lock.Problem().empty()) return RunRefusal{RunRefusal::Kind::AlreadyRunning, AlreadyRunningText(Task)};
+    return RunRefusal{RunRefusal::Kind::CannotRun, CannotRunText(Task.TaskName, run_lock.Problem())};
   }
   if (const char* key = MissingRequiredValue(Task))
     return RunRefusal{RunRefusal::Kind::CannotRun,

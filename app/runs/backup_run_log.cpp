@@ -4,12 +4,12 @@
 
 namespace app {
 
-TBackupRunLog::TBackupRunLog(TLogEvent OnLog) : onLog_(std::move(OnLog)) {}
+TBackupRunLog::TBackupRunLog(TLogEvent OnLog) : on_log_(std::move(OnLog)) {}
 
 void TBackupRunLog::AddLogLine(const std::string& Msg, bool IsProgress) {
-  fullLog_ += Msg + "\r\n";
-  if (!IsProgress) summaryLog_ += Msg + "\r\n";
-  if (onLog_) aborted_ = !onLog_(Msg, serviceRunning_, true);
+  full_log_ += Msg + "\r\n";
+  if (!IsProgress) summary_log_ += Msg + "\r\n";
+  if (on_log_) aborted_ = !on_log_(Msg, service_running_, true);
 }
 
 }  // namespace app

@@ -19,17 +19,17 @@ class TBackupRunLog {
   void AddLogLine(const std::string& Msg, bool IsProgress);
 
   bool Aborted() const { return aborted_; }
-  void SetServiceRunning(bool running) { serviceRunning_ = running; }
-  const std::string& FullLog() const { return fullLog_; }
-  const std::string& SummaryLog() const { return summaryLog_; }
-  const TLogEvent& OnLog() const { return onLog_; }
+  void SetServiceRunning(bool running) { service_running_ = running; }
+  const std::string& FullLog() const { return full_log_; }
+  const std::string& SummaryLog() const { return summary_log_; }
+  const TLogEvent& OnLog() const { return on_log_; }
 
  private:
-  TLogEvent onLog_;
+  TLogEvent on_log_;
   bool aborted_ = false;
-  bool serviceRunning_ = false;
-  std::string fullLog_ = "\r\n";
-  std::string summaryLog_ = "\r\n";
+  bool service_running_ = false;
+  std::string full_log_ = "\r\n";
+  std::string summary_log_ = "\r\n";
 };
 
 }  // namespace app

@@ -23,11 +23,11 @@ std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
 class RestoreRun {
  public:
-  RestoreRun(const TBackupTaskSettings& task, const std::string& fileName, const TLogEvent& onLog)
-      : task_(task), fileName_(fileName), onLog_(onLog) {}
+  RestoreRun(const TBackupTaskSettings& task, const std::string& file_name, const TLogEvent& on_log)
+      : task_(task), file_name_(file_name), on_log_(on_log) {}
 
   void Perform() {
-    ReportLine("Restore " + Quoted(fileName_));
+    ReportLine("Restore " + Quoted(file_name_));
     try {
       Restore();
     } catch (const std::exception& error) {
@@ -40,16 +40,16 @@ class RestoreRun {
 
  private:
   void ReportLine(const std::string& message) {
-    if (onLog_) aborted_ = !onLog_(message, serviceRunning_, true);
+    if (on_log_) aborted_ = !on_log_(message, service_running_, true);
   }
 
   void Restore() {
-    compressed_ = IsCompressedBackupName(fileName_);
-    workFile_ = fileName_;
+    compressed_ = IsCompressedBackupName(file_name_);
+    work_file_ = file_name_;
     if (compressed_) {
       ReportLine("Backup is compressed, decompressing: ");
-      DecompressToNewFile(fileName_, workFile_, std::make_unique<TStreamProgressAdapter>(onLog_));
-      ReportLine("Decompressed to " + Quoted(workFile_));
+      DecompressToNewFile(file_name_, work_file_, std::make_unique<TStreamProgressAdapter>(on_log_));
+      ReportLine("Decompressed to " + Quoted(work_file_));
     }
     if (aborted_) {
       ReportAborted();
@@ -57,26 +57,26 @@ class RestoreRun {
     }
     dbclient::TpFIBRestoreService service;
     ConnectServiceAsTask(service, task_);
-    std::string backupName = compressed_ ? DecompressedBackupName(fileName_) : fileName_;
-    const std::string database = ChangeFileExt(backupName, ".fdb");
+    std::string backup_name = compressed_ ? DecompressedBackupName(file_name_) : file_name_;
+    const std::string database = ChangeFileExt(backup_name, ".fdb");
     // The server refuses to restore over a database; one that is there
     // already is never this run's to remove.
-    const bool databaseIsNew = !NameExists(database);
+    const bool database_is_new = !NameExists(database);
     service.DatabaseName().Add(database);
-    service.BackupFile().Add(workFile_);
+    service.BackupFile().Add(work_file_);
     service.SetPageSize(16384);
     service.SetVerbose(true);
 
     ReportLine("Connecting to server..");
-    RunServiceTask(service, {.attached = [this] { ReportLine("Restoring from " + Quoted(workFile_)); },
-                             .running = [this](bool running) { serviceRunning_ = running; },
-                             .outputLine =
+    RunServiceTask(service, {.attached = [this] { ReportLine("Restoring from " + Quoted(work_file_)); },
+                             .running = [this](bool running) { service_running_ = running; },
+                             .output_line =
                                  [this](const std::string& line) {
                                    ReportLine(line);
                                    return aborted_;
                                  }});
     if (aborted_) {
-      if (databaseIsNew) RemovePartialDatabase(database);
+      if (database_is_new) RemovePartialDatabase(database);
       ReportAborted();
       return;
     }
@@ -97,20 +97,20 @@ class RestoreRun {
   }
 
   void RemoveWorkFile() {
-    if (!compressed_ || workFileRemoved_ || workFile_ == fileName_) return;
-    ReportLine("Removing temporary file " + Quoted(workFile_));
-    std::remove(workFile_.c_str());
-    workFileRemoved_ = true;
+    if (!compressed_ || work_file_removed_ || work_file_ == file_name_) return;
+    ReportLine("Removing temporary file " + Quoted(work_file_));
+    std::remove(work_file_.c_str());
+    work_file_removed_ = true;
   }
 
   const TBackupTaskSettings& task_;
-  const std::string& fileName_;
-  const TLogEvent& onLog_;
+  const std::string& file_name_;
+  const TLogEvent& on_log_;
   bool aborted_ = false;
-  bool serviceRunning_ = false;
+  bool service_running_ = false;
   bool compressed_ = false;
-  bool workFileRemoved_ = false;
-  std::string workFile_;
+  bool work_file_removed_ = false;
+  std::string work_file_;
 };
 
 }  // namespace

@@ -22,7 +22,7 @@ void RunServiceTask(dbclient::TpFIBControlAndQueryService& service, const Servic
     bool aborted = false;
     while (!service.EndOfOutput()) {
       std::string line = service.ReadOutputLine();
-      if (!aborted) aborted = hooks.outputLine(line);
+      if (!aborted) aborted = hooks.output_line(line);
     }
   } catch (...) {
     hooks.running(false);

@@ -22,7 +22,7 @@ struct ServiceTaskHooks {
   std::function<void(bool running)> running;
   // Receives the output lines, the final empty one included; answers true
   // when the user asked to abort, after which it receives no more lines.
-  std::function<bool(const std::string& line)> outputLine;
+  std::function<bool(const std::string& line)> output_line;
 };
 
 // Attaches the service, starts its task and reads its output to the end;

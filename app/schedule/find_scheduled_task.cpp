@@ -22,11 +22,11 @@ bool FindScheduledTask(const std::string& TaskName, platform::WorkItem& Task, st
   InitTaskScheduler();
   Task = {};
   ItemName.clear();
-  const std::string_view programFileName = FileNameOf(ProgramPath);
+  const std::string_view program_file_name = FileNameOf(ProgramPath);
   for (const std::string& name : TaskScheduler->Enum()) {
     ItemName = name;
     platform::WorkItem item = TaskScheduler->Activate(name);
-    if (FileNameOf(item.application) != programFileName) continue;
+    if (FileNameOf(item.application) != program_file_name) continue;
     if (platform::EqualIgnoringCase(item.parameters, TaskName)) {
       Task = std::move(item);
       return true;

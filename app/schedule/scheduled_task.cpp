@@ -83,8 +83,8 @@ void CreateScheduledTask(const std::string& TaskName, bool Interactive, bool Rel
   InitTaskScheduler();
   StartScheduler();
   platform::WorkItem task;
-  std::string itemName;
-  if (!FindScheduledTask(TaskName, task, itemName)) {
+  std::string item_name;
+  if (!FindScheduledTask(TaskName, task, item_name)) {
     CreateWorkItem(TaskName, Interactive, Relaxed);
     return;
   }
@@ -95,18 +95,18 @@ void ShowScheduledTask(const std::string& TaskName) {
   InitTaskScheduler();
   StartScheduler();
   platform::WorkItem task;
-  std::string itemName;
-  if (!FindScheduledTask(TaskName, task, itemName)) throw std::runtime_error("Failed to find task: " + TaskName);
+  std::string item_name;
+  if (!FindScheduledTask(TaskName, task, item_name)) throw std::runtime_error("Failed to find task: " + TaskName);
   if (OfferProgramPath(task)) platform::EditWorkItem(task);
 }
 
 void DeleteScheduledTask(const std::string& TaskName) {
   InitTaskScheduler();
   platform::WorkItem task;
-  std::string itemName;
-  if (!FindScheduledTask(TaskName, task, itemName)) return;
-  if (!TaskScheduler->Delete(itemName)) {
-    throw platform::SchedulerError("The crontab holds no work item named \"" + itemName + "\"");
+  std::string item_name;
+  if (!FindScheduledTask(TaskName, task, item_name)) return;
+  if (!TaskScheduler->Delete(item_name)) {
+    throw platform::SchedulerError("The crontab holds no work item named \"" + item_name + "\"");
   }
 }
 

@@ -15,7 +15,7 @@ platform::IniFile SettingsFile() { return platform::IniFile(IniFileName); }
 
 // Decimal numbers must fit a signed 32-bit integer; hexadecimal ones, taken
 // as a bit pattern, up to 0xFFFFFFFF.
-bool IsNonZeroInteger(std::string_view text, bool& nonZero) {
+bool IsNonZeroInteger(std::string_view text, bool& non_zero) {
   bool negative = false;
   if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
     negative = text.front() == '-';
@@ -34,7 +34,7 @@ bool IsNonZeroInteger(std::string_view text, bool& nonZero) {
   if (text.empty() || error != std::errc{} || end != text.data() + text.size()) return false;
   const uint64_t limit = base == 16 ? 0xFFFFFFFFULL : (negative ? 2147483648ULL : 2147483647ULL);
   if (value > limit) return false;
-  nonZero = value != 0;
+  non_zero = value != 0;
   return true;
 }
 
@@ -44,12 +44,12 @@ void Check(bool written) {
 
 }  // namespace
 
-EIniWriteError::EIniWriteError(const std::string& fileName)
-    : std::runtime_error("Unable to write to " + fileName) {}
+EIniWriteError::EIniWriteError(const std::string& file_name)
+    : std::runtime_error("Unable to write to " + file_name) {}
 
 bool IniTextIsTrue(const std::string& text) {
-  bool nonZero = false;
-  return IsNonZeroInteger(text, nonZero) && nonZero;
+  bool non_zero = false;
+  return IsNonZeroInteger(text, non_zero) && non_zero;
 }
 
 platform::IniValues ReadSettingsFile() { return SettingsFile().ReadAll(); }

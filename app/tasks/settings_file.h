@@ -14,7 +14,7 @@ namespace app {
 // "Unable to write to <settings file path>".
 class EIniWriteError : public std::runtime_error {
  public:
-  explicit EIniWriteError(const std::string& fileName);
+  explicit EIniWriteError(const std::string& file_name);
 };
 
 // A Boolean value's text read as an integer (decimal, or hexadecimal after

@@ -34,10 +34,10 @@ void TMain::btnRestoreClick() {
     dlgSelectBackup->selectFile(lastBackup);
   }
   if (dlgSelectBackup->exec() != QDialog::Accepted) return;
-  const std::string fileName = dlgSelectBackup->selectedFiles().value(0).toStdString();
+  const std::string file_name = dlgSelectBackup->selectedFiles().value(0).toStdString();
   app::TBackupTaskSettings task;
   app::LoadTaskSettings(FCurrentTask, task);
-  DLGLog->RunRestore(task, fileName);
+  DLGLog->RunRestore(task, file_name);
 }
 
 }  // namespace ui

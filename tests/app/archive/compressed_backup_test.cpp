@@ -37,7 +37,7 @@ using namespace archivetest;
 struct LogCall {
   std::string text;
   bool batched;
-  bool newLine;
+  bool new_line;
   std::thread::id thread;
 };
 
@@ -46,8 +46,8 @@ struct Recorder {
   std::vector<LogCall> calls;
 
   std::unique_ptr<app::TStreamProgressAdapter> Adapter() {
-    return std::make_unique<app::TStreamProgressAdapter>([this](const std::string& text, bool batched, bool newLine) {
-      calls.push_back({text, batched, newLine, std::this_thread::get_id()});
+    return std::make_unique<app::TStreamProgressAdapter>([this](const std::string& text, bool batched, bool new_line) {
+      calls.push_back({text, batched, new_line, std::this_thread::get_id()});
       return false;
     });
   }
@@ -218,7 +218,7 @@ TEST(CompressedBackup, CompressionReportsFollowTheProgressRule) {
     int last = 0;
     for (const auto& call : recorder.calls) {
       EXPECT_FALSE(call.batched);
-      EXPECT_FALSE(call.newLine);
+      EXPECT_FALSE(call.new_line);
       EXPECT_EQ(call.thread, std::this_thread::get_id()) << "reports come from the calling thread";
       if (call.text == "100%") {
         last = 100;
@@ -248,7 +248,7 @@ TEST(CompressedBackup, SourcesSmallerThanOneBufferReportOnlyTheFinal100) {
     ASSERT_EQ(recorder.calls.size(), 1u);
     EXPECT_EQ(recorder.calls[0].text, "100%");
     EXPECT_FALSE(recorder.calls[0].batched);
-    EXPECT_FALSE(recorder.calls[0].newLine);
+    EXPECT_FALSE(recorder.calls[0].new_line);
   }
 }
 
@@ -280,7 +280,7 @@ TEST(CompressedBackup, TruncatedStreamsGiveShorterBackupsAndExactReports) {
     app::DecompressBackupFile(name, recorder.Adapter());
     EXPECT_THAT(recorder.Texts(), ElementsAreArray(c.reports));
     for (const auto& call : recorder.calls) {
-      EXPECT_FALSE(call.batched || call.newLine);
+      EXPECT_FALSE(call.batched || call.new_line);
       EXPECT_EQ(call.thread, std::this_thread::get_id()) << "reports come from the inflating thread";
     }
     const std::string output = ReadFile(name);

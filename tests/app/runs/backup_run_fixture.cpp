@@ -18,8 +18,8 @@ namespace apptest {
 namespace fs = std::filesystem;
 
 app::TLogEvent LogRecorder::Callback() {
-  return [this](const std::string& text, bool batched, bool newLine) {
-    LogCall call{text, batched, newLine};
+  return [this](const std::string& text, bool batched, bool new_line) {
+    LogCall call{text, batched, new_line};
     {
       std::lock_guard<std::mutex> lock(mutex_);
       calls_.push_back(call);
@@ -36,7 +36,7 @@ std::vector<LogCall> LogRecorder::Calls() const {
 std::vector<std::string> LogRecorder::Lines() const {
   std::vector<std::string> lines;
   for (const LogCall& call : Calls())
-    if (call.newLine) lines.push_back(call.text);
+    if (call.new_line) lines.push_back(call.text);
   return lines;
 }
 

@@ -22,7 +22,7 @@ namespace apptest {
 struct LogCall {
   std::string text;
   bool batched;
-  bool newLine;
+  bool new_line;
   bool operator==(const LogCall&) const = default;
 };
 

@@ -114,9 +114,9 @@ class ScheduleCommandTest : public ::testing::Test {
     EXPECT_EQ(result.err, "") << arguments[0];
   }
 
-  std::string EditorText(const std::string& itemName) const {
+  std::string EditorText(const std::string& item_name) const {
     std::ostringstream out;
-    platform::EditWorkItem(platform::CrontabScheduler(user.Name()).Activate(itemName), out);
+    platform::EditWorkItem(platform::CrontabScheduler(user.Name()).Activate(item_name), out);
     return out.str();
   }
 

@@ -127,9 +127,9 @@ TEST_F(ScheduledTaskTest, CreatesFindsShowsAndDeletesWithBothTriggers) {
                                Eq(kOwnLines + OurBlock("Daily", "/data/employee.fdb", relaxed, after))));
 
     platform::WorkItem item;
-    std::string itemName;
-    ASSERT_TRUE(app::FindScheduledTask("dAILY", item, itemName));
-    EXPECT_EQ(itemName, "Vardeck - Daily.job");
+    std::string item_name;
+    ASSERT_TRUE(app::FindScheduledTask("dAILY", item, item_name));
+    EXPECT_EQ(item_name, "Vardeck - Daily.job");
     EXPECT_EQ(item.parameters, "Daily");
 
     // Creating again, in other letter case and with the other trigger, changes nothing.
@@ -141,7 +141,7 @@ TEST_F(ScheduledTaskTest, CreatesFindsShowsAndDeletesWithBothTriggers) {
 
     app::DeleteScheduledTask("DAILY");
     EXPECT_EQ(user.Crontab(), kOwnLines);
-    EXPECT_FALSE(app::FindScheduledTask("Daily", item, itemName));
+    EXPECT_FALSE(app::FindScheduledTask("Daily", item, item_name));
   }
   EXPECT_THAT(recorder.boxes, IsEmpty());
 }
@@ -165,12 +165,12 @@ TEST_F(ScheduledTaskTest, AnItemOfAnotherCopyCountsOneOfAnotherProgramDoesNot) {
   user.Install(table);
 
   platform::WorkItem item;
-  std::string itemName;
-  ASSERT_TRUE(app::FindScheduledTask("daily", item, itemName));
-  EXPECT_EQ(itemName, "nightly backup.job");
+  std::string item_name;
+  ASSERT_TRUE(app::FindScheduledTask("daily", item, item_name));
+  EXPECT_EQ(item_name, "nightly backup.job");
   EXPECT_EQ(item.application, "/srv/other copy/vardeck");
-  EXPECT_FALSE(app::FindScheduledTask("weekly", item, itemName));
-  EXPECT_EQ(itemName, "Backup weekly.job");
+  EXPECT_FALSE(app::FindScheduledTask("weekly", item, item_name));
+  EXPECT_EQ(item_name, "Backup weekly.job");
 
   // Not interactive: the other copy's item stays as it is, without a question.
   app::CreateScheduledTask("Daily", false, false);
@@ -285,8 +285,8 @@ TEST_F(ScheduledTaskTest, ADamagedItemIsReportedAndNothingIsChanged) {
   const std::string fault =
       "The crontab's work item \"Vardeck - other.job\" cannot be read: its cron line does not match its settings";
   platform::WorkItem item;
-  std::string itemName;
-  EXPECT_THROW(app::FindScheduledTask("Daily", item, itemName), platform::SchedulerError);
+  std::string item_name;
+  EXPECT_THROW(app::FindScheduledTask("Daily", item, item_name), platform::SchedulerError);
   EXPECT_EQ(Message([] { app::CreateScheduledTask("Daily", false, false); }), fault);
   EXPECT_EQ(Message([] { app::ShowScheduledTask("Daily"); }), fault);
   EXPECT_EQ(Message([] { app::DeleteScheduledTask("Daily"); }), fault);

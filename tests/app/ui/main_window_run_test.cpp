@@ -35,7 +35,7 @@ using ::testing::Not;
 // NewLine extends the last line, line breaks inside a text start new lines.
 std::vector<std::string> MemoLines(const std::vector<LogCall>& calls) {
   std::string text;
-  for (const LogCall& call : calls) text += (call.newLine && !text.empty() ? "\n" : "") + call.text;
+  for (const LogCall& call : calls) text += (call.new_line && !text.empty() ? "\n" : "") + call.text;
   std::vector<std::string> lines;
   std::string line;
   for (std::istringstream in(std::regex_replace(text, std::regex("\r\n"), "\n")); std::getline(in, line);)
