@@ -30,6 +30,19 @@ void CreateSampleDatabase(const std::string& folder, const std::string& database
                       "END END^\nSET TERM ;^\nCOMMIT;\n");
 }
 
+void AddSmallTables(const std::string& folder, const std::string& database, int tables) {
+  std::string sql = "CONNECT '" + std::string(kServer) + ":" + database + "' USER '" + kUser + "' PASSWORD '" +
+                    kPassword + "';\n";
+  for (int table = 1; table <= tables; ++table) {
+    const std::string name = "SMALL_" + std::to_string(table);
+    sql += "CREATE TABLE " + name +
+           " (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(40), AMOUNT NUMERIC(12,2), CREATED TIMESTAMP);\n"
+           "INSERT INTO " + name + " VALUES (1, 'first', 1.5, CURRENT_TIMESTAMP);\n";
+    if (table % 200 == 0) sql += "COMMIT;\n";
+  }
+  RunIsql(folder, sql + "COMMIT;\n");
+}
+
 void DropDatabase(const std::string& folder, const std::string& database) {
   RunIsql(folder, "CONNECT '" + std::string(kServer) + ":" + database + "' USER '" + kUser + "' PASSWORD '" +
                       kPassword + "';\nDROP DATABASE;\n");

@@ -13,6 +13,8 @@ inline constexpr const char* kPassword = "masterkey";
 
 // Creates the database of about `megabytes` MB; `folder` holds the script.
 void CreateSampleDatabase(const std::string& folder, const std::string& database, int megabytes);
+// Adds `tables` small tables of four columns and one row each to the database.
+void AddSmallTables(const std::string& folder, const std::string& database, int tables);
 void DropDatabase(const std::string& folder, const std::string& database);
 // fbsvcmgr with the server's service manager, the user and the password
 // before the given action and its parameters.
