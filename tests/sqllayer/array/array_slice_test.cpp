@@ -17,11 +17,14 @@
 #include "tests/support/firebird_server.h"
 #include "tests/support/scratch_folder.h"
 #include "tests/support/sql/create_database.h"
+#include "tests/support/sql/hex_text.h"
 #include "tests/support/sql/recording_client.h"
 #include "tests/support/sql/sql_test_session.h"
 
 namespace sqllayer {
 namespace {
+
+using sqltest::Hex;
 
 using runtime::Variant;
 using sqltest::SqlTestSession;
@@ -31,17 +34,6 @@ std::string Bytes(std::initializer_list<T> values) {
   std::string bytes;
   for (T value : values) bytes.append(reinterpret_cast<const char*>(&value), sizeof value);
   return bytes;
-}
-
-std::string Hex(const std::string& bytes) {
-  static const char digits[] = "0123456789ABCDEF";
-  std::string text;
-  for (unsigned char c : bytes) {
-    if (!text.empty()) text += ' ';
-    text += digits[c >> 4];
-    text += digits[c & 15];
-  }
-  return text;
 }
 
 Variant OneDimension(std::vector<Variant> values, int32_t lower = 1) {

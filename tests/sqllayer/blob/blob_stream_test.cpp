@@ -14,24 +14,16 @@
 #include "tests/support/firebird_server.h"
 #include "tests/support/scratch_folder.h"
 #include "tests/support/sql/create_database.h"
+#include "tests/support/sql/hex_text.h"
 #include "tests/support/sql/recording_client.h"
 #include "tests/support/sql/sql_test_session.h"
 
 namespace sqllayer {
 namespace {
 
-using sqltest::SqlTestSession;
+using sqltest::Hex;
 
-std::string Hex(const std::string& bytes) {
-  static const char digits[] = "0123456789ABCDEF";
-  std::string text;
-  for (unsigned char c : bytes) {
-    if (!text.empty()) text += ' ';
-    text += digits[c >> 4];
-    text += digits[c & 15];
-  }
-  return text;
-}
+using sqltest::SqlTestSession;
 
 class BlobStreamTest : public ::testing::Test {
  protected:
