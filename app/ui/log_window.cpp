@@ -99,19 +99,22 @@ bool TDLGLog::AddLog(const std::string& msg, bool batched, bool new_line) {
   const bool result = !FAborted;
   std::lock_guard<std::mutex> guard(batch_lock_);
   if (batched) {
-    if (!FPending.empty())
+    if (FHasPending)
       FPending += (new_line ? "\r\n" : "") + msg;
     else
       FPending = msg;
+    FHasPending = true;
     if (platform::TicksElapsed(FLastFlush, clock_) > kBatchMilliseconds) {
       PostLogText(FPending, new_line);
       FPending.clear();
+      FHasPending = false;
       FLastFlush = clock_();
     }
   } else {
-    if (!FPending.empty()) {
+    if (FHasPending) {
       PostLogText(FPending, new_line);
       FPending.clear();
+      FHasPending = false;
     }
     PostLogText(msg, new_line);
   }
@@ -148,6 +151,7 @@ void TDLGLog::RunModal(const WorkerStart& start) {
     FLastBatched = false;
     FLastFlush = 0;
     FPending.clear();
+    FHasPending = false;
   }
   Memo1->clear();
   BTClose->setText(kAbort);
@@ -177,11 +181,12 @@ void TDLGLog::PostLogText(const std::string& text, bool new_line) {
 
 void TDLGLog::FlushPending(bool on_due_only) {
   std::lock_guard<std::mutex> guard(batch_lock_);
-  if (FPending.empty()) return;
+  if (!FHasPending) return;
   if (on_due_only && platform::TicksElapsed(FLastFlush, clock_) <= kBatchMilliseconds) return;
   // Batched text is the server's output, whose every line starts a new one.
   PostLogText(FPending, true);
   FPending.clear();
+  FHasPending = false;
   FLastFlush = clock_();
 }
 

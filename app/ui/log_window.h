@@ -82,6 +82,8 @@ class TDLGLog : public QDialog {
   bool FLastBatched = false;
   uint32_t FLastFlush = 0;
   std::string FPending;
+  // Whether FPending holds text to hand over; an empty server line is text too.
+  bool FHasPending = false;
 };
 
 }  // namespace ui

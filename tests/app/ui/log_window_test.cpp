@@ -124,6 +124,16 @@ TEST_F(LogWindow, EmptyServerLinesAndLineBreaksInsideATextBecomeLines) {
   EXPECT_THAT(Lines(), ElementsAre("first", "second", "", "last"));
 }
 
+TEST_F(LogWindow, AnEmptyServerLineWaitingAloneIsHandedOverLikeAnyOther) {
+  Batched("gbak: a", 10000);
+  Batched("", 10010);  // collected on its own
+  Batched("gbak: b", 10400);
+  EXPECT_THAT(Lines(), ElementsAre("gbak: a", "", "gbak: b"));
+  Batched("", 10410);  // the empty line that ends the server's output
+  Unbatched("Backup complete", 10420);
+  EXPECT_THAT(Lines(), ElementsAre("gbak: a", "", "gbak: b", "", "Backup complete"));
+}
+
 // A worker's work that the test steps through: each step waits for the test.
 class Steps {
  public:
