@@ -18,7 +18,7 @@ namespace sqltest {
 
 inline constexpr const char* kTableP =
     "CREATE TABLE P (ID INTEGER NOT NULL, NAME VARCHAR(20), NOTE BLOB SUB_TYPE TEXT, TS TIMESTAMP, "
-    "N NUMERIC(9,2), AI INTEGER[3])";
+    "N NUMERIC(9,2), AI INTEGER[3], AS2 SMALLINT[2])";
 
 struct Connection {
   uint16_t dialect;

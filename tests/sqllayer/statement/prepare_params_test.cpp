@@ -161,6 +161,16 @@ TEST_F(PrepareTest, BindingAnArrayColumnNeedsAnEntryAndKeepsRoomForAnIdentifier)
   ASSERT_NE(other.ColumnArray(), nullptr);
   EXPECT_EQ(other.SqlVar()->sqltype, SQL_ARRAY);
   EXPECT_EQ(other.ColumnArray()->SliceSize(), 12);
+
+  // Another statement: the first column is now another array, in a record
+  // that moved when the area grew.
+  SetSql(*query, "SELECT AS2, AI, ID FROM P");
+  query->Prepare();
+  TFIBXSQLVAR& first = query->GetColumns().Var(0);
+  ASSERT_NE(first.ColumnArray(), nullptr);
+  EXPECT_EQ(first.ColumnArray()->ArrayFieldName(), "AS2");
+  EXPECT_EQ(first.ColumnArray()->ArrayColumn(), first.SqlVar());
+  EXPECT_EQ(first.ColumnArray()->SliceSize(), 4);
 }
 
 TEST_F(PrepareTest, AStatementTextIsSentToAUnicodeConnectionAsUtf8Once) {
