@@ -83,8 +83,7 @@ std::string TFIBSqlQuery::ApplyMacrosAndNulls() {
   int32_t shift = 0;
   // The last source position replaced so far; rewrites never reach back over it.
   int32_t replaced_up_to = 0;
-  const bool null_checks = (query_options_ & NoIsNullSubstitution) == 0 &&
-                           ((query_state_ & NullCheckInPrepare) != 0 || (query_state_ & Preparing) == 0);
+  const bool null_checks = NullChecksInEffect();
   auto replace = [&](int32_t from, int32_t to, const std::string& replacement) {
     text.replace(static_cast<std::size_t>(from - 1 + shift), static_cast<std::size_t>(to - from + 1), replacement);
     shift += static_cast<int32_t>(replacement.size()) - (to - from + 1);
@@ -134,15 +133,23 @@ std::string TFIBSqlQuery::ApplyMacrosAndNulls() {
   return text;
 }
 
+bool TFIBSqlQuery::NullChecksInEffect() const {
+  return (query_options_ & NoIsNullSubstitution) == 0 &&
+         ((query_state_ & NullCheckInPrepare) != 0 || (query_state_ & Preparing) == 0);
+}
+
 bool TFIBSqlQuery::NeedsRegeneration() {
   if (!prepared_ || params_stale_) return true;
+  // A null value changes the text only where comparisons with it are
+  // rewritten; while preparing they are not, so there it changes nothing.
+  const bool null_checks = NullChecksInEffect();
   TFIBXSQLDA& params = GetUserParams();
   for (int32_t i = 0; i < params.Count(); ++i) {
     TFIBXSQLVAR& var = params.Var(i);
     const runtime::Variant& applied = var.AppliedValue();
     if (var.IsMacro()) {
       if (applied.IsEmpty() || applied.IsNull() || applied.ToString() != var.AsString()) return true;
-    } else if (var.StandsAlone() && var.IsNull() != applied.IsNull()) {
+    } else if (null_checks && var.StandsAlone() && var.IsNull() != applied.IsNull()) {
       return true;
     }
   }
