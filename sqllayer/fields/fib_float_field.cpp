@@ -48,8 +48,10 @@ void TFIBFloatField::CheckColumnRange(double value) const {
 
 void TFIBFloatField::SetAsFloat(double value) {
   CheckColumnRange(value);
-  const int scale = GetScale();
-  if (round_by_scale_ && scale != 0) value = static_cast<double>(dbclient::RoundToDecimals(-scale, value));
+  if (round_by_scale_) {
+    const int scale = GetScale();
+    if (scale != 0) value = static_cast<double>(dbclient::RoundToDecimals(-scale, value));
+  }
   runtime::TFloatField::SetAsFloat(value);
 }
 
