@@ -10,6 +10,8 @@
 #include "runtime/data/field_error.h"
 #include "sqllayer/dataset/column_fields.h"
 #include "sqllayer/dataset/native_values.h"
+#include "sqllayer/fields/fib_bcd_field.h"
+#include "sqllayer/fields/fib_string_field.h"
 #include "sqllayer/statement/fib_xsqlda.h"
 #include "sqllayer/statement/fib_xsqlvar.h"
 
@@ -21,9 +23,24 @@ constexpr int kOctets = 1;
 
 bool IsTextColumn(TFIBXSQLVAR& column) { return column.SQLType() == SQL_TEXT || column.SQLType() == SQL_VARYING; }
 
-// A BCD field reads its own stored integer raw; every other reader of a BCD
-// value (a base BCD field among them) receives a TBcd.
-bool ReadsScaledInteger(const runtime::TField& field) { return field.DataSize() == sizeof(int64_t); }
+// The layer's BCD field hands over its stored integer and reads it raw while
+// ReadingRaw; every other reader and writer of a BCD value (a base or a
+// calculated BCD field, BcdFieldToVariant) uses a TBcd.
+const TFIBBCDField* ScaledIntegerField(const runtime::TField& field) {
+  const auto* bcd = dynamic_cast<const TFIBBCDField*>(&field);
+  return bcd != nullptr && !bcd->Calculated() ? bcd : nullptr;
+}
+bool ReadsScaledInteger(const runtime::TField& field) {
+  const TFIBBCDField* bcd = ScaledIntegerField(field);
+  return bcd != nullptr && bcd->ReadingRaw();
+}
+bool WritesScaledInteger(const runtime::TField& field) { return ScaledIntegerField(field) != nullptr; }
+
+// A string field that stores an empty text as null.
+bool EmptyTextIsNull(const runtime::TField& field) {
+  const auto* text = dynamic_cast<const TFIBStringField*>(&field);
+  return text != nullptr && text->EmptyStrToNull();
+}
 
 }  // namespace
 
@@ -84,8 +101,12 @@ void TFIBSqlDataSet::SetFieldData(const runtime::TField& field, const void* buff
       throw runtime::EFieldError("Value of field '" + field.DisplayName() + "' is longer than " +
                                  std::to_string(field.Size()) + " bytes");
     }
-    WriteSlot(field).emplace(text, length);
-  } else if (field.DataType() == runtime::ftBCD && !ReadsScaledInteger(field)) {
+    if (length == 0 && EmptyTextIsNull(field)) {
+      WriteSlot(field).reset();
+    } else {
+      WriteSlot(field).emplace(text, length);
+    }
+  } else if (field.DataType() == runtime::ftBCD && !WritesScaledInteger(field)) {
     runtime::TBcd bcd;
     std::memcpy(&bcd, buffer, sizeof bcd);
     const int64_t scaled = BcdToScaled(bcd, field.Size());

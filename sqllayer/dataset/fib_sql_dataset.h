@@ -8,10 +8,11 @@
 //
 // Rows hold each field's value in the field's native format: int32, int16,
 // time int32 ms, date int32 day number, date-time double ms, float double,
-// BCD the number times 10^Size as int64 (handed over as a TBcd to readers of
-// a base BCD field), Boolean the column's integer in DataSize bytes, string
-// the bytes up to Size with a NUL, blob and memo the body's bytes, array the
-// 8-byte identifier. Post keeps a row in memory; only array values reach the
+// BCD the number times 10^Size as int64 (handed over as such to the layer's
+// BCD field while it reads with ReadingRaw, as a TBcd to every other reader),
+// Boolean the column's integer in DataSize bytes, string the bytes up to Size
+// with a NUL (an empty text as null when the string field's EmptyStrToNull
+// is set), blob and memo the body's bytes, array the 8-byte identifier. Post keeps a row in memory; only array values reach the
 // server (through the update transaction, see the dataset operations).
 #include "runtime/data/data_set.h"
 #include "sqllayer/dataset/field_description_list.h"
