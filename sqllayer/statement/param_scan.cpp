@@ -75,17 +75,20 @@ enum class ScanState { Normal, BlockComment, String, ParamName, MacroName, LineC
   dbclient::RaiseClientError(51, {dbclient::FullComponentName(query), reason});
 }
 
-// Removes the registration of `var` from its area's Names.
-void Unregister(TFIBXSQLDA& area, const TFIBXSQLVAR& var) {
-  runtime::TStringList& names = area.Names();
+// The first entry of `area` registered under `name` that was not taken yet,
+// marked taken; null when none is left. A name registered more than once
+// hands out its entries in the order of its registrations.
+TFIBXSQLVAR* TakeEntry(TFIBXSQLDA& area, const std::string& name, std::vector<bool>& taken) {
+  const runtime::TStringList& names = area.Names();
   std::size_t entry = 0;
-  if (!names.Find(var.Name(), entry)) return;
-  for (; entry < names.Count() && names[entry] == var.Name(); ++entry) {
-    if (std::any_cast<int32_t>(names.Objects(entry)) == var.Index()) {
-      names.Delete(entry);
-      return;
-    }
+  if (!names.Find(name, entry)) return nullptr;
+  for (; entry < names.Count() && names.CompareStrings(names[entry], name) == 0; ++entry) {
+    const auto index = static_cast<std::size_t>(std::any_cast<int32_t>(names.Objects(entry)));
+    if (taken[index]) continue;
+    taken[index] = true;
+    return &area.Var(static_cast<int32_t>(index));
   }
+  return nullptr;
 }
 
 }  // namespace
@@ -289,8 +292,9 @@ void TFIBSqlQuery::ScanParams(std::string_view text, TScanMode mode) {
   auto area = std::make_unique<TFIBXSQLDA>(true);
   area->SetQuery(this);
   area->SetCount(count);
+  // Parameters that keep their names keep their values.
   TFIBXSQLDA& replaced = generate ? *server_params_ : *user_params_;
-  replaced.NameCache().Clear();
+  std::vector<bool> taken(static_cast<std::size_t>(replaced.Count()), false);
   int32_t index = 0;
   for (const Reference& reference : references) {
     if (generate && reference.is_macro) continue;
@@ -315,17 +319,10 @@ void TFIBSqlQuery::ScanParams(std::string_view text, TScanMode mode) {
       var.SetStandsAlone(reference.stands_alone);
     }
     var.SetMarkers(reference.start, reference.end);
-    if (replaced.Count() > 0) {
-      const bool stale = params_stale_;
-      params_stale_ = false;
-      TFIBXSQLVAR* old = replaced.FindByName('"' + var.Name() + '"');
-      params_stale_ = stale;
-      if (old != nullptr && &old->Area() == &replaced && old->SQLType() != SQL_BLOB) {
-        var.ExchangeValue(*old);
-        var.SetAppliedValue(old->AppliedValue());
-        Unregister(replaced, *old);
-        replaced.NameCache().Clear();
-      }
+    TFIBXSQLVAR* old = TakeEntry(replaced, var.Name(), taken);
+    if (old != nullptr && old->SQLType() != SQL_BLOB) {
+      var.ExchangeValue(*old);
+      var.SetAppliedValue(old->AppliedValue());
     }
     ++index;
   }

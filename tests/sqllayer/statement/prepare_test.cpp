@@ -125,13 +125,16 @@ TEST_F(PrepareTest, ClientCallsFollowTheColumnCountAndACurrentQueryMakesNone) {
   struct Case {
     const char* sql;
     long describes;
+    bool assign;  // the first parameter gets a value, else it stays null
   };
-  for (const Case& c : {Case{"SELECT ID FROM P", 0}, Case{"SELECT ID, NAME, TS FROM P", 1},
-                        Case{"SELECT ID FROM P WHERE ID = :ID", 0}, Case{"UPDATE P SET ID = ID", 0}}) {
+  for (const Case& c : {Case{"SELECT ID FROM P", 0, false}, Case{"SELECT ID, NAME, TS FROM P", 1, false},
+                        Case{"SELECT ID FROM P WHERE ID = :ID", 0, true},
+                        Case{"SELECT ID FROM P WHERE NAME = :NAME", 0, false},
+                        Case{"UPDATE P SET ID = ID", 0, false}, Case{"COMMIT", 0, false}}) {
     SCOPED_TRACE(c.sql);
     BoundQuery query(session);
     SetSql(*query, c.sql);
-    if (query->GetUserParams().Count() > 0) query->GetUserParams().Var(0).SetAsInteger(1);
+    if (c.assign) query->GetUserParams().Var(0).SetAsInteger(1);
     recording.Reset();
     query->Prepare();
     EXPECT_EQ(recording.CallCount("isc_dsql_alloc_statement2"), 1);
