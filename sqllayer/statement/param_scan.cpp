@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dbclient/fib_error.h"
@@ -295,25 +296,29 @@ void TFIBSqlQuery::ScanParams(std::string_view text, TScanMode mode) {
   // Parameters that keep their names keep their values.
   TFIBXSQLDA& replaced = generate ? *server_params_ : *user_params_;
   std::vector<bool> taken(static_cast<std::size_t>(replaced.Count()), false);
+  // Every entry gets its starting value before any name is registered: a
+  // value given to a name applies to all its occurrences, and would reach
+  // the values already carried over into earlier ones.
+  std::vector<std::pair<std::string, bool>> names;
+  names.reserve(static_cast<std::size_t>(count));
   int32_t index = 0;
   for (const Reference& reference : references) {
     if (generate && reference.is_macro) continue;
-    TFIBXSQLVAR& var = area->Var(index);
+    TFIBXSQLVAR& var = area->Var(index++);
     if (reference.is_macro) {
       std::string default_text;
       std::string name_part;
       SplitMacroToken(reference.name, macro_prefix_, default_text, name_part);
       // The name without its prefix character. A prefix of "%" is also the
       // separator of the default text, so the name part can be empty.
-      const std::string name = name_part.empty() ? std::string() : name_part.substr(1, kMacroNameLimit);
-      area->AddName(name, index, false);
+      names.emplace_back(name_part.empty() ? std::string() : name_part.substr(1, kMacroNameLimit), false);
       var.SetValue(SQL_TEXT, static_cast<int>(default_text.size()), TValueChange::StoreData, default_text.data());
       var.SetIsMacro(true);
       const bool quoted_macro = !default_text.empty() && default_text.front() == '#';
       var.SetQuotedMacro(quoted_macro);
       var.SetMacroDefault(quoted_macro ? default_text.substr(1) : default_text);
     } else {
-      area->AddName(reference.name, index, reference.quoted);
+      names.emplace_back(reference.name, reference.quoted);
       const bool is_null = true;
       var.SetValue(0, 0, TValueChange::ApplyNull, &is_null);
       if (!generate) var.SqlVar()->sqltype = 0;
@@ -322,12 +327,16 @@ void TFIBSqlQuery::ScanParams(std::string_view text, TScanMode mode) {
       var.SetStandsAlone(reference.stands_alone);
     }
     var.SetMarkers(reference.start, reference.end);
+  }
+  for (index = 0; index < count; ++index) {
+    const auto& [name, as_is] = names[static_cast<std::size_t>(index)];
+    area->AddName(name, index, as_is);
+    TFIBXSQLVAR& var = area->Var(index);
     TFIBXSQLVAR* old = TakeEntry(replaced, var.Name(), taken);
     if (old != nullptr && old->SQLType() != SQL_BLOB) {
       var.ExchangeValue(*old);
       var.SetAppliedValue(old->AppliedValue());
     }
-    ++index;
   }
   (generate ? server_params_ : user_params_) = std::move(area);
 }

@@ -150,6 +150,39 @@ TEST_F(PrepareTest, ClientCallsFollowTheColumnCountAndACurrentQueryMakesNone) {
   }
 }
 
+TEST_F(PrepareTest, ATransactionNotStartedIsStartedOnlyWhenTheQueryAsksForIt) {
+  SqlTestSession session(Database(3), "UTF8");
+  for (const bool start : {false, true}) {
+    SCOPED_TRACE(start);
+    runtime::TComponent module;
+    module.SetName("DataModule2");
+    auto& transaction = runtime::MakeOwned<sqllayer::TFIBSqlTransaction>(module);
+    transaction.SetName("Transaction2");
+    transaction.AddDatabase(session.Database());
+    auto& query = runtime::MakeOwned<TFIBSqlQuery>(module);
+    query.SetDatabase(&session.Database());
+    query.SetTransaction(&transaction);
+    query.SetQueryOptions(start ? sqllayer::StartTransactionOnPrepare : 0);
+    SetSql(query, "SELECT ID FROM P");
+    if (start) {
+      query.Prepare();
+      EXPECT_TRUE(transaction.IsStarted());
+      EXPECT_TRUE(query.Prepared());
+      query.FreeHandle();
+      transaction.Rollback();
+    } else {
+      try {
+        query.Prepare();
+        ADD_FAILURE() << "prepared";
+      } catch (const dbclient::EFIBClientError& error) {
+        EXPECT_EQ(std::string(error.what()), "DataModule2.Transaction2 :Transaction is not active.");
+      }
+      EXPECT_FALSE(transaction.IsStarted());
+      EXPECT_EQ(query.QueryState() & sqllayer::Preparing, 0);
+    }
+  }
+}
+
 TEST_F(PrepareTest, StatementsThatCannotBePreparedReportExactlyAndLeaveNoHandle) {
   SqlTestSession session(Database(3), "WIN1251");
   EventLog log;
