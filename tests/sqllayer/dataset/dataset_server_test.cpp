@@ -110,7 +110,9 @@ TEST_F(DataSetServerTest, EachColumnBecomesAFieldOfItsKindOnEachConnection) {
       sqllayer::GetColumnDescriptor(*data_set, &field, column);
       EXPECT_EQ(field.DataType(), e.type);
       EXPECT_EQ(field.Size(), e.size < 0 ? column.sqllen : e.size);
-      if (e.text != nullptr) EXPECT_EQ(field.GetText(true), e.text);
+      if (e.text != nullptr) {
+        EXPECT_EQ(field.GetText(true), e.text);
+      }
       const sqllayer::TFieldDescription& description = data_set->FieldDescriptions().Items(field.FieldNo() - 1);
       EXPECT_EQ(description.SqlType, column.sqltype);
       EXPECT_EQ(description.SqlScale, column.sqlscale);
