@@ -309,7 +309,9 @@ void TFIBSqlQuery::ScanParams(std::string_view text, TScanMode mode) {
       std::string default_text;
       std::string name_part;
       SplitMacroToken(reference.name, macro_prefix_, default_text, name_part);
-      names.emplace_back(name_part.substr(1, kMacroNameLimit), false);
+      // The name without its prefix character. A prefix of "%" is also the
+      // separator of the default text, so the name part can be empty.
+      names.emplace_back(name_part.empty() ? std::string() : name_part.substr(1, kMacroNameLimit), false);
       var.SetValue(SQL_TEXT, static_cast<int>(default_text.size()), TValueChange::StoreData, default_text.data());
       var.SetIsMacro(true);
       const bool quoted_macro = !default_text.empty() && default_text.front() == '#';
