@@ -20,6 +20,15 @@
 // of the backup itself end in the log; only an error while writing
 // "LastBackup" or the backup log leaves the run. Every run
 // clears the Skip flags (app/runs/skip_flags.h) at its end.
+//
+// Each run first removes from its repository the temporary files that
+// compressions killed midway left there (never one still being written). In
+// a process that listens for termination signals (the command line's task
+// run does, see platform/termination_signals.h) a signal fails the run at
+// its next step with the failure "Backup interrupted by signal SIGTERM" (or
+// SIGINT, SIGHUP): a backup the server did not finish is removed, one it did
+// finish is kept and named by "LastBackup", a compression under way leaves
+// nothing, and the rest goes as after any failure.
 #include <string>
 
 #include "app/common/log_event.h"
