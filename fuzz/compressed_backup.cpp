@@ -4,7 +4,7 @@
 // of the designed errors or writes the backup: the bytes that zlib inflates
 // from the file up to the end of its stream, or up to the end of the file
 // when the stream is cut short. A damaged stream raises "Data error", one
-// that needs a preset dictionary is refused. The source stays as it was and
+// whose header asks for a preset dictionary is refused. The source stays as it was and
 // nothing but the backup is written beside it; the progress texts keep
 // their form.
 #include <zlib.h>
@@ -53,6 +53,11 @@ Inflated InflateAll(const uint8_t* data, size_t size) {
     if (code != Z_OK) break;
   }
   inflateEnd(&zs);
+  // A header that asks for a preset dictionary is refused as soon as it is
+  // read, also when the file ends before the dictionary's identifier (zlib
+  // then only runs out of input). zlib has accepted the header's check bits
+  // when it raised no data error.
+  if (result.outcome == Outcome::Backup && size >= 2 && (data[1] & 0x20) != 0) result.outcome = Outcome::NeedsDictionary;
   return result;
 }
 

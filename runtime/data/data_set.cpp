@@ -48,6 +48,30 @@ void TDataSet::Open() {
   BindFields(true);
   state_ = dsBrowse;
   current_ = rows_.empty() ? -1 : 0;
+  eof_ = rows_.empty();
+}
+
+void TDataSet::SetRows(std::vector<Row> rows) {
+  for (Row& row : rows) row.resize(fields_.size());
+  rows_ = std::move(rows);
+  current_ = rows_.empty() ? -1 : 0;
+  eof_ = rows_.empty();
+}
+
+void TDataSet::First() {
+  CheckBrowse();
+  current_ = rows_.empty() ? -1 : 0;
+  eof_ = rows_.empty();
+}
+
+void TDataSet::Next() {
+  CheckBrowse();
+  if (eof_) return;
+  if (current_ + 1 < RecordCount()) {
+    ++current_;
+  } else {
+    eof_ = true;
+  }
 }
 
 void TDataSet::Close() {
@@ -75,12 +99,22 @@ const TDataSet::Row* TDataSet::ReadRow() const {
   return current_ < 0 ? nullptr : &rows_[current_];
 }
 
-bool TDataSet::GetFieldData(const TField& field, void* buffer) const {
+const TDataSet::Value* TDataSet::StoredValue(const TField& field) const {
   const Row* row = ReadRow();
-  if (row == nullptr) return false;
-  const Value& value = (*row)[SlotOf(field)];
-  if (!value) return false;
-  if (buffer != nullptr) std::memcpy(buffer, value->data(), value->size());
+  return row == nullptr ? nullptr : &(*row)[SlotOf(field)];
+}
+
+bool TDataSet::GetFieldData(const TField& field, void* buffer) const {
+  const Value* value = StoredValue(field);
+  if (value == nullptr || !*value) return false;
+  if (buffer != nullptr) {
+    // The field's size may have changed since the value was stored: the
+    // buffer takes exactly DataSize bytes, zero-filled beyond the value.
+    const auto size = static_cast<std::size_t>(std::max(field.DataSize(), 0));
+    const std::size_t copied = std::min(size, (*value)->size());
+    std::memcpy(buffer, (*value)->data(), copied);
+    std::memset(static_cast<char*>(buffer) + copied, 0, size - copied);
+  }
   return true;
 }
 
@@ -109,9 +143,9 @@ void TDataSet::SetFieldData(const TField& field, const void* buffer) {
 }
 
 bool TDataSet::GetBlobData(const TField& field, std::string& value) const {
-  const Row* row = ReadRow();
-  if (row == nullptr || !(*row)[SlotOf(field)]) return false;
-  value = *(*row)[SlotOf(field)];
+  const Value* stored = StoredValue(field);
+  if (stored == nullptr || !*stored) return false;
+  value = **stored;
   return true;
 }
 
@@ -153,6 +187,7 @@ void TDataSet::Post() {
   if (editing_ == dsInactive) throw EFieldError("Dataset not in edit or insert mode");
   if (editing_ == dsInsert) {
     current_ = current_ < 0 ? 0 : current_;
+    eof_ = false;
     rows_.insert(rows_.begin() + current_, std::move(edit_row_));
   } else {
     rows_[current_] = std::move(edit_row_);

@@ -7,6 +7,10 @@
 // Editing: Edit or Insert, then SetFieldData through the fields, then Post
 // (keeps the row) or Cancel (restores it). While editing, the old-value
 // state reads the row as it was before Edit (null for an inserted row).
+//
+// Descendants that read their rows from elsewhere load them with SetRows
+// (values in the order of Fields) and convert values in GetFieldData and
+// SetFieldData through StoredValue and WriteSlot.
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,17 +36,23 @@ class TDataSet : public TComponent {
   TField* FindField(const std::string& name) const;
 
   bool Active() const { return state_ != dsInactive; }
-  void Open();
-  void Close();
+  virtual void Open();
+  virtual void Close();
   TDataSetState State() const { return state_; }
   bool IsEmpty() const { return rows_.empty(); }
   int RecordCount() const { return static_cast<int>(rows_.size()); }
+  // Moves to the first row, or to the next one; Eof once moved past the last
+  // row (at once for an empty dataset). Both need the browse state.
+  void First();
+  void Next();
+  bool Eof() const { return eof_; }
 
   // Gives each data field its 1-based column in FieldDefs (0 when unbinding);
   // a data field without a definition raises "Field '<name>' not found".
   void BindFields(bool binding);
 
-  // Copies the field's value of the current row into `buffer` (when given);
+  // Copies the field's value of the current row into `buffer` (when given,
+  // exactly DataSize bytes: a shorter value is zero-filled, a longer one cut);
   // false when the value is null or there is no current row.
   virtual bool GetFieldData(const TField& field, void* buffer) const;
   // Stores `buffer` (DataSize bytes) as the field's value; nullptr stores
@@ -63,16 +73,26 @@ class TDataSet : public TComponent {
   TDataSetState SetTempState(TDataSetState state);
   void RestoreState(TDataSetState state) { state_ = state; }
 
- private:
-  friend class TField;
+ protected:
   using Value = std::optional<std::string>;
   using Row = std::vector<Value>;
+
+  // Replaces every row; each holds one value per field of Fields.
+  void SetRows(std::vector<Row> rows);
+  // The field's value in the row being read (the old row in the old-value
+  // state); nullptr when there is no current row.
+  const Value* StoredValue(const TField& field) const;
+  // The field's value in the row being written, after the checks of
+  // SetFieldData.
+  Value& WriteSlot(const TField& field);
+
+ private:
+  friend class TField;
 
   void AddField(TField& field);
   void RemoveField(TField& field);
   int SlotOf(const TField& field) const;
   const Row* ReadRow() const;
-  Value& WriteSlot(const TField& field);
   void CheckActive() const;
   void CheckBrowse() const;
 
@@ -80,6 +100,7 @@ class TDataSet : public TComponent {
   std::vector<TField*> fields_;
   std::vector<Row> rows_;
   int current_ = -1;
+  bool eof_ = true;
   Row edit_row_;
   Row old_row_;
   TDataSetState state_ = dsInactive;

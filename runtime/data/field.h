@@ -84,7 +84,7 @@ class TField : public TComponent {
   virtual void SetAsBCD(const TBcd& value);
   virtual Variant AsVariant() const;
   // Null clears the field; other variants go to the typed setter.
-  void SetAsVariant(const Variant& value);
+  virtual void SetAsVariant(const Variant& value);
 
   // Text for display (`display_text`) or for editing; by default AsString.
   virtual std::string GetText(bool display_text) const;

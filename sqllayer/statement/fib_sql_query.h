@@ -7,11 +7,19 @@
 // Every client call made for the query is followed by CheckStatementCall.
 // Close ends an open cursor and clears the cursor flags however the close
 // call ends; FreeHandle drops the statement and always ends unprepared, an
-// error of the drop being raised after the state was cleared. Opening a
-// cursor, fetching and executing lie outside the query: callers set the
-// cursor flags, RecordCount and the statement handle through the setters.
+// error of the drop being raised after the state was cleared.
+//
+// Prepare brings the server text up to date, allocates and prepares the
+// statement, reads its type, describes parameters and columns, aligns the
+// user's parameter values with the description and gives array columns
+// their array objects; a query already prepared on a current text makes no
+// client call. A failed preparation is logged, drops the statement and
+// raises the original error. Opening a cursor, fetching and executing lie
+// outside the query: callers set the cursor flags, RecordCount and the
+// statement handle through the setters.
 #include <ibase.h>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -43,10 +51,21 @@ using TQueryState = uint8_t;
 inline constexpr TQueryState Preparing = 1;
 inline constexpr TQueryState NullCheckInPrepare = 2;
 
-// Statement types the query tests (isc_info_sql_stmt_*).
+// Statement types as the server reports them (isc_info_sql_stmt_*).
 inline constexpr uint8_t kStatementSelect = 1;
+inline constexpr uint8_t kStatementInsert = 2;
+inline constexpr uint8_t kStatementUpdate = 3;
+inline constexpr uint8_t kStatementDelete = 4;
+inline constexpr uint8_t kStatementDDL = 5;
+inline constexpr uint8_t kStatementGetSegment = 6;
+inline constexpr uint8_t kStatementPutSegment = 7;
 inline constexpr uint8_t kStatementExecProcedure = 8;
+inline constexpr uint8_t kStatementStartTransaction = 9;
+inline constexpr uint8_t kStatementCommit = 10;
+inline constexpr uint8_t kStatementRollback = 11;
 inline constexpr uint8_t kStatementSelectForUpdate = 12;
+inline constexpr uint8_t kStatementSetGenerator = 13;
+inline constexpr uint8_t kStatementSavepoint = 14;
 
 class TFIBSqlQuery : public runtime::TComponent {
  public:
@@ -137,7 +156,31 @@ class TFIBSqlQuery : public runtime::TComponent {
   bool ParamCheckInEffect() const { return param_check_in_effect_; }
   bool MacrosApplied() const { return macros_applied_; }
 
+  // Preparation on the server.
+  void Prepare();
+  // After description: converts user values for blob, array, date and
+  // time-stamp parameters and rebuilds MacroParamNames.
+  void AlignParamTypes();
+  void BindArrayColumns();
+  // Makes the entry's ColumnArray once for its record and column; unless
+  // `keep_buffer`, the entry's data buffer becomes the array's slice size
+  // (at least the 8 bytes of an identifier). Client error 32 for a missing
+  // entry.
+  void BindArrayColumn(TFIBXSQLVAR* entry, const std::string& table_name, const std::string& column_name,
+                       bool keep_buffer);
+  // Saves the assigned values into AppliedValue, or writes them back.
+  void SaveOrRestoreParamValues(TFIBXSQLDA& area, bool save);
+  void EncodeSQLAsUtf8();
+  void RecordPrepareStatistics(const std::string& sql_text);
+  using TScratchEntry = std::array<uint8_t, 32>;
+  std::vector<TScratchEntry>& StatementScratch() { return statement_scratch_; }
+
  private:
+  void BringServerTextUpToDate();
+  void PrepareOnServer();
+  uint8_t ReadStatementType();
+  void DescribeStatement();
+  void AlignParamsByPosition();
   TSqlTextScanner scanner_;
   TFIBSqlBinding binding_;
   bool bof_ = false;
@@ -167,6 +210,7 @@ class TFIBSqlQuery : public runtime::TComponent {
   bool sql_is_utf8_ = false;
   bool param_check_in_effect_ = true;
   bool macros_applied_ = false;
+  std::vector<TScratchEntry> statement_scratch_;
   // Where ApplyMacrosAndNulls put macro values into the text (0-based start,
   // length), in order; the generate scan copies them unscanned.
   std::vector<std::pair<int32_t, int32_t>> macro_value_spans_;

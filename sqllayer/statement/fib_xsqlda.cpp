@@ -4,6 +4,7 @@
 #include <any>
 #include <cstddef>
 #include <cstring>
+#include <optional>
 
 #include "dbclient/fib_error.h"
 #include "dbclient/text/needs_quoting.h"
@@ -18,8 +19,6 @@ namespace sqllayer {
 namespace {
 
 constexpr std::size_t kNameSize = sizeof(XSQLVAR::aliasname);
-// Firebird 3 describes "? IS NULL" with this type; it carries no value.
-constexpr int kSqlNull = 32766;
 
 std::string NameField(const char* field, ISC_SHORT length) {
   const std::size_t limit = std::min<std::size_t>(kNameSize, static_cast<std::size_t>(std::max<ISC_SHORT>(length, 0)));
@@ -154,29 +153,12 @@ void TFIBXSQLDA::Initialize() {
       }
       AddName(name, i, true);
     }
-    uint32_t size = 0;
-    switch (type) {
-      case SQL_VARYING:
-        size = static_cast<uint32_t>(record.sqllen) + 2;
-        break;
-      case SQL_TEXT:
-        size = record.sqllen == 0 ? 1 : static_cast<uint32_t>(record.sqllen);
-        break;
-      case SQL_DOUBLE: case SQL_FLOAT: case SQL_LONG: case SQL_SHORT: case SQL_TIMESTAMP: case SQL_BLOB:
-      case SQL_D_FLOAT: case SQL_ARRAY: case SQL_QUAD: case SQL_TYPE_TIME: case SQL_TYPE_DATE: case SQL_INT64:
-      case 590: case SQL_BOOLEAN:
-        size = static_cast<uint32_t>(record.sqllen);
-        break;
-      case kSqlNull:
-        size = 1;
-        break;
-      case 0:
-        if (query_ != nullptr && this == &query_->UserParams()) break;
-        dbclient::RaiseClientError(30, {type});
-      default:
-        dbclient::RaiseClientError(30, {type});
+    // A user parameter that never received a value has no type yet.
+    if (type != 0 || query_ == nullptr || this != &query_->UserParams()) {
+      const std::optional<uint32_t> size = DescribedDataSize(record);
+      if (!size) dbclient::RaiseClientError(30, {type});
+      ResizeRecordData(record, *size);
     }
-    if (type != 0) ResizeRecordData(record, size);
     if ((record.sqltype & 1) != 0) {
       SetRecordIndicator(record, 0);
     } else {

@@ -77,6 +77,8 @@ class TFIBXSQLVAR {
 
   int32_t DescribedType() const { return described_type_; }
   int32_t DescribedSubtype() const { return described_subtype_; }
+  void SetDescribedType(int32_t type) { described_type_ = type; }
+  void SetDescribedSubtype(int32_t subtype) { described_subtype_ = subtype; }
   int16_t DescribedLength() const { return described_length_; }
   int16_t DescribedScale() const { return described_scale_; }
   // Records the record's type, length, scale and subtype as described by

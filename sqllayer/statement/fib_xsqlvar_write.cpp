@@ -26,14 +26,6 @@ namespace {
 constexpr int32_t kTimeStampDayOffset = 678576;
 constexpr std::size_t kMaxTextLength = 32767;
 
-std::string RecordName(const XSQLVAR& record) {
-  return std::string(record.sqlname, strnlen(record.sqlname, sizeof record.sqlname));
-}
-
-std::string RelationName(const XSQLVAR& record) {
-  return std::string(record.relname, strnlen(record.relname, sizeof record.relname));
-}
-
 std::string VariantText(const runtime::Variant& value) {
   return value.IsNull() || value.IsEmpty() ? std::string() : value.ToString();
 }
@@ -291,7 +283,7 @@ void TFIBXSQLVAR::AssignText(const std::string* text, const std::u16string* wide
   }
   int store_type = SQL_TEXT;
   int length = static_cast<int>(bytes.size());
-  const std::string record_name = RecordName(*sql_var_);
+  const std::string record_name = SqlNameField(*sql_var_);
   if (record_name == "DB_KEY" || record_name == "RDB$DB_KEY") {
     // The text carries the raw key bytes; a key of another length would be
     // read past its end or cut.
@@ -327,7 +319,7 @@ void TFIBXSQLVAR::LoadValueStream(runtime::TStream& stream) {
 
 void TFIBXSQLVAR::CheckArrayColumn() const {
   if (!IsArrayColumn() || !column_array_) {
-    dbclient::RaiseClientError(59, {RelationName(*sql_var_) + "." + RecordName(*sql_var_)});
+    dbclient::RaiseClientError(59, {RelationNameField(*sql_var_) + "." + SqlNameField(*sql_var_)});
   }
 }
 

@@ -4,6 +4,8 @@
 #include <ibase.h>
 
 #include <cstdint>
+#include <optional>
+#include <string>
 
 namespace sqllayer {
 
@@ -13,5 +15,17 @@ void ResizeRecordData(XSQLVAR& record, uint32_t size);
 void SetRecordIndicator(XSQLVAR& record, short value);
 void FreeRecordIndicator(XSQLVAR& record);
 void FreeRecordBuffers(XSQLVAR& record);
+
+// Firebird 3 describes "? IS NULL" with this type; it carries no value.
+inline constexpr int kSqlNull = 32766;
+// The data buffer a record of its described type and length needs: length
+// + 2 for varying text, at least 1 byte for fixed text, 1 for the null type;
+// none for a type the layer does not know.
+std::optional<uint32_t> DescribedDataSize(const XSQLVAR& record);
+
+// The record's column name and table name (the fixed name fields up to the
+// first NUL).
+std::string SqlNameField(const XSQLVAR& record);
+std::string RelationNameField(const XSQLVAR& record);
 
 }  // namespace sqllayer

@@ -1,6 +1,8 @@
 #include "tests/support/sql/query_kit.h"
 
 #include <algorithm>
+#include <any>
+#include <cstddef>
 #include <cstring>
 #include <memory>
 
@@ -48,6 +50,31 @@ void DescribeArea(TFIBSqlQuery& query, TFIBXSQLDA& area, bool params) {
   const int32_t count = area.AsXSQLDA()->sqld;
   area.SetCount(count);
   if (count > 1) describe();
+}
+
+// The user parameter registered under the server parameter's name, or null.
+sqllayer::TFIBXSQLVAR* UserTwin(TFIBXSQLDA& user, const sqllayer::TFIBXSQLVAR& server) {
+  std::size_t entry = 0;
+  if (!user.Names().Find(server.Name(), entry)) return nullptr;
+  return &user.Var(std::any_cast<int32_t>(user.Names().Objects(entry)));
+}
+
+void CopyUserValues(TFIBSqlQuery& query) {
+  TFIBXSQLDA& user = query.UserParams();
+  TFIBXSQLDA& server = query.ServerParams();
+  if (user.Count() == 0) return;
+  for (int32_t i = 0; i < server.Count(); ++i) {
+    sqllayer::TFIBXSQLVAR& target = server.Var(i);
+    sqllayer::TFIBXSQLVAR* source = UserTwin(user, target);
+    if (source == nullptr) continue;
+    if (source->ValueStream() != nullptr) {
+      target.LoadValueStream(*source->ValueStream());
+    } else if (source->IsNull()) {
+      target.SetIsNull(true);
+    } else {
+      target.SetValue(0, 0, sqllayer::TValueChange::CopySqlVar, source->SqlVar());
+    }
+  }
 }
 
 void WriteValueStreams(TFIBSqlQuery& query) {
@@ -111,6 +138,7 @@ void Describe(TFIBSqlQuery& query, const std::string& sql, const std::vector<std
 }
 
 void Execute(TFIBSqlQuery& query) {
+  CopyUserValues(query);
   WriteValueStreams(query);
   XSQLDA* params = query.ServerParams().Count() > 0 ? query.ServerParams().AsXSQLDA() : nullptr;
   if (query.StatementType() == sqllayer::kStatementSelect ||

@@ -16,8 +16,10 @@ namespace sqltest {
 // parameter scan would. The query ends prepared with RecordCount 0.
 void Describe(sqllayer::TFIBSqlQuery& query, const std::string& sql,
               const std::vector<std::string>& param_names = {});
-// Writes each parameter's ValueStream into a new blob and gives the
-// parameter its identifier, then executes: a select opens its cursor, any
+// Executes a query prepared by Describe or by its own Prepare. The values of
+// its user parameters (when it has any) go into the server parameters of the
+// same names; each server parameter's ValueStream is written into a new blob
+// whose identifier the parameter then holds. A select opens its cursor, any
 // other statement receives its output row (RETURNING, procedures) in Columns.
 void Execute(sqllayer::TFIBSqlQuery& query);
 // The next row into Columns; false at the end (Eof set). Counts RecordCount.

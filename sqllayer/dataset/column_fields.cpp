@@ -1,0 +1,88 @@
+#include "sqllayer/dataset/column_fields.h"
+
+#include <ibase.h>
+
+#include "dbclient/fib_error.h"
+#include "runtime/data/bcd_field.h"
+#include "runtime/data/blob_fields.h"
+#include "runtime/data/float_field.h"
+#include "runtime/data/string_field.h"
+#include "sqllayer/fields/fib_array_field.h"
+#include "sqllayer/fields/fib_blob_field.h"
+#include "sqllayer/fields/fib_boolean_field.h"
+#include "sqllayer/fields/fib_date_field.h"
+#include "sqllayer/fields/fib_integer_fields.h"
+#include "sqllayer/fields/fib_time_fields.h"
+#include "sqllayer/statement/fib_xsqlvar.h"
+
+namespace sqllayer {
+
+namespace {
+
+constexpr int kBoolean16 = 590;
+constexpr int16_t kTextBlob = 1;
+
+runtime::TFieldType ColumnFieldType(TFIBXSQLVAR& column) {
+  switch (column.SQLType()) {
+    case SQL_SHORT: return column.SQLScale() == 0 ? runtime::ftSmallint : runtime::ftFloat;
+    case SQL_LONG: return column.SQLScale() == 0 ? runtime::ftInteger : runtime::ftFloat;
+    case SQL_FLOAT:
+    case SQL_DOUBLE:
+    case SQL_D_FLOAT: return runtime::ftFloat;
+    case SQL_INT64: return runtime::ftBCD;
+    case SQL_TEXT:
+    case SQL_VARYING: return runtime::ftString;
+    case SQL_BLOB: return column.SQLSubtype() == kTextBlob ? runtime::ftMemo : runtime::ftBlob;
+    case SQL_QUAD: return runtime::ftBlob;
+    case SQL_BOOLEAN:
+    case kBoolean16: return runtime::ftBoolean;
+    case SQL_TYPE_DATE: return runtime::ftDate;
+    case SQL_TYPE_TIME: return runtime::ftTime;
+    case SQL_TIMESTAMP: return runtime::ftDateTime;
+    case SQL_ARRAY: return runtime::ftBytes;
+    default: dbclient::RaiseClientError(30, {column.SQLType()});
+  }
+}
+
+int ColumnFieldSize(TFIBXSQLVAR& column, runtime::TFieldType type) {
+  switch (type) {
+    case runtime::ftBCD: return -column.SQLScale();
+    case runtime::ftString: return column.SqlVar()->sqllen;
+    case runtime::ftBytes: return static_cast<int>(sizeof(ISC_QUAD));
+    default: return 0;
+  }
+}
+
+std::unique_ptr<runtime::TField> NewField(runtime::TFieldType type, runtime::TComponent* owner) {
+  switch (type) {
+    case runtime::ftSmallint: return std::make_unique<TFIBSmallIntField>(owner);
+    case runtime::ftInteger: return std::make_unique<TFIBIntegerField>(owner);
+    case runtime::ftFloat: return std::make_unique<runtime::TFloatField>(owner);
+    case runtime::ftBCD: return std::make_unique<runtime::TBCDField>(owner);
+    case runtime::ftString: return std::make_unique<runtime::TStringField>(owner);
+    case runtime::ftMemo: return std::make_unique<runtime::TMemoField>(owner);
+    case runtime::ftBlob: return std::make_unique<TFIBBlobField>(owner);
+    case runtime::ftBoolean: return std::make_unique<TFIBBooleanField>(owner);
+    case runtime::ftDate: return std::make_unique<TFIBDateField>(owner);
+    case runtime::ftTime: return std::make_unique<TFIBTimeField>(owner);
+    case runtime::ftDateTime: return std::make_unique<TFIBDateTimeField>(owner);
+    default: return std::make_unique<TFIBArrayField>(owner);  // ftBytes: an array column
+  }
+}
+
+}  // namespace
+
+runtime::TFieldDef ColumnFieldDef(TFIBXSQLVAR& column) {
+  const runtime::TFieldType type = ColumnFieldType(column);
+  return {column.Name(), type, ColumnFieldSize(column, type)};
+}
+
+std::unique_ptr<runtime::TField> CreateColumnField(TFIBXSQLVAR& column, runtime::TComponent* owner) {
+  const runtime::TFieldDef def = ColumnFieldDef(column);
+  std::unique_ptr<runtime::TField> field = NewField(def.DataType, owner);
+  field->SetFieldName(def.Name);
+  field->SetSize(def.Size);
+  return field;
+}
+
+}  // namespace sqllayer

@@ -1,0 +1,89 @@
+#include "sqllayer/dataset/dataset_operations.h"
+
+#include <cstring>
+
+#include "dbclient/fib_error.h"
+#include "dbclient/owner_chain.h"
+#include "sqllayer/database/fib_sql_transaction.h"
+#include "sqllayer/dataset/fib_sql_dataset.h"
+#include "sqllayer/fields/fib_array_field.h"
+#include "sqllayer/statement/fib_xsqlda.h"
+#include "sqllayer/statement/fib_xsqlvar.h"
+
+namespace sqllayer {
+
+namespace {
+
+constexpr int16_t kNoColumnScale = 100;
+
+bool IsDataField(const runtime::TField* field) { return field != nullptr && field->FieldKind() == runtime::fkData; }
+
+}  // namespace
+
+void GetColumnDescriptor(TFIBSqlDataSet& data_set, const runtime::TField* field, XSQLVAR& descriptor) {
+  if (!IsDataField(field)) {
+    std::memset(&descriptor, 0, sizeof descriptor);
+    descriptor.sqltype = -1;
+    return;
+  }
+  if (data_set.FieldDefs().empty() || !data_set.SelectQuery().Prepared()) data_set.UpdateFieldDefs();
+  if (!data_set.Active() && field->FieldNo() == 0) data_set.BindFields(true);
+  std::memcpy(&descriptor, data_set.SelectQuery().GetColumns().Var(field->FieldNo() - 1).SqlVar(),
+              sizeof descriptor);
+}
+
+int16_t GetColumnScale(TFIBSqlDataSet& data_set, const runtime::TField* field) {
+  if (!IsDataField(field)) return kNoColumnScale;
+  XSQLVAR descriptor;
+  GetColumnDescriptor(data_set, field, descriptor);
+  return descriptor.sqlscale;
+}
+
+TFIBSqlDatabase* GetDataSetDatabase(TFIBSqlDataSet& data_set) { return data_set.DataSetBinding().Database(); }
+
+isc_db_handle* DatabaseHandleAddress(TFIBSqlDataSet& data_set) {
+  return data_set.DataSetBinding().DatabaseHandleAddress();
+}
+
+isc_tr_handle* TransactionHandleAddress(TFIBSqlDataSet& data_set) {
+  return data_set.DataSetBinding().TransactionHandleAddress();
+}
+
+TFIBSqlTransaction* GetUpdateTransaction(TFIBSqlDataSet& data_set) { return data_set.UpdateQuery().GetTransaction(); }
+
+void AutoStartUpdateTransaction(TFIBSqlDataSet& data_set) {
+  TFIBSqlTransaction* transaction = GetUpdateTransaction(data_set);
+  if (transaction != nullptr && !transaction->IsStarted() && data_set.AutoStartUpdate()) {
+    transaction->StartTransaction();
+  }
+}
+
+void CheckUpdateTransaction(TFIBSqlDataSet& data_set) {
+  TFIBSqlTransaction* transaction = GetUpdateTransaction(data_set);
+  if (transaction == nullptr) dbclient::RaiseClientError(22, {dbclient::FullComponentName(data_set.Owner())});
+  transaction->CheckInTransaction();
+}
+
+void ReadArrayValue(TFIBSqlDataSet& data_set, const TFIBArrayField& field, runtime::Variant& value) {
+  value = runtime::Variant(false);
+  TFIBXSQLVAR& column = data_set.SelectQuery().ColumnByName(field.FieldName());
+  if (column.ColumnArray() == nullptr) return;
+  value = column.ColumnArray()->ReadFieldSlice(field, DatabaseHandleAddress(data_set),
+                                               TransactionHandleAddress(data_set));
+}
+
+void WriteArrayValue(TFIBSqlDataSet& data_set, TFIBArrayField& field, const runtime::Variant& value) {
+  if (data_set.State() != runtime::dsEdit && data_set.State() != runtime::dsInsert) return;
+  if (value.IsEmpty() || value.IsNull()) {
+    field.Clear();
+    return;
+  }
+  TFIBXSQLVAR& column = data_set.SelectQuery().ColumnByName(field.FieldName());
+  if (column.ColumnArray() == nullptr) return;
+  AutoStartUpdateTransaction(data_set);
+  CheckUpdateTransaction(data_set);
+  column.ColumnArray()->WriteFieldSlice(value, field, DatabaseHandleAddress(data_set),
+                                        GetUpdateTransaction(data_set)->TRHandleAddress());
+}
+
+}  // namespace sqllayer

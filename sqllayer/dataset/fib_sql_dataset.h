@@ -1,0 +1,74 @@
+#pragma once
+// TFIBSqlDataSet: the layer's dataset. Open prepares SelectQuery when it is
+// not prepared, describes its columns as field definitions and
+// FieldDescriptions, creates a field of the column's class for each column
+// when the dataset has no fields of its own, executes the statement and
+// fetches every row into memory. Close ends the cursor, forgets the rows and
+// frees the fields that Open created.
+//
+// Rows hold each field's value in the field's native format: int32, int16,
+// time int32 ms, date int32 day number, date-time double ms, float double,
+// BCD the number times 10^Size as int64 (handed over as a TBcd to readers of
+// a base BCD field), Boolean the column's integer in DataSize bytes, string
+// the bytes up to Size with a NUL, blob and memo the body's bytes, array the
+// 8-byte identifier. Post keeps a row in memory; only array values reach the
+// server (through the update transaction, see the dataset operations).
+#include "runtime/data/data_set.h"
+#include "sqllayer/dataset/field_description_list.h"
+#include "sqllayer/statement/fib_sql_binding.h"
+#include "sqllayer/statement/fib_sql_query.h"
+
+namespace sqllayer {
+
+class TFIBSqlDatabase;
+class TFIBSqlTransaction;
+
+class TFIBSqlDataSet : public runtime::TDataSet {
+ public:
+  explicit TFIBSqlDataSet(runtime::TComponent* owner = nullptr);
+  ~TFIBSqlDataSet() override;
+
+  // The statement that reads the rows.
+  TFIBSqlQuery& SelectQuery() { return select_query_; }
+  // Its transaction is the dataset's update transaction.
+  TFIBSqlQuery& UpdateQuery() { return update_query_; }
+  // The dataset's database and read transaction.
+  TFIBSqlBinding& DataSetBinding() { return binding_; }
+  // The database of DataSetBinding and both queries.
+  void SetDatabase(TFIBSqlDatabase* database);
+  // The read transaction of DataSetBinding and SelectQuery.
+  void SetTransaction(TFIBSqlTransaction* transaction);
+  void SetUpdateTransaction(TFIBSqlTransaction* transaction) { update_query_.SetTransaction(transaction); }
+
+  // One entry per column, filled when the field definitions are.
+  TFieldDescriptionList& FieldDescriptions() { return field_descriptions_; }
+  const TFieldDescriptionList& FieldDescriptions() const { return field_descriptions_; }
+  // The initial EmptyStrToNull of the dataset's string fields (off).
+  bool EmptyStrAsNull() const { return empty_str_as_null_; }
+  void SetEmptyStrAsNull(bool value) { empty_str_as_null_ = value; }
+  // Start the update transaction before an array is written (off).
+  bool AutoStartUpdate() const { return auto_start_update_; }
+  void SetAutoStartUpdate(bool value) { auto_start_update_ = value; }
+  // Text of character sets other than NONE and OCTETS travels as UTF-8; Open
+  // sets it when the connection's character set is UTF-8.
+  bool TextIsUtf8() const { return text_is_utf8_; }
+  void SetTextIsUtf8(bool value) { text_is_utf8_ = value; }
+
+  // Prepares SelectQuery when it is not prepared and makes FieldDefs and
+  // FieldDescriptions those of its columns.
+  void UpdateFieldDefs();
+
+  bool GetFieldData(const runtime::TField& field, void* buffer) const override;
+  void SetFieldData(const runtime::TField& field, const void* buffer) override;
+
+ private:
+  TFIBSqlBinding binding_;
+  TFIBSqlQuery select_query_;
+  TFIBSqlQuery update_query_;
+  TFieldDescriptionList field_descriptions_;
+  bool empty_str_as_null_ = false;
+  bool auto_start_update_ = false;
+  bool text_is_utf8_ = false;
+};
+
+}  // namespace sqllayer

@@ -1,0 +1,119 @@
+#include "sqllayer/dataset/native_values.h"
+
+#include <ibase.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "dbclient/fib_error.h"
+#include "dbclient/values/bcd_scaled.h"
+#include "runtime/convert_error.h"
+#include "runtime/date_time.h"
+#include "sqllayer/statement/fib_xsqlvar.h"
+
+namespace sqllayer {
+
+namespace {
+
+template <class T>
+std::string Bytes(T value) {
+  return std::string(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+template <class T>
+T ReadRaw(const XSQLVAR& record) {
+  T value;
+  std::memcpy(&value, record.sqldata, sizeof value);
+  return value;
+}
+
+// value × 10^exponent in extended precision.
+long double Scaled(long double value, int exponent) {
+  return exponent >= 0 ? value * std::pow(10.0L, exponent) : value / std::pow(10.0L, -exponent);
+}
+
+// Rounded to the nearest integer (a half to the even one); false outside
+// 64 bits.
+bool RoundToInt64(long double value, int64_t& result) {
+  const long double rounded = std::nearbyint(value);
+  if (!(rounded >= -0x1p63L && rounded < 0x1p63L)) return false;
+  result = static_cast<int64_t>(rounded);
+  return true;
+}
+
+template <class Integer>
+Integer CheckedInteger(int64_t value) {
+  if (value < std::numeric_limits<Integer>::min() || value > std::numeric_limits<Integer>::max()) {
+    dbclient::RaiseClientError(33);
+  }
+  return static_cast<Integer>(value);
+}
+
+// The column's number times 10^places; integer columns are rescaled from
+// their raw value so that no digit passes through a binary fraction.
+int64_t ScaledColumnValue(TFIBXSQLVAR& column, int places) {
+  const XSQLVAR& record = *column.SqlVar();
+  long double value = 0;
+  switch (column.SQLType()) {
+    case SQL_SHORT: value = Scaled(ReadRaw<int16_t>(record), places + record.sqlscale); break;
+    case SQL_LONG: value = Scaled(ReadRaw<int32_t>(record), places + record.sqlscale); break;
+    case SQL_INT64: value = Scaled(ReadRaw<int64_t>(record), places + record.sqlscale); break;
+    default: value = Scaled(column.AsExtended(), places);
+  }
+  int64_t result = 0;
+  if (!RoundToInt64(value, result)) dbclient::RaiseClientError(33);
+  return result;
+}
+
+int64_t BooleanColumnValue(TFIBXSQLVAR& column) {
+  if (column.SQLType() == SQL_BOOLEAN) return static_cast<unsigned char>(column.SqlVar()->sqldata[0]);
+  return column.AsInteger();
+}
+
+}  // namespace
+
+std::optional<std::string> NativeColumnValue(const runtime::TField& field, TFIBXSQLVAR& column) {
+  if (column.IsNull()) return std::nullopt;
+  switch (field.DataType()) {
+    case runtime::ftSmallint: return Bytes(CheckedInteger<int16_t>(column.AsInteger()));
+    case runtime::ftInteger: return Bytes(column.AsInteger());
+    case runtime::ftBoolean:
+      if (field.DataSize() == sizeof(int16_t)) return Bytes(CheckedInteger<int16_t>(BooleanColumnValue(column)));
+      return Bytes(CheckedInteger<int32_t>(BooleanColumnValue(column)));
+    case runtime::ftFloat: return Bytes(column.AsDouble());
+    case runtime::ftBCD: return Bytes(ScaledColumnValue(column, field.Size()));
+    case runtime::ftDate: return Bytes(column.AsTimeStamp().Date);
+    case runtime::ftTime: return Bytes(column.AsTimeStamp().Time);
+    case runtime::ftDateTime: {
+      const runtime::TTimeStamp stamp = column.AsTimeStamp();
+      return Bytes(static_cast<double>(stamp.Date) * runtime::MSecsPerDay + stamp.Time);
+    }
+    case runtime::ftBytes:
+      if (column.IsBlobOrArray()) return Bytes(column.AsQuad());
+      return column.AsString();
+    case runtime::ftString:
+    case runtime::ftBlob:
+    case runtime::ftMemo: return column.AsString();
+    default: dbclient::RaiseClientError(33);
+  }
+}
+
+runtime::TBcd ScaledToBcd(int64_t scaled, int places) {
+  runtime::TBcd value;
+  if (!dbclient::Int64ToBcdScaled(places, value, scaled)) throw runtime::EConvertError("BCD overflow");
+  return value;
+}
+
+int64_t BcdToScaled(const runtime::TBcd& value, int places) {
+  int64_t digits = 0;
+  int digit_places = 0;
+  int64_t result = 0;
+  if (!dbclient::BcdToInt64Scaled(value, digits, digit_places) ||
+      !RoundToInt64(Scaled(digits, places - digit_places), result)) {
+    throw runtime::EConvertError("BCD overflow");
+  }
+  return result;
+}
+
+}  // namespace sqllayer
