@@ -1,6 +1,6 @@
 #pragma once
 // The one place that starts programs: posix_spawn with the caller's
-// environment. RunProgram (which waits) and StartDetachedProcess (which does
+// environment and no signal blocked. RunProgram (which waits) and StartDetachedProcess (which does
 // not) are built on it.
 #include <sys/types.h>
 

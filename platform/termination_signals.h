@@ -1,37 +1,47 @@
 #pragma once
 // Termination requests (SIGTERM, SIGINT, SIGHUP) to work that must tidy up
-// before the process ends. While a TerminationSignals object lives, each of
-// these signals only records itself (the first one counts); the work asks
-// ReceivedTerminationSignal at its safe points and ends early, as after a
-// failure. Once it has tidied up, EndProcessBySignal ends the process by the
-// recorded signal, as the signal's default action would have, so that the
-// parent (a shell, the task scheduler) learns why it ended. A signal that the
-// process was started ignoring (nohup) stays ignored.
+// before the process ends. While a TerminationSignals object lives, these
+// signals are blocked and a thread of its own takes them: the first one is
+// recorded, and the work asks ReceivedTerminationSignal at its safe points and
+// ends early, as after a failure. No handler sees them meanwhile, also none a
+// library installed (the database client library's would end its
+// connections, cutting off the server's task midway). Once the work has
+// tidied up, EndProcessBySignal ends the process by the recorded signal, as
+// the signal's default action would have, so that the parent (a shell, the
+// task scheduler) learns why it ended. A signal that the process was started
+// ignoring (nohup) is taken and dropped.
 //
-// A handler that a library installs later for one of these signals and that
-// calls the handler it found (the database client library does so for
-// SIGTERM and SIGINT, after ending its connections, which makes calls
-// waiting for its server return with an error) keeps the recording working.
-// A hang-up is passed on as SIGTERM too, so that such a library ends its
-// work on a hang-up as well.
+// Threads inherit the blocking: construct the object before any other thread
+// of the process starts. Programs that the process starts begin with no
+// signal blocked (platform/process_spawn.h).
 #include <signal.h>
 
 #include <string>
+#include <thread>
+
+#include "platform/file_descriptor.h"
 
 namespace platform {
 
 class TerminationSignals {
  public:
   TerminationSignals();
-  // Gives the signals back the actions they had before.
+  // Stops taking the signals and gives the calling thread its signal mask back.
   ~TerminationSignals();
   TerminationSignals(const TerminationSignals&) = delete;
   TerminationSignals& operator=(const TerminationSignals&) = delete;
 
  private:
-  struct sigaction hangup_ {};
-  struct sigaction interrupt_ {};
-  struct sigaction terminate_ {};
+  // Waits for the signals until the object dies.
+  void Take();
+  // Records the first signal taken, unless the process ignores it.
+  void RecordPending();
+
+  sigset_t previous_mask_;
+  int ignored_ = 0;  // bit n: signal n was ignored when the object was made
+  FileDescriptor signals_;
+  FileDescriptor stop_;
+  std::thread taker_;
 };
 
 // The first termination signal recorded in this process; 0 when none came.

@@ -83,7 +83,8 @@ void Dispatch() {
     RestoreFromShell(CommandParam(2));
   else {
     // The task scheduler and the shell stop a run by signal: it then ends
-    // as a failed run, and the process by that signal (see main.cpp).
+    // as a failed run, and the process by that signal (see main.cpp). Taken
+    // before the client library or any thread starts.
     const platform::TerminationSignals termination;
     RunBackupTask(CommandParam(1));
   }

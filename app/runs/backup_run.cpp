@@ -78,12 +78,11 @@ std::string AlreadyRunningText(const TBackupTaskSettings& Task) {
   return "A backup of " + Task.DB + " is already running";
 }
 
-std::string InterruptedText(int signal) { return "Backup interrupted by signal " + platform::SignalName(signal); }
-
 // Ends the protected part of a run that a termination signal asked to stop
 // (only a command-line run listens for them).
 void StopWhenTerminated() {
-  if (const int signal = platform::ReceivedTerminationSignal()) throw std::runtime_error(InterruptedText(signal));
+  if (const int signal = platform::ReceivedTerminationSignal())
+    throw std::runtime_error("Backup interrupted by signal " + platform::SignalName(signal));
 }
 
 // Deletes the file; the system's message when that fails, else empty.
@@ -114,10 +113,7 @@ class BackupRun {
     try {
       if (!MakeBackup()) return;
     } catch (const std::exception& error) {
-      // A termination signal makes the work under way fail (the client
-      // library ends its connections): the signal is the cause to report.
-      const int signal = platform::ReceivedTerminationSignal();
-      Fail(signal ? InterruptedText(signal) : error.what());
+      Fail(error.what());
     }
     RecordLastBackup();
     if (failed_ && task_.DoSendMail) MailFailure();
@@ -128,9 +124,11 @@ class BackupRun {
   // The protected part of the run; false when the user aborted it. An
   // aborted run leaves none of its files: the service's task has ended (its
   // output was read to the end), its files are removed, and only then does
-  // the log say that the run was aborted. A run that a termination signal
-  // stops fails at the next step, keeping the backup once the server has
-  // written it whole.
+  // the log say that the run was aborted. A termination signal stops the run
+  // the same way, as a failure: a service's task is let run to its end
+  // unshown (the server would go on with it anyway, writing its file), then
+  // the test-restore database or the compression under way goes, and a
+  // backup that the server finished stays.
   bool MakeBackup() {
     // Compressions killed midway leave their temporary files, which can be
     // as large as a backup: they go before this run needs the space.
@@ -196,6 +194,10 @@ class BackupRun {
       if (ours) RemoveRestoreTest(true);
       throw;
     }
+    if (platform::ReceivedTerminationSignal()) {
+      if (ours) RemoveRestoreTest(true);
+      StopWhenTerminated();
+    }
     if (log_.Aborted()) {
       if (ours) RemoveRestoreTest(true);
       RemoveIncompleteBackup();
@@ -230,7 +232,7 @@ class BackupRun {
                              .output_line =
                                  [this](const std::string& line) {
                                    log_.AddLogLine(line, true);
-                                   return log_.Aborted();
+                                   return log_.Aborted() || platform::ReceivedTerminationSignal() != 0;
                                  }});
   }
 

@@ -23,12 +23,14 @@
 //
 // Each run first removes from its repository the temporary files that
 // compressions killed midway left there (never one still being written). In
-// a process that listens for termination signals (the command line's task
-// run does, see platform/termination_signals.h) a signal fails the run at
-// its next step with the failure "Backup interrupted by signal SIGTERM" (or
-// SIGINT, SIGHUP): a backup the server did not finish is removed, one it did
-// finish is kept and named by "LastBackup", a compression under way leaves
-// nothing, and the rest goes as after any failure.
+// a process that takes its termination signals itself (the command line's
+// task run does, see platform/termination_signals.h) a signal fails the run
+// with "Backup interrupted by signal SIGTERM" (or SIGINT, SIGHUP): a service
+// task under way runs to its end unshown, as after an abort, since the
+// server finishes it anyway; then a test-restore database goes, a
+// compression under way stops and leaves nothing, a backup that the server
+// finished stays and is named by "LastBackup", and the rest goes as after
+// any failure.
 #include <string>
 
 #include "app/common/log_event.h"
