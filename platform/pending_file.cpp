@@ -42,12 +42,12 @@ bool IsTemporaryName(std::string_view name, std::string_view marker) {
          std::all_of(random.begin(), random.end(), [](char c) { return kLetters.find(c) != std::string_view::npos; });
 }
 
-// Removes path when it is a regular file of one link that nobody holds
-// locked; nothing else is even opened. The lock, taken without waiting,
-// shows that no writer has the file; holding it while checking that the path
-// still names that file keeps a writer that has just created the name from
-// losing it unawares (it finds its file gone once it gets the lock, and
-// creates it anew).
+// Removes path when it is a regular file of one link whose lock nobody
+// holds; nothing else is even opened. The lock, taken without waiting, shows
+// that no writer has the file; it is held while the path is checked to name
+// that very file and removed. A writer that created the name a moment before
+// it took its lock finds its file gone once it gets the lock, and creates it
+// anew (see the constructor).
 void RemoveWhenAbandoned(const std::string& path) {
   struct stat named {};
   if (::lstat(path.c_str(), &named) != 0 || !S_ISREG(named.st_mode)) return;
