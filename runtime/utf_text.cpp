@@ -99,4 +99,12 @@ std::string Utf16ToUtf8(std::u16string_view text) {
   return out;
 }
 
+std::u16string AnsiToUtf16(std::string_view text) { return Utf8ToUtf16(text); }
+
+std::string Utf16ToAnsi(std::u16string_view text) { return Utf16ToUtf8(text); }
+
+std::string Utf8ToAnsi(std::string_view text) { return Utf16ToAnsi(Utf8ToUtf16(text)); }
+
+std::string AnsiToUtf8(std::string_view text) { return Utf16ToUtf8(AnsiToUtf16(text)); }
+
 }  // namespace runtime

@@ -15,4 +15,15 @@ double PowerOfTen(int exponent) {
   return PowersOfTen[static_cast<std::size_t>(exponent - kMinPowerOfTen)];
 }
 
+const std::array<int64_t, 19> IntegerPowersOfTen = {
+    1,           10,           100,           1000,           10000,           100000,           1000000,
+    10000000,    100000000,    1000000000,    10000000000,    100000000000,    1000000000000,    10000000000000,
+    100000000000000, 1000000000000000, 10000000000000000, 100000000000000000, 1000000000000000000};
+
+int64_t IntegerPowerOfTen(int exponent) {
+  if (exponent < 0 || exponent > kMaxPowerOfTen)
+    throw std::out_of_range("Power of ten out of range: " + std::to_string(exponent));
+  return IntegerPowersOfTen[static_cast<std::size_t>(exponent)];
+}
+
 }  // namespace dbclient

@@ -85,8 +85,12 @@ void TField::AccessError(const char* type_name) const {
 }
 
 void TField::RangeError(long double value, long double min, long double max) const {
-  throw EFieldError(FloatToStr(value) + " is not a valid value for field '" + DisplayName() +
-                    "'. The allowed range is " + FloatToStr(min) + " to " + FloatToStr(max));
+  throw EFieldError(RangeErrorText(value, min, max));
+}
+
+std::string TField::RangeErrorText(long double value, long double min, long double max) const {
+  return FloatToStr(value) + " is not a valid value for field '" + DisplayName() + "'. The allowed range is " +
+         FloatToStr(min) + " to " + FloatToStr(max);
 }
 
 }  // namespace runtime

@@ -28,7 +28,7 @@ class TField : public TComponent {
   TFieldType DataType() const { return data_type_; }
   TDataSet* DataSet() const { return data_set_; }
   // Adds the field to the dataset's fields (and removes it from the former).
-  void SetDataSet(TDataSet* data_set);
+  virtual void SetDataSet(TDataSet* data_set);
 
   const std::string& FieldName() const { return field_name_; }
   void SetFieldName(std::string name) { field_name_ = std::move(name); }
@@ -97,6 +97,7 @@ class TField : public TComponent {
   // "<value> is not a valid value for field '<DisplayName>'. The allowed
   // range is <min> to <max>"
   [[noreturn]] void RangeError(long double value, long double min, long double max) const;
+  std::string RangeErrorText(long double value, long double min, long double max) const;
 
  private:
   TFieldType data_type_;

@@ -3,15 +3,15 @@
 #include <ibase.h>
 
 #include "dbclient/fib_error.h"
-#include "runtime/data/bcd_field.h"
-#include "runtime/data/blob_fields.h"
-#include "runtime/data/float_field.h"
-#include "runtime/data/string_field.h"
 #include "sqllayer/fields/fib_array_field.h"
+#include "sqllayer/fields/fib_bcd_field.h"
 #include "sqllayer/fields/fib_blob_field.h"
 #include "sqllayer/fields/fib_boolean_field.h"
 #include "sqllayer/fields/fib_date_field.h"
+#include "sqllayer/fields/fib_float_field.h"
 #include "sqllayer/fields/fib_integer_fields.h"
+#include "sqllayer/fields/fib_memo_field.h"
+#include "sqllayer/fields/fib_string_field.h"
 #include "sqllayer/fields/fib_time_fields.h"
 #include "sqllayer/statement/fib_xsqlvar.h"
 
@@ -57,10 +57,10 @@ std::unique_ptr<runtime::TField> NewField(runtime::TFieldType type, runtime::TCo
   switch (type) {
     case runtime::ftSmallint: return std::make_unique<TFIBSmallIntField>(owner);
     case runtime::ftInteger: return std::make_unique<TFIBIntegerField>(owner);
-    case runtime::ftFloat: return std::make_unique<runtime::TFloatField>(owner);
-    case runtime::ftBCD: return std::make_unique<runtime::TBCDField>(owner);
-    case runtime::ftString: return std::make_unique<runtime::TStringField>(owner);
-    case runtime::ftMemo: return std::make_unique<runtime::TMemoField>(owner);
+    case runtime::ftFloat: return std::make_unique<TFIBFloatField>(owner);
+    case runtime::ftBCD: return std::make_unique<TFIBBCDField>(owner);
+    case runtime::ftString: return std::make_unique<TFIBStringField>(owner);
+    case runtime::ftMemo: return std::make_unique<TFIBMemoField>(owner);
     case runtime::ftBlob: return std::make_unique<TFIBBlobField>(owner);
     case runtime::ftBoolean: return std::make_unique<TFIBBooleanField>(owner);
     case runtime::ftDate: return std::make_unique<TFIBDateField>(owner);
@@ -82,6 +82,8 @@ std::unique_ptr<runtime::TField> CreateColumnField(TFIBXSQLVAR& column, runtime:
   std::unique_ptr<runtime::TField> field = NewField(def.DataType, owner);
   field->SetFieldName(def.Name);
   field->SetSize(def.Size);
+  // A text blob's character set is the low byte of its scale.
+  if (auto* memo = dynamic_cast<TFIBMemoField*>(field.get())) memo->SetCharSetId(column.SQLScale() & 0xFF);
   return field;
 }
 

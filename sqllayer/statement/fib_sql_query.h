@@ -176,6 +176,8 @@ class TFIBSqlQuery : public runtime::TComponent {
   std::vector<TScratchEntry>& StatementScratch() { return statement_scratch_; }
 
  private:
+  // Whether null comparisons are rewritten (IS NULL) in the server text now.
+  bool NullChecksInEffect() const;
   void BringServerTextUpToDate();
   void PrepareOnServer();
   uint8_t ReadStatementType();

@@ -79,18 +79,23 @@ std::string TFIBSqlQuery::ApplyMacrosAndNulls() {
   macro_value_spans_.clear();
   const std::string& source = scanner_.Text();
   const int32_t source_length = static_cast<int32_t>(source.size());
-  std::string text = source;
-  int32_t shift = 0;
+  // The text is built from left to right: source up to each replacement,
+  // then the replacement.
+  std::string text;
+  text.reserve(source.size());
   // The last source position replaced so far; rewrites never reach back over it.
   int32_t replaced_up_to = 0;
-  const bool null_checks = (query_options_ & NoIsNullSubstitution) == 0 &&
-                           ((query_state_ & NullCheckInPrepare) != 0 || (query_state_ & Preparing) == 0);
+  // Returns where the replacement starts in the text (0-based).
   auto replace = [&](int32_t from, int32_t to, const std::string& replacement) {
-    text.replace(static_cast<std::size_t>(from - 1 + shift), static_cast<std::size_t>(to - from + 1), replacement);
-    shift += static_cast<int32_t>(replacement.size()) - (to - from + 1);
+    text.append(source, static_cast<std::size_t>(replaced_up_to),
+                static_cast<std::size_t>(from - 1 - replaced_up_to));
+    const auto at = static_cast<int32_t>(text.size());
+    text += replacement;
     replaced_up_to = to;
     macros_applied_ = true;
+    return at;
   };
+  const bool null_checks = NullChecksInEffect();
   TFIBXSQLDA& params = GetUserParams();
   for (int32_t i = 0; i < params.Count(); ++i) {
     TFIBXSQLVAR& var = params.Var(i);
@@ -98,8 +103,8 @@ std::string TFIBSqlQuery::ApplyMacrosAndNulls() {
     if (var.IsMacro()) {
       std::string value = var.AsString();
       const std::string replacement = var.QuotedMacro() ? QuoteMacroValue(value) : value;
-      macro_value_spans_.emplace_back(var.MarkerStart() - 1 + shift, static_cast<int32_t>(replacement.size()));
-      replace(var.MarkerStart(), var.MarkerEnd(), replacement);
+      macro_value_spans_.emplace_back(replace(var.MarkerStart(), var.MarkerEnd(), replacement),
+                                      static_cast<int32_t>(replacement.size()));
       var.SetAppliedValue(std::move(value));
       continue;
     }
@@ -131,18 +136,27 @@ std::string TFIBSqlQuery::ApplyMacrosAndNulls() {
     replace(from, var.MarkerEnd(), words);
     var.SetAppliedValue(runtime::Variant::Null());
   }
+  text.append(source, static_cast<std::size_t>(replaced_up_to));
   return text;
+}
+
+bool TFIBSqlQuery::NullChecksInEffect() const {
+  return (query_options_ & NoIsNullSubstitution) == 0 &&
+         ((query_state_ & NullCheckInPrepare) != 0 || (query_state_ & Preparing) == 0);
 }
 
 bool TFIBSqlQuery::NeedsRegeneration() {
   if (!prepared_ || params_stale_) return true;
+  // A null value changes the text only where comparisons with it are
+  // rewritten; while preparing they are not, so there it changes nothing.
+  const bool null_checks = NullChecksInEffect();
   TFIBXSQLDA& params = GetUserParams();
   for (int32_t i = 0; i < params.Count(); ++i) {
     TFIBXSQLVAR& var = params.Var(i);
     const runtime::Variant& applied = var.AppliedValue();
     if (var.IsMacro()) {
       if (applied.IsEmpty() || applied.IsNull() || applied.ToString() != var.AsString()) return true;
-    } else if (var.StandsAlone() && var.IsNull() != applied.IsNull()) {
+    } else if (null_checks && var.StandsAlone() && var.IsNull() != applied.IsNull()) {
       return true;
     }
   }

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "dbclient/values/bcd_field_variant.h"
 #include "dbclient/values/bcd_scaled.h"
 #include "dbclient/values/bits.h"
 #include "dbclient/values/format_numeric_text.h"
@@ -16,8 +18,10 @@
 #include "dbclient/values/random_digits.h"
 #include "dbclient/values/round_numeric_text.h"
 #include "dbclient/values/round_to_decimals.h"
+#include "dbclient/values/scaled_int64.h"
 #include "dbclient/values/scaled_int64_text.h"
 #include "runtime/convert_error.h"
+#include "runtime/data/data_set.h"
 #include "runtime/format_settings.h"
 
 namespace dbclient {
@@ -111,6 +115,68 @@ TEST(BcdScaled, ReadingGivesZeroForEmptyAndSpecialValuesAndRefusesWhatDoesNotFit
   runtime::TBcd too_long;
   too_long.Precision = 65;
   EXPECT_FALSE(BcdToInt64Scaled(too_long, value, scale));
+}
+
+TEST(ScaledInt64, RescalingIsExactRoundsHalfToEvenAndRefusesWhatLeaves64Bits) {
+  const struct {
+    int64_t value;
+    int from, to;
+    int64_t result;
+  } exact[] = {
+      {1234, 2, 4, 123400},      {1235, 3, 2, 124},        {1225, 3, 2, 122},
+      {-1235, 3, 2, -124},       {-1225, 3, 2, -122},      {1226, 3, 2, 123},
+      {7, 0, 0, 7},              {0, 0, 40, 0},            {INT64_MAX, 19, 0, 1},
+      {INT64_MIN, 19, 0, -1},    {INT64_MAX, 40, 0, 0},    {-922337203685477580, 0, 1, INT64_MIN + 8},
+      {5, 1, 0, 0},              {15, 1, 0, 2},            {-25, 1, 0, -2},
+  };
+  for (const auto& c : exact) {
+    int64_t result = 0;
+    ASSERT_TRUE(RescaleInt64(c.value, c.from, c.to, result)) << c.value;
+    EXPECT_EQ(result, c.result) << c.value << " " << c.from << " " << c.to;
+  }
+  int64_t untouched = 42;
+  EXPECT_FALSE(RescaleInt64(922337203685477581, 0, 1, untouched));
+  EXPECT_FALSE(RescaleInt64(-1, 0, 19, untouched));
+  EXPECT_EQ(untouched, 42);
+
+  int64_t rounded = 0;
+  ASSERT_TRUE(RoundToInt64(2.5L, rounded));
+  EXPECT_EQ(rounded, 2);
+  ASSERT_TRUE(RoundToInt64(-3.5L, rounded));
+  EXPECT_EQ(rounded, -4);
+  ASSERT_TRUE(RoundToInt64(-9223372036854775808.0L, rounded));
+  EXPECT_EQ(rounded, INT64_MIN);
+  EXPECT_FALSE(RoundToInt64(9223372036854775808.0L, rounded));
+  EXPECT_FALSE(RoundToInt64(std::numeric_limits<long double>::quiet_NaN(), rounded));
+  EXPECT_EQ(IntegerPowerOfTen(0), 1);
+  EXPECT_EQ(IntegerPowerOfTen(18), 1000000000000000000);
+  EXPECT_THROW(IntegerPowerOfTen(19), std::out_of_range);
+}
+
+TEST(BcdFieldToVariant, TheCurrentOrTheOldValueAsTextAndEmptyWithoutValue) {
+  runtime::TDataSet data_set;
+  auto& field = runtime::MakeOwned<runtime::TBCDField>(data_set);
+  field.SetFieldName("N");
+  data_set.FieldDefs().push_back({"N", runtime::ftBCD, 4});
+  field.SetDataSet(&data_set);
+  data_set.Open();
+  data_set.Insert();
+  EXPECT_TRUE(BcdFieldToVariant(field, false).IsEmpty());
+  field.SetAsString("-12.5");
+  data_set.Post();
+  data_set.Edit();
+  field.SetAsString("7");
+  const runtime::Variant current = BcdFieldToVariant(field, false);
+  EXPECT_EQ(current.VarType(), runtime::varString);
+  EXPECT_EQ(current.ToString(), "7");
+  runtime::FormatSettings.DecimalSeparator = ',';
+  EXPECT_EQ(BcdFieldToVariant(field, true).ToString(), "-12,5");
+  runtime::FormatSettings = runtime::TFormatSettings{};
+  EXPECT_EQ(data_set.State(), runtime::dsEdit);
+  // Already in the old-value state: read there, and stay there.
+  data_set.SetTempState(runtime::dsOldValue);
+  EXPECT_EQ(BcdFieldToVariant(field, true).ToString(), "-12.5");
+  EXPECT_EQ(data_set.State(), runtime::dsOldValue);
 }
 
 TEST_F(NumericTextTest, RoundingAsTextCarriesAcrossTheSeparator) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "dbclient/text/blank_text.h"
+#include "dbclient/text/hex_text.h"
 #include "dbclient/text/replace_all.h"
 #include "dbclient/text/string_list_difference.h"
 #include "dbclient/text/text_pieces.h"
@@ -32,6 +33,12 @@ TEST(BlankText, OnlyCodesUpTo32AreBlank) {
   std::string right = " a b \r\n";
   TrimRightInPlace(right);
   EXPECT_EQ(right, " a b");
+}
+
+TEST(HexText, EveryByteInStoredOrderAsTwoUpperCaseDigits) {
+  EXPECT_EQ(HexText(std::string("\x01\x02\x03\x04\xAA\xBB\xCC\xDD", 8)), "01020304AABBCCDD");
+  EXPECT_EQ(HexText(std::string("\x00\x0f\xF0", 3)), "000FF0");
+  EXPECT_EQ(HexText(""), "");
 }
 
 TEST(TextPieces, SubstringsStopAtTheEndAndStartAtLeastAtOne) {

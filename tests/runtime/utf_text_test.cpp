@@ -36,5 +36,13 @@ TEST(UtfText, UnpairedSurrogatesBecomeReplacements) {
   EXPECT_EQ(Utf16ToUtf8(std::u16string{char16_t(0xD83D)}), "\xEF\xBF\xBD");
 }
 
+TEST(UtfText, TheAnsiCodePageIsUtf8SoOnlyIllFormedBytesChange) {
+  EXPECT_EQ(AnsiToUtf8("\xC3\xA9"), "\xC3\xA9");
+  EXPECT_EQ(AnsiToUtf8("a\xE9" "b"), "a\xEF\xBF\xBD" "b");
+  EXPECT_EQ(Utf8ToAnsi("\xE2\x82" "c\xC3\xA9"), "\xEF\xBF\xBD" "c\xC3\xA9");
+  EXPECT_EQ(AnsiToUtf16("\xC3\xA9\xFF"), u"\u00e9\uFFFD");
+  EXPECT_EQ(Utf16ToAnsi(u"\u00e9"), "\xC3\xA9");
+}
+
 }  // namespace
 }  // namespace runtime

@@ -208,6 +208,15 @@ TEST_F(ParamScanTest, ReparsingKeepsValuesOfParametersThatKeepTheirNamesButNotBl
   EXPECT_TRUE(params.FindByName("B")->IsNull());
   EXPECT_TRUE(params.FindByName("D")->IsNull());
   EXPECT_EQ(params.FindByName("A")->MarkerStart(), 47);
+
+  // A repeated name hands its values on occurrence by occurrence.
+  Query("SELECT * FROM T WHERE A = :A OR E = :A");
+  query.GetUserParams().FindByName("A")->SetAsInteger(6);
+  Query("SELECT * FROM T WHERE A = :A OR E = :A OR F = :A");
+  ASSERT_EQ(query.GetUserParams().Count(), 3);
+  EXPECT_EQ(query.GetUserParams().Var(0).AsInteger(), 6);
+  EXPECT_EQ(query.GetUserParams().Var(1).AsInteger(), 6);
+  EXPECT_TRUE(query.GetUserParams().Var(2).IsNull());
 }
 
 TEST_F(ParamScanTest, ParseErrorsNameTheQueryAndKeepThePreviousParameters) {

@@ -125,13 +125,16 @@ TEST_F(PrepareTest, ClientCallsFollowTheColumnCountAndACurrentQueryMakesNone) {
   struct Case {
     const char* sql;
     long describes;
+    bool assign;  // the first parameter gets a value, else it stays null
   };
-  for (const Case& c : {Case{"SELECT ID FROM P", 0}, Case{"SELECT ID, NAME, TS FROM P", 1},
-                        Case{"SELECT ID FROM P WHERE ID = :ID", 0}, Case{"UPDATE P SET ID = ID", 0}}) {
+  for (const Case& c : {Case{"SELECT ID FROM P", 0, false}, Case{"SELECT ID, NAME, TS FROM P", 1, false},
+                        Case{"SELECT ID FROM P WHERE ID = :ID", 0, true},
+                        Case{"SELECT ID FROM P WHERE NAME = :NAME", 0, false},
+                        Case{"UPDATE P SET ID = ID", 0, false}, Case{"COMMIT", 0, false}}) {
     SCOPED_TRACE(c.sql);
     BoundQuery query(session);
     SetSql(*query, c.sql);
-    if (query->GetUserParams().Count() > 0) query->GetUserParams().Var(0).SetAsInteger(1);
+    if (c.assign) query->GetUserParams().Var(0).SetAsInteger(1);
     recording.Reset();
     query->Prepare();
     EXPECT_EQ(recording.CallCount("isc_dsql_alloc_statement2"), 1);
@@ -144,6 +147,39 @@ TEST_F(PrepareTest, ClientCallsFollowTheColumnCountAndACurrentQueryMakesNone) {
     query->Prepare();
     EXPECT_EQ(PrepareCallCount(recording), calls) << "a prepared, current query";
     EXPECT_TRUE(query->Prepared());
+  }
+}
+
+TEST_F(PrepareTest, ATransactionNotStartedIsStartedOnlyWhenTheQueryAsksForIt) {
+  SqlTestSession session(Database(3), "UTF8");
+  for (const bool start : {false, true}) {
+    SCOPED_TRACE(start);
+    runtime::TComponent module;
+    module.SetName("DataModule2");
+    auto& transaction = runtime::MakeOwned<sqllayer::TFIBSqlTransaction>(module);
+    transaction.SetName("Transaction2");
+    transaction.AddDatabase(session.Database());
+    auto& query = runtime::MakeOwned<TFIBSqlQuery>(module);
+    query.SetDatabase(&session.Database());
+    query.SetTransaction(&transaction);
+    query.SetQueryOptions(start ? sqllayer::StartTransactionOnPrepare : 0);
+    SetSql(query, "SELECT ID FROM P");
+    if (start) {
+      query.Prepare();
+      EXPECT_TRUE(transaction.IsStarted());
+      EXPECT_TRUE(query.Prepared());
+      query.FreeHandle();
+      transaction.Rollback();
+    } else {
+      try {
+        query.Prepare();
+        ADD_FAILURE() << "prepared";
+      } catch (const dbclient::EFIBClientError& error) {
+        EXPECT_EQ(std::string(error.what()), "DataModule2.Transaction2 :Transaction is not active.");
+      }
+      EXPECT_FALSE(transaction.IsStarted());
+      EXPECT_EQ(query.QueryState() & sqllayer::Preparing, 0);
+    }
   }
 }
 

@@ -1,0 +1,64 @@
+#include "sqllayer/fields/fib_float_field.h"
+
+#include <ibase.h>
+
+#include <cmath>
+
+#include "dbclient/text/blank_text.h"
+#include "dbclient/values/number_tables.h"
+#include "dbclient/values/round_to_decimals.h"
+#include "sqllayer/dataset/dataset_operations.h"
+#include "sqllayer/dataset/fib_sql_dataset.h"
+
+namespace sqllayer {
+
+namespace {
+
+constexpr int kCalculatedScale = -15;
+
+}  // namespace
+
+TFIBFloatField::TFIBFloatField(runtime::TComponent* owner) : runtime::TFloatField(owner) {}
+
+int TFIBFloatField::GetScale() const {
+  if (FieldKind() != runtime::fkData) return kCalculatedScale;
+  auto* data_set = dynamic_cast<TFIBSqlDataSet*>(DataSet());
+  return data_set == nullptr ? 0 : GetColumnScale(*data_set, this);
+}
+
+void TFIBFloatField::CheckColumnRange(double value) const {
+  const auto* data_set = dynamic_cast<const TFIBSqlDataSet*>(DataSet());
+  if (FieldKind() != runtime::fkData || data_set == nullptr) return;
+  const TFieldDescriptionList& descriptions = data_set->FieldDescriptions();
+  if (FieldNo() < 1 || FieldNo() > descriptions.Count()) return;
+  const TFieldDescription& column = descriptions.Items(FieldNo() - 1);
+  long double low = 0;
+  long double high = 0;
+  switch (column.SqlType & ~1) {
+    case SQL_LONG: low = INT32_MIN, high = INT32_MAX; break;
+    case SQL_SHORT: low = INT16_MIN, high = INT16_MAX; break;
+    default: return;
+  }
+  // The column stores round(value × 10^-scale); the bounds are exact in that
+  // integer, not in the binary value.
+  const long double factor = dbclient::PowerOfTen(-column.SqlScale);
+  const long double stored = std::nearbyint(value * factor);
+  if (!(stored >= low && stored <= high)) RangeError(value, low / factor, high / factor);
+}
+
+void TFIBFloatField::SetAsFloat(double value) {
+  CheckColumnRange(value);
+  if (round_by_scale_) {
+    const int scale = GetScale();
+    if (scale != 0) value = static_cast<double>(dbclient::RoundToDecimals(-scale, value));
+  }
+  runtime::TFloatField::SetAsFloat(value);
+}
+
+std::string TFIBFloatField::GetText(bool display_text) const {
+  std::string text = runtime::TFloatField::GetText(display_text);
+  dbclient::TrimInPlace(text);
+  return text;
+}
+
+}  // namespace sqllayer

@@ -1,0 +1,91 @@
+#include "sqllayer/fields/fib_string_field.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "dbclient/text/hex_text.h"
+#include "runtime/data/field_error.h"
+#include "runtime/utf_text.h"
+#include "sqllayer/dataset/fib_sql_dataset.h"
+#include "sqllayer/statement/fib_xsqlvar.h"
+
+namespace sqllayer {
+
+namespace {
+
+// Character sets whose text is never converted: NONE and OCTETS.
+constexpr uint32_t kFirstConvertedCharSet = 2;
+
+}  // namespace
+
+TFIBStringField::TFIBStringField(runtime::TComponent* owner) : runtime::TStringField(owner) {}
+
+void TFIBStringField::SetDataSet(runtime::TDataSet* data_set) {
+  runtime::TStringField::SetDataSet(data_set);
+  layer_data_set_ = dynamic_cast<TFIBSqlDataSet*>(data_set);
+  if (layer_data_set_ != nullptr) empty_str_to_null_ = layer_data_set_->EmptyStrAsNull();
+}
+
+int32_t TFIBStringField::GetColumnCharSetId() const {
+  if (FieldKind() != runtime::fkData) return -1;
+  if (char_set_id_ == -1 && layer_data_set_ != nullptr) {
+    char_set_id_ = layer_data_set_->SelectQuery().ColumnByName(FieldName()).SQLSubtype();
+  }
+  return char_set_id_;
+}
+
+bool TFIBStringField::UsesUtf8() const {
+  return FieldKind() == runtime::fkData && layer_data_set_ != nullptr && layer_data_set_->TextIsUtf8() &&
+         static_cast<uint32_t>(GetColumnCharSetId()) >= kFirstConvertedCharSet;
+}
+
+bool TFIBStringField::IsBinaryColumn() const {
+  if (FieldKind() != runtime::fkData || layer_data_set_ == nullptr) return false;
+  const TFieldDescriptionList& descriptions = layer_data_set_->FieldDescriptions();
+  return FieldNo() >= 1 && FieldNo() <= descriptions.Count() && descriptions.Items(FieldNo() - 1).BinaryText;
+}
+
+bool TFIBStringField::ReadBuffer() const {
+  value_buffer_.resize(static_cast<std::size_t>(DataSize()));
+  return GetData(value_buffer_.data());
+}
+
+std::string TFIBStringField::GetHexText() const {
+  if (DataSet() == nullptr || DataSet()->IsEmpty() || !ReadBuffer()) return std::string();
+  return dbclient::HexText(std::string_view(value_buffer_.data(), static_cast<std::size_t>(Size())));
+}
+
+bool TFIBStringField::GetValueText(std::string& text) const {
+  if (IsBinaryColumn()) {
+    text = GetHexText();
+    return !text.empty();
+  }
+  if (!ReadBuffer()) return false;
+  text.assign(value_buffer_.data(), strnlen(value_buffer_.data(), static_cast<std::size_t>(Size())));
+  return true;
+}
+
+std::string TFIBStringField::AsString() const {
+  std::string text;
+  if (!GetValueText(text)) return std::string();
+  if (UsesUtf8()) return runtime::Utf8ToAnsi(text);
+  return text;
+}
+
+runtime::Variant TFIBStringField::AsVariant() const {
+  std::string text;
+  return GetValueText(text) ? runtime::Variant(std::move(text)) : runtime::Variant::Null();
+}
+
+void TFIBStringField::SetAsString(const std::string& value) {
+  const std::string stored = UsesUtf8() ? runtime::AnsiToUtf8(value) : value;
+  if (stored.size() > static_cast<std::size_t>(Size())) {
+    throw runtime::EFieldError("Value of field '" + DisplayName() + "' is longer than " + std::to_string(Size()) +
+                               " bytes");
+  }
+  value_buffer_.assign(static_cast<std::size_t>(DataSize()), '\0');
+  std::copy(stored.begin(), stored.end(), value_buffer_.begin());
+  SetData(value_buffer_.data());
+}
+
+}  // namespace sqllayer

@@ -1,0 +1,63 @@
+#pragma once
+// A text field of the layer (CHAR or VARCHAR).
+//
+// Character sets: when its dataset is the layer's dataset with TextIsUtf8
+// and the column's character set is neither NONE (0) nor OCTETS (1), the
+// field's text crosses between the ANSI code page and UTF-8 in the column;
+// ill-formed UTF-8 reads as U+FFFD per ill-formed sequence. AsVariant gives
+// the stored bytes unconverted.
+//
+// A column that the dataset marks BinaryText reads as hexadecimal digits:
+// each of the Size stored bytes in order, two upper-case digits each.
+//
+// Storing: an empty text is stored as an empty text, not as null (the
+// dataset may store it as null when EmptyStrToNull is set, which attaching
+// to the layer's dataset takes from its EmptyStrAsNull); a text longer than
+// Size bytes (after conversion) is refused and nothing is written. Clear
+// makes the field null whatever its kind. Negative sizes are refused.
+#include <cstdint>
+#include <vector>
+
+#include "runtime/data/string_field.h"
+
+namespace sqllayer {
+
+class TFIBSqlDataSet;
+
+class TFIBStringField : public runtime::TStringField {
+ public:
+  explicit TFIBStringField(runtime::TComponent* owner = nullptr);
+
+  bool EmptyStrToNull() const { return empty_str_to_null_; }
+  void SetEmptyStrToNull(bool value) { empty_str_to_null_ = value; }
+  void SetDataSet(runtime::TDataSet* data_set) override;
+
+  std::string AsString() const override;
+  void SetAsString(const std::string& value) override;
+  runtime::Variant AsVariant() const override;
+  void Clear() override { SetData(nullptr); }
+
+  // The column's character-set id, looked up on first use and kept (client
+  // error 41 when the dataset's statement has no column of the field's
+  // name); -1 for a field that is not fkData.
+  int32_t GetColumnCharSetId() const;
+  bool IsBinaryColumn() const;
+  // The stored bytes as hexadecimal digits; empty without value or rows.
+  std::string GetHexText() const;
+  // The stored text (hexadecimal digits on a binary column); false when
+  // there is no value.
+  bool GetValueText(std::string& text) const;
+
+ private:
+  bool UsesUtf8() const;
+  // Reads the stored value into the kept buffer of Size + 1 bytes.
+  bool ReadBuffer() const;
+
+  // The dataset when it is the layer's, else nullptr.
+  TFIBSqlDataSet* layer_data_set_ = nullptr;
+  bool empty_str_to_null_ = false;
+  mutable int32_t char_set_id_ = -1;
+  mutable std::vector<char> value_buffer_;
+};
+
+}  // namespace sqllayer
