@@ -10,6 +10,7 @@
 #include "dbclient/fib_error.h"
 #include "runtime/data/field_error.h"
 #include "runtime/safe_array.h"
+#include "sqllayer/database/fib_sql_transaction.h"
 #include "sqllayer/dataset/dataset_operations.h"
 #include "sqllayer/fields/fib_array_field.h"
 #include "sqllayer/fields/fib_blob_field.h"
@@ -110,7 +111,9 @@ TEST_F(DataSetServerTest, EachColumnBecomesAFieldOfItsKindOnEachConnection) {
       sqllayer::GetColumnDescriptor(*data_set, &field, column);
       EXPECT_EQ(field.DataType(), e.type);
       EXPECT_EQ(field.Size(), e.size < 0 ? column.sqllen : e.size);
-      if (e.text != nullptr) EXPECT_EQ(field.GetText(true), e.text);
+      if (e.text != nullptr) {
+        EXPECT_EQ(field.GetText(true), e.text);
+      }
       const sqllayer::TFieldDescription& description = data_set->FieldDescriptions().Items(field.FieldNo() - 1);
       EXPECT_EQ(description.SqlType, column.sqltype);
       EXPECT_EQ(description.SqlScale, column.sqlscale);
@@ -290,6 +293,31 @@ TEST_F(DataSetServerTest, ArrayFieldReadsAndWritesWholeArrays) {
   }
 }
 
+TEST_F(DataSetServerTest, AnArrayWriteStartsTheUpdateTransactionOnlyWithAutoStartUpdate) {
+  SqlTestSession session(Database(), "UTF8");
+  session.ExecuteImmediate("INSERT INTO T (ID) VALUES (1)");
+  BoundDataSet data_set(session, "SELECT AI FROM T", false);
+  auto& update = runtime::MakeOwned<sqllayer::TFIBSqlTransaction>(data_set.Module());
+  update.SetName("Transaction2");
+  update.AddDatabase(session.Database());
+  data_set->SetUpdateTransaction(&update);
+  data_set->Open();
+  data_set->Edit();
+  TField& ai = data_set.Field("AI");
+  try {
+    ai.SetAsVariant(IntegerArray({1, 2, 3}));
+    FAIL() << "no error";
+  } catch (const dbclient::EFIBClientError& error) {
+    EXPECT_EQ(error.ErrorCode(), 15);
+    EXPECT_STREQ(error.what(), "DataModule1.Transaction2 :Transaction is not active.");
+  }
+  EXPECT_TRUE(ai.IsNull());
+  data_set->SetAutoStartUpdate(true);
+  ai.SetAsVariant(IntegerArray({1, 2, 3}));
+  EXPECT_TRUE(update.IsStarted());
+  EXPECT_FALSE(ai.IsNull());
+}
+
 TEST_F(DataSetServerTest, ClientBlobFieldWithAnEmptyBlobIsNull) {
   SqlTestSession session(Database(), "UTF8");
   session.ExecuteImmediate("INSERT INTO T (ID, BB) VALUES (1, ?)", {session.CreateBlob("")});
@@ -301,6 +329,61 @@ TEST_F(DataSetServerTest, ClientBlobFieldWithAnEmptyBlobIsNull) {
   bb.SetIsClientField(true);
   EXPECT_TRUE(bb.IsNull());
   EXPECT_TRUE(bb.AsVariant().IsNull());
+}
+
+TEST_F(DataSetServerTest, AskingForAColumnPreparesTheStatementOfAClosedDataSet) {
+  SqlTestSession session(Database(), "UTF8");
+  BoundDataSet data_set(session, "SELECT ID, N4 FROM T");
+  auto& n4 = runtime::MakeOwned<sqllayer::TFIBSmallIntField>(data_set.Module());
+  n4.SetFieldName("N4");
+  n4.SetDataSet(&*data_set);
+  EXPECT_EQ(sqllayer::GetColumnScale(*data_set, &n4), -2);
+  EXPECT_TRUE(data_set->SelectQuery().Prepared());
+  EXPECT_EQ(n4.FieldNo(), 2);
+  EXPECT_FALSE(data_set->Active());
+  ASSERT_EQ(data_set->FieldDescriptions().Count(), 2);
+  EXPECT_EQ(data_set->FieldDescriptions().Items(1).SqlType, 501);
+}
+
+TEST_F(DataSetServerTest, AFailedOpenLeavesTheDataSetClosedAndTheNextOpenStartsAfresh) {
+  SqlTestSession session(Database(), "UTF8");
+  session.ExecuteImmediate("INSERT INTO T (ID, S) VALUES (1, 5)");
+  // Refused by the server while preparing, and while fetching.
+  BoundDataSet data_set(session, "SELECT ID, NOSUCH FROM T");
+  EXPECT_THROW(data_set->Open(), dbclient::EFIBInterBaseError);
+  EXPECT_FALSE(data_set->Active());
+  EXPECT_TRUE(data_set->Fields().empty());
+  data_set->SelectQuery().SQL().Clear();
+  data_set->SelectQuery().SQL().Add("SELECT ID, ID / 0 AS Q FROM T");
+  EXPECT_THROW(data_set->Open(), dbclient::EFIBInterBaseError);
+  EXPECT_FALSE(data_set->Active());
+  EXPECT_TRUE(data_set->Fields().empty());
+  EXPECT_FALSE(data_set->SelectQuery().CursorOpen());
+
+  data_set->SelectQuery().SQL().Clear();
+  data_set->SelectQuery().SQL().Add("SELECT S FROM T");
+  data_set->Open();
+  EXPECT_EQ(data_set.Field("S").AsInteger(), 5);
+  data_set->Close();
+  data_set->SelectQuery().SQL().Clear();
+  data_set->SelectQuery().SQL().Add("SELECT ID FROM T");
+  data_set->Open();
+  EXPECT_EQ(data_set->FindField("S"), nullptr);
+  EXPECT_EQ(data_set.Field("ID").AsInteger(), 1);
+  data_set->Close();
+
+  // A field of the dataset's own that has no column.
+  auto& x = runtime::MakeOwned<sqllayer::TFIBIntegerField>(data_set.Module());
+  x.SetFieldName("X");
+  x.SetDataSet(&*data_set);
+  try {
+    data_set->Open();
+    FAIL() << "no error";
+  } catch (const runtime::EFieldError& error) {
+    EXPECT_STREQ(error.what(), "Field 'X' not found");
+  }
+  EXPECT_FALSE(data_set->Active());
+  EXPECT_EQ(data_set->Fields().size(), 1u);
 }
 
 }  // namespace
