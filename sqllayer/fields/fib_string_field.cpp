@@ -78,13 +78,16 @@ runtime::Variant TFIBStringField::AsVariant() const {
 }
 
 void TFIBStringField::SetAsString(const std::string& value) {
-  const std::string stored = UsesUtf8() ? runtime::AnsiToUtf8(value) : value;
-  if (stored.size() > static_cast<std::size_t>(Size())) {
+  StoreText(UsesUtf8() ? runtime::AnsiToUtf8(value) : value);
+}
+
+void TFIBStringField::StoreText(const std::string& text) {
+  if (text.size() > static_cast<std::size_t>(Size())) {
     throw runtime::EFieldError("Value of field '" + DisplayName() + "' is longer than " + std::to_string(Size()) +
                                " bytes");
   }
   value_buffer_.assign(static_cast<std::size_t>(DataSize()), '\0');
-  std::copy(stored.begin(), stored.end(), value_buffer_.begin());
+  std::copy(text.begin(), text.end(), value_buffer_.begin());
   SetData(value_buffer_.data());
 }
 

@@ -50,6 +50,9 @@ class TFIBStringField : public runtime::TStringField {
 
  private:
   bool UsesUtf8() const;
+  // Hands the text to the dataset NUL-terminated in Size + 1 bytes (an empty
+  // text too); a text longer than Size bytes is refused.
+  void StoreText(const std::string& text);
   // Reads the stored value into the kept buffer of Size + 1 bytes.
   bool ReadBuffer() const;
 
