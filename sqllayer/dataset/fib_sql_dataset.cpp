@@ -161,10 +161,7 @@ void TFIBSqlDataSet::SetFieldData(const runtime::TField& field, const void* buff
     // The text up to its NUL, which may lie beyond DataSize.
     const auto* text = static_cast<const char*>(buffer);
     const std::size_t length = strnlen(text, static_cast<std::size_t>(field.Size()) + 1);
-    if (length > static_cast<std::size_t>(field.Size())) {
-      throw runtime::EFieldError("Value of field '" + field.DisplayName() + "' is longer than " +
-                                 std::to_string(field.Size()) + " bytes");
-    }
+    if (length > static_cast<std::size_t>(field.Size())) RaiseTextTooLong(field);
     if (length == 0 && EmptyTextIsNull(field)) {
       WriteSlot(field).reset();
     } else {

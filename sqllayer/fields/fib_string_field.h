@@ -24,6 +24,10 @@ namespace sqllayer {
 
 class TFIBSqlDataSet;
 
+// The error of a text longer than the field's Size in bytes: "Value of field
+// '<DisplayName>' is longer than <Size> bytes".
+[[noreturn]] void RaiseTextTooLong(const runtime::TField& field);
+
 class TFIBStringField : public runtime::TStringField {
  public:
   explicit TFIBStringField(runtime::TComponent* owner = nullptr);
