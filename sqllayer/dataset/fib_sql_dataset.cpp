@@ -7,7 +7,6 @@
 
 #include "runtime/bcd.h"
 #include "runtime/data/field.h"
-#include "runtime/data/field_error.h"
 #include "sqllayer/database/fib_sql_database.h"
 #include "sqllayer/dataset/column_fields.h"
 #include "sqllayer/dataset/native_values.h"
