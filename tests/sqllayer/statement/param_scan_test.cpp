@@ -161,6 +161,12 @@ TEST_F(ParamScanTest, MacrosUseTheirDefaultUntilSetAndAreDroppedFromTheServerAre
 
   Query("SELECT @@F%ID, NAME@ FROM T");
   EXPECT_EQ(query_->ApplyMacrosAndNulls(), "SELECT ID, NAME FROM T\r\n");
+
+  // The prefix "%" is no default separator.
+  query_->SetMacroPrefix('%');
+  Query("SELECT * FROM %TBL%T WHERE ID = :ID");
+  EXPECT_EQ(Names(), (std::vector<std::string>{"TBL", "ID"}));
+  EXPECT_EQ(query_->GetUserParams().Var(0).MacroDefault(), "T");
 }
 
 TEST_F(ParamScanTest, QuotedMacroValuesBecomeOneLiteral) {
