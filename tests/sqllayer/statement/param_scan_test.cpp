@@ -225,6 +225,17 @@ TEST_F(ParamScanTest, ReparsingKeepsValuesOfParametersThatKeepTheirNamesButNotBl
   EXPECT_TRUE(query.GetUserParams().Var(2).IsNull());
 }
 
+TEST_F(ParamScanTest, AValueReachesEveryOccurrenceOfItsNameWhateverItsCase) {
+  TFIBSqlQuery& query = Query("SELECT * FROM T WHERE A = :\"My P\" OR B = :\"MY P\" OR C = :\"My P\" OR D = :Q");
+  TFIBXSQLDA& params = query.GetUserParams();
+  ASSERT_EQ(params.Count(), 4);
+  for (int32_t set : {0, 1, 2}) {
+    params.Var(set).SetAsInteger(set + 10);
+    for (int32_t i : {0, 1, 2}) EXPECT_EQ(params.Var(i).AsInteger(), set + 10) << set << " " << i;
+  }
+  EXPECT_TRUE(params.Var(3).IsNull());
+}
+
 TEST_F(ParamScanTest, ParseErrorsNameTheQueryAndKeepThePreviousParameters) {
   struct Case {
     const char* sql;
