@@ -10,7 +10,10 @@
 //   string       TFIBStringField.AsString on VARCHAR(40) values vs copying the
 //                same stored buffers into strings: copy / field >= 0.8
 //
-// The field sides include moving through the rows. Usage:
+// The goals compare against the helpers on values in plain arrays. A second
+// ratio per line runs the same helpers on the values read straight from the
+// dataset's rows while moving through them, which shows what the field
+// itself adds beyond moving through the rows. Usage:
 // sql_field_bench [rows (1000000)] [rounds (5)]
 #include <ibase.h>
 #include <unistd.h>
@@ -19,7 +22,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,7 +38,8 @@ namespace {
 constexpr const char* kFormat = "#,##0.0000";
 constexpr int kTextSize = 40;
 
-// The layer's dataset with rows loaded from memory, opened without a statement.
+// The layer's dataset with rows loaded from memory, opened without a
+// statement; Stored reads a value of the current row as the dataset keeps it.
 class RowsDataSet : public sqllayer::TFIBSqlDataSet {
  public:
   using TFIBSqlDataSet::TFIBSqlDataSet;
@@ -49,53 +52,58 @@ class RowsDataSet : public sqllayer::TFIBSqlDataSet {
     }
     SetRows(std::move(rows));
   }
+  const std::string& Stored(const runtime::TField& field) const { return **StoredValue(field); }
 };
 
-// Sums the lengths of what `read` gives for each row.
-std::size_t EachRow(runtime::TDataSet& data_set, const std::function<std::size_t()>& read) {
+// Sums what `read` gives for each row.
+template <class Read>
+std::size_t EachRow(runtime::TDataSet& data_set, Read read) {
   std::size_t total = 0;
   for (data_set.First(); !data_set.Eof(); data_set.Next()) total += read();
   return total;
 }
 
-struct Side {
-  double seconds = 0;
-  std::size_t checksum = 0;
+struct Sides {
+  std::function<std::size_t()> array;  // the helper on plain arrays
+  std::function<std::size_t()> rows;   // the helper on the rows' stored values
+  std::function<std::size_t()> field;  // the field
 };
 
-Side Time(const std::function<std::size_t()>& work) {
-  Side side;
-  side.seconds = bench::Seconds([&] { side.checksum = work(); });
-  return side;
-}
+struct Ratios {
+  std::vector<double> array, rows;
+};
 
-// Runs both sides `rounds` times, taking turns going first; the ratios are
-// helper time / field time.
-std::vector<double> Compare(const char* name, int rounds, const std::function<std::size_t()>& helper,
-                            const std::function<std::size_t()>& field) {
-  std::vector<double> ratios;
+// Runs the sides `rounds` times, in turns of order; each ratio is a helper's
+// time divided by the field's.
+Ratios Compare(const char* name, int rounds, const Sides& sides) {
+  Ratios ratios;
   for (int round = 0; round < rounds; ++round) {
-    Side first, second;
-    if (round % 2 == 0) {
-      first = Time(helper);
-      second = Time(field);
-    } else {
-      second = Time(field);
-      first = Time(helper);
+    const std::function<std::size_t()>* order[] = {&sides.array, &sides.rows, &sides.field};
+    if (round % 2 == 1) std::swap(order[0], order[2]);
+    double seconds[3] = {};
+    std::size_t checksums[3] = {};
+    for (const auto* side : order) {
+      const int index = side == &sides.array ? 0 : side == &sides.rows ? 1 : 2;
+      seconds[index] = bench::Seconds([&] { checksums[index] = (*side)(); });
     }
-    if (first.checksum != second.checksum) {
-      std::fprintf(stderr, "%s: the sides differ (%zu, %zu)\n", name, first.checksum, second.checksum);
+    if (checksums[0] != checksums[2] || checksums[1] != checksums[2]) {
+      std::fprintf(stderr, "%s: the sides differ (%zu, %zu, %zu)\n", name, checksums[0], checksums[1],
+                   checksums[2]);
       std::exit(1);
     }
-    std::printf("%s round %d: helper %.3f s, field %.3f s\n", name, round + 1, first.seconds, second.seconds);
-    ratios.push_back(first.seconds / second.seconds);
+    std::printf("%s round %d: helper on arrays %.3f s, on rows %.3f s, field %.3f s\n", name, round + 1, seconds[0],
+                seconds[1], seconds[2]);
+    ratios.array.push_back(seconds[0] / seconds[2]);
+    ratios.rows.push_back(seconds[1] / seconds[2]);
   }
   return ratios;
 }
 
-void Report(const char* name, const std::vector<double>& ratios, const char* goal) {
-  const bench::Figures figures = bench::Summarize(ratios);
-  std::printf("%-11s ratio min %.3f median %.3f  (goal %s)\n", name, figures.min, figures.median, goal);
+void Report(const char* name, const Ratios& ratios, const char* goal) {
+  const bench::Figures array = bench::Summarize(ratios.array);
+  const bench::Figures rows = bench::Summarize(ratios.rows);
+  std::printf("%-11s ratio min %.3f median %.3f  (goal %s); on the same rows min %.3f median %.3f\n", name,
+              array.min, array.median, goal, rows.min, rows.median);
 }
 
 }  // namespace
@@ -133,33 +141,43 @@ int main(int argc, char** argv) {
   data_set.Open();
   std::printf("%ld rows, %d rounds, %ld cores\n", rows, rounds, sysconf(_SC_NPROCESSORS_ONLN));
 
-  const auto bcd_text = Compare(
+  auto stored_number = [&] {
+    int64_t raw = 0;
+    std::memcpy(&raw, data_set.Stored(number).data(), sizeof raw);
+    return raw;
+  };
+  auto exact_text = [](int64_t raw) { return dbclient::ScaledInt64ToText(4, '.', raw); };
+  auto formatted = [&](int64_t raw) { return dbclient::FormatNumericText(kFormat, exact_text(raw)); };
+
+  const Ratios bcd_text = Compare(
       "bcd text", rounds,
-      [&] {
-        std::size_t total = 0;
-        for (const int64_t raw : numbers) total += dbclient::ScaledInt64ToText(4, '.', raw).size();
-        return total;
-      },
-      [&] { return EachRow(data_set, [&] { return number.AsString().size(); }); });
+      {[&] {
+         std::size_t total = 0;
+         for (const int64_t raw : numbers) total += exact_text(raw).size();
+         return total;
+       },
+       [&] { return EachRow(data_set, [&] { return exact_text(stored_number()).size(); }); },
+       [&] { return EachRow(data_set, [&] { return number.AsString().size(); }); }});
   number.SetDisplayFormat(kFormat);
-  const auto bcd_format = Compare(
+  const Ratios bcd_format = Compare(
       "bcd format", rounds,
-      [&] {
-        std::size_t total = 0;
-        for (const int64_t raw : numbers)
-          total += dbclient::FormatNumericText(kFormat, dbclient::ScaledInt64ToText(4, '.', raw)).size();
-        return total;
-      },
-      [&] { return EachRow(data_set, [&] { return number.GetText(true).size(); }); });
-  const auto string = Compare(
+      {[&] {
+         std::size_t total = 0;
+         for (const int64_t raw : numbers) total += formatted(raw).size();
+         return total;
+       },
+       [&] { return EachRow(data_set, [&] { return formatted(stored_number()).size(); }); },
+       [&] { return EachRow(data_set, [&] { return number.GetText(true).size(); }); }});
+  const Ratios string = Compare(
       "string", rounds,
-      [&] {
-        std::size_t total = 0;
-        for (const std::vector<char>& buffer : buffers)
-          total += std::string(buffer.data(), strnlen(buffer.data(), kTextSize)).size();
-        return total;
-      },
-      [&] { return EachRow(data_set, [&] { return text.AsString().size(); }); });
+      {[&] {
+         std::size_t total = 0;
+         for (const std::vector<char>& buffer : buffers)
+           total += std::string(buffer.data(), strnlen(buffer.data(), kTextSize)).size();
+         return total;
+       },
+       [&] { return EachRow(data_set, [&] { return std::string(data_set.Stored(text)).size(); }); },
+       [&] { return EachRow(data_set, [&] { return text.AsString().size(); }); }});
   Report("bcd text", bcd_text, ">= 0.9");
   Report("bcd format", bcd_format, ">= 0.9");
   Report("string", string, ">= 0.8");

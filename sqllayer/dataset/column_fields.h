@@ -3,9 +3,9 @@
 // scale → TFIBSmallIntField, TFIBIntegerField; with scale, FLOAT and DOUBLE →
 // float field; 64-bit integers → BCD field with Size = -scale; CHAR and
 // VARCHAR → string field of Size = the column's length in bytes; text blobs →
-// memo field with CharSetId the low byte of the column's scale; other blobs → TFIBBlobField; BOOLEAN → TFIBBooleanField; DATE,
-// TIME, TIMESTAMP → TFIBDateField, TFIBTimeField, TFIBDateTimeField; arrays →
-// TFIBArrayField.
+// memo field with CharSetId the low byte of the column's scale; other blobs
+// → TFIBBlobField; BOOLEAN → TFIBBooleanField; DATE, TIME, TIMESTAMP →
+// TFIBDateField, TFIBTimeField, TFIBDateTimeField; arrays → TFIBArrayField.
 #include <memory>
 
 #include "runtime/data/field.h"

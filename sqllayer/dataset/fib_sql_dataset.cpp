@@ -8,12 +8,14 @@
 #include "runtime/bcd.h"
 #include "runtime/data/field.h"
 #include "runtime/data/field_error.h"
+#include "sqllayer/database/fib_sql_database.h"
 #include "sqllayer/dataset/column_fields.h"
 #include "sqllayer/dataset/native_values.h"
 #include "sqllayer/fields/fib_bcd_field.h"
 #include "sqllayer/fields/fib_string_field.h"
 #include "sqllayer/statement/fib_xsqlda.h"
 #include "sqllayer/statement/fib_xsqlvar.h"
+#include "sqllayer/statement/query_execution.h"
 
 namespace sqllayer {
 
@@ -60,7 +62,60 @@ void TFIBSqlDataSet::SetTransaction(TFIBSqlTransaction* transaction) {
   select_query_.SetTransaction(transaction);
 }
 
+void TFIBSqlDataSet::Open() {
+  if (Active()) return;
+  UpdateFieldDefs();
+  TFIBSqlDatabase* database = binding_.Database();
+  text_is_utf8_ = database != nullptr && database->IsUtf8CharSet();
+  if (Fields().empty()) CreateDefaultFields();
+  BindFields(true);
+  SetRows(FetchRows());
+  runtime::TDataSet::Open();
+}
+
+void TFIBSqlDataSet::Close() {
+  runtime::TDataSet::Close();
+  SetRows({});
+  default_fields_.clear();
+}
+
+void TFIBSqlDataSet::CreateDefaultFields() {
+  TFIBXSQLDA& columns = select_query_.GetColumns();
+  for (int32_t i = 0; i < columns.Count(); ++i) {
+    default_fields_.push_back(CreateColumnField(columns.Var(i), this));
+    default_fields_.back()->SetDataSet(this);
+  }
+}
+
+std::vector<runtime::TDataSet::Row> TFIBSqlDataSet::FetchRows() {
+  Execute(select_query_);
+  std::vector<Row> rows;
+  try {
+    TFIBXSQLDA& columns = select_query_.GetColumns();
+    while (Fetch(select_query_)) {
+      Row& row = rows.emplace_back();
+      for (const runtime::TField* field : Fields()) {
+        if (field->FieldKind() == runtime::fkData) {
+          row.push_back(NativeColumnValue(*field, columns.Var(field->FieldNo() - 1)));
+        } else {
+          row.emplace_back();
+        }
+      }
+    }
+  } catch (...) {
+    try {
+      select_query_.Close();
+    } catch (...) {
+      // The error that ended the reading is the one to report.
+    }
+    throw;
+  }
+  select_query_.Close();
+  return rows;
+}
+
 void TFIBSqlDataSet::UpdateFieldDefs() {
+  select_query_.Prepare();
   TFIBXSQLDA& columns = select_query_.GetColumns();
   FieldDefs().clear();
   field_descriptions_.Clear();

@@ -12,8 +12,12 @@
 // BCD field while it reads with ReadingRaw, as a TBcd to every other reader),
 // Boolean the column's integer in DataSize bytes, string the bytes up to Size
 // with a NUL (an empty text as null when the string field's EmptyStrToNull
-// is set), blob and memo the body's bytes, array the 8-byte identifier. Post keeps a row in memory; only array values reach the
-// server (through the update transaction, see the dataset operations).
+// is set), blob and memo the body's bytes, array the 8-byte identifier.
+// Post keeps a row in memory; only array values reach the server (through
+// the update transaction, see the dataset operations).
+#include <memory>
+#include <vector>
+
 #include "runtime/data/data_set.h"
 #include "sqllayer/dataset/field_description_list.h"
 #include "sqllayer/statement/fib_sql_binding.h"
@@ -55,6 +59,8 @@ class TFIBSqlDataSet : public runtime::TDataSet {
   bool TextIsUtf8() const { return text_is_utf8_; }
   void SetTextIsUtf8(bool value) { text_is_utf8_ = value; }
 
+  void Open() override;
+  void Close() override;
   // Prepares SelectQuery when it is not prepared and makes FieldDefs and
   // FieldDescriptions those of its columns.
   void UpdateFieldDefs();
@@ -63,6 +69,10 @@ class TFIBSqlDataSet : public runtime::TDataSet {
   void SetFieldData(const runtime::TField& field, const void* buffer) override;
 
  private:
+  void CreateDefaultFields();
+  // Executes SelectQuery and reads every row; the cursor ends closed.
+  std::vector<Row> FetchRows();
+
   TFIBSqlBinding binding_;
   TFIBSqlQuery select_query_;
   TFIBSqlQuery update_query_;
@@ -70,6 +80,8 @@ class TFIBSqlDataSet : public runtime::TDataSet {
   bool empty_str_as_null_ = false;
   bool auto_start_update_ = false;
   bool text_is_utf8_ = false;
+  // The fields Open made because the dataset had none; Close frees them.
+  std::vector<std::unique_ptr<runtime::TField>> default_fields_;
 };
 
 }  // namespace sqllayer

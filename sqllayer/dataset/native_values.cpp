@@ -2,12 +2,13 @@
 
 #include <ibase.h>
 
-#include <cmath>
 #include <cstring>
 #include <limits>
 
 #include "dbclient/fib_error.h"
 #include "dbclient/values/bcd_scaled.h"
+#include "dbclient/values/number_tables.h"
+#include "dbclient/values/scaled_int64.h"
 #include "runtime/convert_error.h"
 #include "runtime/date_time.h"
 #include "sqllayer/statement/fib_xsqlvar.h"
@@ -28,20 +29,6 @@ T ReadRaw(const XSQLVAR& record) {
   return value;
 }
 
-// value × 10^exponent in extended precision.
-long double Scaled(long double value, int exponent) {
-  return exponent >= 0 ? value * std::pow(10.0L, exponent) : value / std::pow(10.0L, -exponent);
-}
-
-// Rounded to the nearest integer (a half to the even one); false outside
-// 64 bits.
-bool RoundToInt64(long double value, int64_t& result) {
-  const long double rounded = std::nearbyint(value);
-  if (!(rounded >= -0x1p63L && rounded < 0x1p63L)) return false;
-  result = static_cast<int64_t>(rounded);
-  return true;
-}
-
 template <class Integer>
 Integer CheckedInteger(int64_t value) {
   if (value < std::numeric_limits<Integer>::min() || value > std::numeric_limits<Integer>::max()) {
@@ -54,15 +41,16 @@ Integer CheckedInteger(int64_t value) {
 // their raw value so that no digit passes through a binary fraction.
 int64_t ScaledColumnValue(TFIBXSQLVAR& column, int places) {
   const XSQLVAR& record = *column.SqlVar();
-  long double value = 0;
-  switch (column.SQLType()) {
-    case SQL_SHORT: value = Scaled(ReadRaw<int16_t>(record), places + record.sqlscale); break;
-    case SQL_LONG: value = Scaled(ReadRaw<int32_t>(record), places + record.sqlscale); break;
-    case SQL_INT64: value = Scaled(ReadRaw<int64_t>(record), places + record.sqlscale); break;
-    default: value = Scaled(column.AsExtended(), places);
-  }
+  const int column_places = -record.sqlscale;
   int64_t result = 0;
-  if (!RoundToInt64(value, result)) dbclient::RaiseClientError(33);
+  bool fits = false;
+  switch (column.SQLType()) {
+    case SQL_SHORT: fits = dbclient::RescaleInt64(ReadRaw<int16_t>(record), column_places, places, result); break;
+    case SQL_LONG: fits = dbclient::RescaleInt64(ReadRaw<int32_t>(record), column_places, places, result); break;
+    case SQL_INT64: fits = dbclient::RescaleInt64(ReadRaw<int64_t>(record), column_places, places, result); break;
+    default: fits = dbclient::RoundToInt64(column.AsExtended() * dbclient::PowerOfTen(places), result);
+  }
+  if (!fits) dbclient::RaiseClientError(33);
   return result;
 }
 
@@ -110,7 +98,7 @@ int64_t BcdToScaled(const runtime::TBcd& value, int places) {
   int digit_places = 0;
   int64_t result = 0;
   if (!dbclient::BcdToInt64Scaled(value, digits, digit_places) ||
-      !RoundToInt64(Scaled(digits, places - digit_places), result)) {
+      !dbclient::RescaleInt64(digits, digit_places, places, result)) {
     throw runtime::EConvertError("BCD overflow");
   }
   return result;

@@ -33,7 +33,8 @@ bool TFIBMemoField::ConvertsText() const {
 
 std::string TFIBMemoField::AsString() const {
   std::string bytes = runtime::TMemoField::AsString();
-  return ConvertsText() ? runtime::Utf8ToAnsi(bytes) : bytes;
+  if (ConvertsText()) return runtime::Utf8ToAnsi(bytes);
+  return bytes;
 }
 
 void TFIBMemoField::SetAsString(const std::string& value) {

@@ -22,30 +22,26 @@ TFIBStringField::TFIBStringField(runtime::TComponent* owner) : runtime::TStringF
 
 void TFIBStringField::SetDataSet(runtime::TDataSet* data_set) {
   runtime::TStringField::SetDataSet(data_set);
-  if (const auto* layer_data_set = dynamic_cast<const TFIBSqlDataSet*>(data_set)) {
-    empty_str_to_null_ = layer_data_set->EmptyStrAsNull();
-  }
+  layer_data_set_ = dynamic_cast<TFIBSqlDataSet*>(data_set);
+  if (layer_data_set_ != nullptr) empty_str_to_null_ = layer_data_set_->EmptyStrAsNull();
 }
 
 int32_t TFIBStringField::GetColumnCharSetId() const {
   if (FieldKind() != runtime::fkData) return -1;
-  if (char_set_id_ == -1) {
-    auto* data_set = dynamic_cast<TFIBSqlDataSet*>(DataSet());
-    if (data_set != nullptr) char_set_id_ = data_set->SelectQuery().ColumnByName(FieldName()).SQLSubtype();
+  if (char_set_id_ == -1 && layer_data_set_ != nullptr) {
+    char_set_id_ = layer_data_set_->SelectQuery().ColumnByName(FieldName()).SQLSubtype();
   }
   return char_set_id_;
 }
 
 bool TFIBStringField::UsesUtf8() const {
-  const auto* data_set = dynamic_cast<const TFIBSqlDataSet*>(DataSet());
-  return FieldKind() == runtime::fkData && data_set != nullptr && data_set->TextIsUtf8() &&
+  return FieldKind() == runtime::fkData && layer_data_set_ != nullptr && layer_data_set_->TextIsUtf8() &&
          static_cast<uint32_t>(GetColumnCharSetId()) >= kFirstConvertedCharSet;
 }
 
 bool TFIBStringField::IsBinaryColumn() const {
-  const auto* data_set = dynamic_cast<const TFIBSqlDataSet*>(DataSet());
-  if (FieldKind() != runtime::fkData || data_set == nullptr) return false;
-  const TFieldDescriptionList& descriptions = data_set->FieldDescriptions();
+  if (FieldKind() != runtime::fkData || layer_data_set_ == nullptr) return false;
+  const TFieldDescriptionList& descriptions = layer_data_set_->FieldDescriptions();
   return FieldNo() >= 1 && FieldNo() <= descriptions.Count() && descriptions.Items(FieldNo() - 1).BinaryText;
 }
 
@@ -72,7 +68,8 @@ bool TFIBStringField::GetValueText(std::string& text) const {
 std::string TFIBStringField::AsString() const {
   std::string text;
   if (!GetValueText(text)) return std::string();
-  return UsesUtf8() ? runtime::Utf8ToAnsi(text) : text;
+  if (UsesUtf8()) return runtime::Utf8ToAnsi(text);
+  return text;
 }
 
 runtime::Variant TFIBStringField::AsVariant() const {

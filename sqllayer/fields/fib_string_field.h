@@ -22,6 +22,8 @@
 
 namespace sqllayer {
 
+class TFIBSqlDataSet;
+
 class TFIBStringField : public runtime::TStringField {
  public:
   explicit TFIBStringField(runtime::TComponent* owner = nullptr);
@@ -51,6 +53,8 @@ class TFIBStringField : public runtime::TStringField {
   // Reads the stored value into the kept buffer of Size + 1 bytes.
   bool ReadBuffer() const;
 
+  // The dataset when it is the layer's, else nullptr.
+  TFIBSqlDataSet* layer_data_set_ = nullptr;
   bool empty_str_to_null_ = false;
   mutable int32_t char_set_id_ = -1;
   mutable std::vector<char> value_buffer_;

@@ -32,18 +32,9 @@ void StoreAlias(XSQLVAR& record, const std::string& name) {
   record.aliasname_length = static_cast<ISC_SHORT>(length);
 }
 
-int32_t IndexObject(const runtime::TStringList& list, std::size_t entry) {
-  return std::any_cast<int32_t>(list.Objects(entry));
-}
-
 }  // namespace
 
-TFIBXSQLDA::TFIBXSQLDA(bool is_param_area) : is_param_area_(is_param_area) {
-  for (runtime::TStringList* list : {&names_, &same_names_, &name_cache_}) list->SetSorted(true);
-  names_.SetDuplicates(runtime::TDuplicates::dupAccept);
-  same_names_.SetDuplicates(runtime::TDuplicates::dupAccept);
-  name_cache_.SetDuplicates(runtime::TDuplicates::dupIgnore);
-}
+TFIBXSQLDA::TFIBXSQLDA(bool is_param_area) : is_param_area_(is_param_area) {}
 
 TFIBXSQLDA::~TFIBXSQLDA() {
   if (!buffer_) return;
@@ -84,16 +75,15 @@ TFIBXSQLVAR& TFIBXSQLDA::Var(int32_t index) {
 void TFIBXSQLDA::AddName(const std::string& name, int32_t index, bool as_is) {
   const std::string key = as_is ? name : dbclient::AsciiUpperCase(name);
   if (is_param_area_) {
-    std::size_t entry = 0;
-    if (same_names_.Find(key, entry)) {
-      same_names_.AddObject(key, index);
-    } else if (names_.Find(key, entry)) {
-      const int32_t first = IndexObject(names_, entry);
-      same_names_.AddObject(key, index);
-      same_names_.AddObject(key, first);
+    if (same_names_.Find(key) != nullptr) {
+      same_names_.Add(key, index);
+    } else if (const std::any* entry = names_.Find(key)) {
+      const int32_t first = std::any_cast<int32_t>(*entry);
+      same_names_.Add(key, index);
+      same_names_.Add(key, first);
     }
   }
-  names_.AddObject(key, index);
+  names_.Add(key, index);
   TFIBXSQLVAR& var = *vars_.at(static_cast<std::size_t>(index));
   var.SetName(key);
   var.SetIndex(index);
@@ -108,10 +98,9 @@ std::string TFIBXSQLDA::SearchName(const std::string& name) const {
 }
 
 TFIBXSQLVAR* TFIBXSQLDA::FindByName(const std::string& name) {
-  std::size_t entry = 0;
-  if (name_cache_.Find(name, entry)) return std::any_cast<TFIBXSQLVAR*>(name_cache_.Objects(entry));
+  if (const std::any* cached = name_cache_.Find(name)) return std::any_cast<TFIBXSQLVAR*>(*cached);
   TFIBXSQLVAR* found = nullptr;
-  if (names_.Find(SearchName(name), entry)) found = &Var(IndexObject(names_, entry));
+  if (const std::any* entry = names_.Find(SearchName(name))) found = &Var(std::any_cast<int32_t>(*entry));
   if (found == nullptr) {
     if (query_ != nullptr && this == &query_->UserParams()) {
       if (query_->ParamsStale()) query_->RegenerateServerSQL();
@@ -119,7 +108,7 @@ TFIBXSQLVAR* TFIBXSQLDA::FindByName(const std::string& name) {
     }
     return nullptr;
   }
-  name_cache_.AddObject(name, found);
+  name_cache_.Add(name, found);
   return found;
 }
 

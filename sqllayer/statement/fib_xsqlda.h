@@ -1,10 +1,11 @@
 #pragma once
 // TFIBXSQLDA: one descriptor area of a query, the client library's XSQLDA
 // (header plus one XSQLVAR per column or parameter) with a TFIBXSQLVAR beside
-// each record and three name lists that ignore ASCII case: Names (every
-// registered name, object = index), SameNames (in a parameter area every
-// occurrence of a name that occurs more than once) and NameCache (names
-// looked up by FindByName, object = the descriptor found).
+// each record and three sorted name lists that ignore ASCII case: Names
+// (every registered name, object = index), SameNames (in a parameter area
+// every occurrence of a name that occurs more than once) and NameCache (names
+// looked up by FindByName, object = the descriptor found). Registering and
+// looking up n names costs n log n: the lists are sorted when handed out.
 //
 // Capacity only grows: SetCount keeps surplus records, buffers and
 // descriptors for reuse and forgets all names. Initialize runs after the
@@ -21,6 +22,7 @@
 
 #include "dbclient/grow_buffer.h"
 #include "runtime/string_list.h"
+#include "sqllayer/statement/name_list.h"
 
 namespace sqllayer {
 
@@ -54,9 +56,9 @@ class TFIBXSQLDA {
   bool IsParamArea() const { return is_param_area_; }
   TFIBSqlQuery* Query() const { return query_; }
   void SetQuery(TFIBSqlQuery* query) { query_ = query; }
-  runtime::TStringList& Names() { return names_; }
-  runtime::TStringList& SameNames() { return same_names_; }
-  runtime::TStringList& NameCache() { return name_cache_; }
+  runtime::TStringList& Names() { return names_.Sorted(); }
+  runtime::TStringList& SameNames() { return same_names_.Sorted(); }
+  runtime::TStringList& NameCache() { return name_cache_.Sorted(); }
   // The XSQLDA handed to the client library; null while Capacity is 0.
   XSQLDA* AsXSQLDA() { return reinterpret_cast<XSQLDA*>(buffer_.get()); }
 
@@ -64,10 +66,10 @@ class TFIBXSQLDA {
   std::string SearchName(const std::string& name) const;
   std::string UniqueColumnName(const std::string& name);
 
-  runtime::TStringList same_names_;
-  runtime::TStringList name_cache_;
+  TNameList same_names_{runtime::TDuplicates::dupAccept};
+  TNameList name_cache_{runtime::TDuplicates::dupIgnore};
   int32_t count_ = 0;
-  runtime::TStringList names_;
+  TNameList names_{runtime::TDuplicates::dupAccept};
   TFIBSqlQuery* query_ = nullptr;
   int32_t capacity_ = 0;
   dbclient::HeapBlock buffer_;

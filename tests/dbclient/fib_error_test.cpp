@@ -201,7 +201,9 @@ TEST(GrowBuffer, KeepsTheOldBytesAndZeroesOnlyTheNewOnes) {
   std::memset(buffer.get(), 'b', 20);
   GrowBuffer(buffer, 20, 10);
   EXPECT_EQ(std::string(buffer.get(), 10), std::string(10, 'b'));
-  GrowBuffer(buffer, 10, 0);
+  GrowBuffer(buffer, 0, 16);
+  EXPECT_EQ(std::string(buffer.get(), 16), std::string(16, '\0')) << "an old size of 0 keeps nothing";
+  GrowBuffer(buffer, 16, 0);
   EXPECT_EQ(buffer, nullptr);
 }
 

@@ -13,39 +13,15 @@
 #include "runtime/safe_array.h"
 #include "sqllayer/database/fib_sql_transaction.h"
 #include "sqllayer/dataset/dataset_operations.h"
-#include "sqllayer/dataset/fib_sql_dataset.h"
 #include "sqllayer/fields/fib_array_field.h"
 #include "sqllayer/fields/fib_blob_field.h"
 #include "sqllayer/fields/fib_integer_fields.h"
+#include "tests/sqllayer/fields/memory_data_set.h"
 
 namespace sqllayer {
 namespace {
 
-class DataSetMemoryTest : public ::testing::Test {
- protected:
-  DataSetMemoryTest() : data_set_(runtime::MakeOwned<TFIBSqlDataSet>(module_)) {
-    module_.SetName("DataModule1");
-    data_set_.SetName("DataSet1");
-  }
-
-  template <class Field>
-  Field& Add(const char* name, runtime::TFieldKind kind = runtime::fkData) {
-    Field& field = runtime::MakeOwned<Field>(module_);
-    field.SetFieldName(name);
-    field.SetFieldKind(kind);
-    if (kind == runtime::fkData) data_set_.FieldDefs().push_back({name, field.DataType(), field.Size()});
-    field.SetDataSet(&data_set_);
-    return field;
-  }
-
-  void Insert() {
-    data_set_.Open();
-    data_set_.Insert();
-  }
-
-  runtime::TComponent module_;
-  TFIBSqlDataSet& data_set_;
-};
+class DataSetMemoryTest : public MemoryDataSetTest {};
 
 TEST_F(DataSetMemoryTest, NoColumnForAnAbsentOrCalculatedField) {
   TFIBIntegerField& calculated = Add<TFIBIntegerField>("C", runtime::fkCalculated);

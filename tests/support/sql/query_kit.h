@@ -1,11 +1,12 @@
 #pragma once
-// Statement work on a TFIBSqlQuery that the layer leaves to its callers:
-// preparing and describing, executing and fetching, all through the query's
-// own database binding and call checks.
+// Statement work on a TFIBSqlQuery for tests: describing a statement
+// without the query's own Prepare, through the query's database binding and
+// call checks.
 #include <string>
 #include <vector>
 
 #include "sqllayer/statement/fib_sql_query.h"
+#include "sqllayer/statement/query_execution.h"
 
 namespace sqltest {
 
@@ -16,13 +17,9 @@ namespace sqltest {
 // parameter scan would. The query ends prepared with RecordCount 0.
 void Describe(sqllayer::TFIBSqlQuery& query, const std::string& sql,
               const std::vector<std::string>& param_names = {});
-// Executes a query prepared by Describe or by its own Prepare. The values of
-// its user parameters (when it has any) go into the server parameters of the
-// same names; each server parameter's ValueStream is written into a new blob
-// whose identifier the parameter then holds. A select opens its cursor, any
-// other statement receives its output row (RETURNING, procedures) in Columns.
-void Execute(sqllayer::TFIBSqlQuery& query);
-// The next row into Columns; false at the end (Eof set). Counts RecordCount.
-bool Fetch(sqllayer::TFIBSqlQuery& query);
+// Executing and fetching are the layer's own (Execute, Fetch), also for a
+// query prepared by Describe.
+using sqllayer::Execute;
+using sqllayer::Fetch;
 
 }  // namespace sqltest

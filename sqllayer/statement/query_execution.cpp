@@ -1,0 +1,109 @@
+#include "sqllayer/statement/query_execution.h"
+
+#include <algorithm>
+#include <any>
+#include <cstddef>
+
+#include "dbclient/status_vector.h"
+#include "sqllayer/database/fib_sql_database.h"
+#include "sqllayer/statement/fib_xsqlda.h"
+#include "sqllayer/statement/fib_xsqlvar.h"
+
+namespace sqllayer {
+
+namespace {
+
+dbclient::IIBClientLibrary& Library(TFIBSqlQuery& query) { return query.GetDatabase()->GetClientLibrary(); }
+
+uint16_t Dialect(TFIBSqlQuery& query) { return query.GetDatabase()->SQLDialect(); }
+
+// The user parameter registered under the server parameter's name, or null.
+TFIBXSQLVAR* UserTwin(TFIBXSQLDA& user, const TFIBXSQLVAR& server) {
+  std::size_t entry = 0;
+  if (!user.Names().Find(server.Name(), entry)) return nullptr;
+  return &user.Var(std::any_cast<int32_t>(user.Names().Objects(entry)));
+}
+
+void CopyUserValues(TFIBSqlQuery& query) {
+  TFIBXSQLDA& user = query.UserParams();
+  TFIBXSQLDA& server = query.ServerParams();
+  if (user.Count() == 0) return;
+  for (int32_t i = 0; i < server.Count(); ++i) {
+    TFIBXSQLVAR& target = server.Var(i);
+    TFIBXSQLVAR* source = UserTwin(user, target);
+    if (source == nullptr) continue;
+    if (source->ValueStream() != nullptr) {
+      target.LoadValueStream(*source->ValueStream());
+    } else if (source->IsNull()) {
+      target.SetIsNull(true);
+    } else {
+      target.SetValue(0, 0, TValueChange::CopySqlVar, source->SqlVar());
+    }
+  }
+}
+
+void WriteValueStreams(TFIBSqlQuery& query) {
+  TFIBXSQLDA& params = query.ServerParams();
+  for (int32_t i = 0; i < params.Count(); ++i) {
+    TFIBXSQLVAR& param = params.Var(i);
+    runtime::TMemoryStream* stream = param.ValueStream();
+    if (stream == nullptr) continue;
+    isc_blob_handle blob = 0;
+    ISC_QUAD id{};
+    query.CheckStatementCall(Library(query).isc_create_blob2(dbclient::CurrentStatusVector(),
+                                                             query.DatabaseHandleAddress(),
+                                                             query.TransactionHandleAddress(), &blob, &id, 0,
+                                                             nullptr),
+                             true);
+    const auto* body = reinterpret_cast<const char*>(stream->Memory());
+    for (int64_t at = 0; at < stream->Size(); at += 65535) {
+      const auto length = static_cast<unsigned short>(std::min<int64_t>(65535, stream->Size() - at));
+      query.CheckStatementCall(
+          Library(query).isc_put_segment(dbclient::CurrentStatusVector(), &blob, length, body + at), true);
+    }
+    query.CheckStatementCall(Library(query).isc_close_blob(dbclient::CurrentStatusVector(), &blob), true);
+    param.SetAsQuad(id);
+  }
+}
+
+}  // namespace
+
+void Execute(TFIBSqlQuery& query) {
+  CopyUserValues(query);
+  WriteValueStreams(query);
+  XSQLDA* params = query.ServerParams().Count() > 0 ? query.ServerParams().AsXSQLDA() : nullptr;
+  if (query.StatementType() == kStatementSelect ||
+      query.StatementType() == kStatementSelectForUpdate) {
+    query.CheckStatementCall(Library(query).isc_dsql_execute(dbclient::CurrentStatusVector(),
+                                                             query.TransactionHandleAddress(),
+                                                             query.StatementHandleAddress(), Dialect(query), params),
+                             true);
+    query.SetCursorOpen(true);
+    query.SetBof(true);
+    query.SetEof(false);
+    query.SetRecordCount(0);
+    return;
+  }
+  XSQLDA* columns = query.GetColumns().Count() > 0 ? query.GetColumns().AsXSQLDA() : nullptr;
+  query.CheckStatementCall(Library(query).isc_dsql_execute2(dbclient::CurrentStatusVector(),
+                                                            query.TransactionHandleAddress(),
+                                                            query.StatementHandleAddress(), Dialect(query), params,
+                                                            columns),
+                           true);
+}
+
+bool Fetch(TFIBSqlQuery& query) {
+  const ISC_STATUS status = Library(query).isc_dsql_fetch(dbclient::CurrentStatusVector(),
+                                                          query.StatementHandleAddress(), Dialect(query),
+                                                          query.GetColumns().AsXSQLDA());
+  if (status == 100) {
+    query.CheckStatementCall(0, false);
+    query.SetEof(true);
+    return false;
+  }
+  query.CheckStatementCall(status, true);
+  query.SetRecordCount(query.GetRecordCount() + 1);
+  return true;
+}
+
+}  // namespace sqllayer
