@@ -68,9 +68,18 @@ void TFIBSqlDataSet::Open() {
   TFIBSqlDatabase* database = binding_.Database();
   text_is_utf8_ = database != nullptr && database->IsUtf8CharSet();
   if (Fields().empty()) CreateDefaultFields();
-  BindFields(true);
-  SetRows(FetchRows());
-  runtime::TDataSet::Open();
+  try {
+    BindFields(true);
+    SetRows(FetchRows());
+    runtime::TDataSet::Open();
+  } catch (...) {
+    // A dataset that did not open keeps neither rows nor the fields made
+    // for this statement, so the next Open starts afresh.
+    SetRows({});
+    BindFields(false);
+    default_fields_.clear();
+    throw;
+  }
 }
 
 void TFIBSqlDataSet::Close() {

@@ -54,11 +54,6 @@ int64_t ScaledColumnValue(TFIBXSQLVAR& column, int places) {
   return result;
 }
 
-int64_t BooleanColumnValue(TFIBXSQLVAR& column) {
-  if (column.SQLType() == SQL_BOOLEAN) return static_cast<unsigned char>(column.SqlVar()->sqldata[0]);
-  return column.AsInteger();
-}
-
 }  // namespace
 
 std::optional<std::string> NativeColumnValue(const runtime::TField& field, TFIBXSQLVAR& column) {
@@ -67,8 +62,9 @@ std::optional<std::string> NativeColumnValue(const runtime::TField& field, TFIBX
     case runtime::ftSmallint: return Bytes(CheckedInteger<int16_t>(column.AsInteger()));
     case runtime::ftInteger: return Bytes(column.AsInteger());
     case runtime::ftBoolean:
-      if (field.DataSize() == sizeof(int16_t)) return Bytes(CheckedInteger<int16_t>(BooleanColumnValue(column)));
-      return Bytes(CheckedInteger<int32_t>(BooleanColumnValue(column)));
+      // The column's width (1 byte for BOOLEAN) becomes the field's.
+      if (field.DataSize() == sizeof(int16_t)) return Bytes(CheckedInteger<int16_t>(column.AsInteger()));
+      return Bytes(column.AsInteger());
     case runtime::ftFloat: return Bytes(column.AsDouble());
     case runtime::ftBCD: return Bytes(ScaledColumnValue(column, field.Size()));
     case runtime::ftDate: return Bytes(column.AsTimeStamp().Date);

@@ -110,7 +110,9 @@ TEST_F(DataSetServerTest, EachColumnBecomesAFieldOfItsKindOnEachConnection) {
       sqllayer::GetColumnDescriptor(*data_set, &field, column);
       EXPECT_EQ(field.DataType(), e.type);
       EXPECT_EQ(field.Size(), e.size < 0 ? column.sqllen : e.size);
-      if (e.text != nullptr) EXPECT_EQ(field.GetText(true), e.text);
+      if (e.text != nullptr) {
+        EXPECT_EQ(field.GetText(true), e.text);
+      }
       const sqllayer::TFieldDescription& description = data_set->FieldDescriptions().Items(field.FieldNo() - 1);
       EXPECT_EQ(description.SqlType, column.sqltype);
       EXPECT_EQ(description.SqlScale, column.sqlscale);
@@ -301,6 +303,61 @@ TEST_F(DataSetServerTest, ClientBlobFieldWithAnEmptyBlobIsNull) {
   bb.SetIsClientField(true);
   EXPECT_TRUE(bb.IsNull());
   EXPECT_TRUE(bb.AsVariant().IsNull());
+}
+
+TEST_F(DataSetServerTest, AskingForAColumnPreparesTheStatementOfAClosedDataSet) {
+  SqlTestSession session(Database(), "UTF8");
+  BoundDataSet data_set(session, "SELECT ID, N4 FROM T");
+  auto& n4 = runtime::MakeOwned<sqllayer::TFIBSmallIntField>(data_set.Module());
+  n4.SetFieldName("N4");
+  n4.SetDataSet(&*data_set);
+  EXPECT_EQ(sqllayer::GetColumnScale(*data_set, &n4), -2);
+  EXPECT_TRUE(data_set->SelectQuery().Prepared());
+  EXPECT_EQ(n4.FieldNo(), 2);
+  EXPECT_FALSE(data_set->Active());
+  ASSERT_EQ(data_set->FieldDescriptions().Count(), 2);
+  EXPECT_EQ(data_set->FieldDescriptions().Items(1).SqlType, 501);
+}
+
+TEST_F(DataSetServerTest, AFailedOpenLeavesTheDataSetClosedAndTheNextOpenStartsAfresh) {
+  SqlTestSession session(Database(), "UTF8");
+  session.ExecuteImmediate("INSERT INTO T (ID, S) VALUES (1, 5)");
+  // Refused by the server while preparing, and while fetching.
+  BoundDataSet data_set(session, "SELECT ID, NOSUCH FROM T");
+  EXPECT_THROW(data_set->Open(), dbclient::EFIBInterBaseError);
+  EXPECT_FALSE(data_set->Active());
+  EXPECT_TRUE(data_set->Fields().empty());
+  data_set->SelectQuery().SQL().Clear();
+  data_set->SelectQuery().SQL().Add("SELECT ID, ID / 0 AS Q FROM T");
+  EXPECT_THROW(data_set->Open(), dbclient::EFIBInterBaseError);
+  EXPECT_FALSE(data_set->Active());
+  EXPECT_TRUE(data_set->Fields().empty());
+  EXPECT_FALSE(data_set->SelectQuery().CursorOpen());
+
+  data_set->SelectQuery().SQL().Clear();
+  data_set->SelectQuery().SQL().Add("SELECT S FROM T");
+  data_set->Open();
+  EXPECT_EQ(data_set.Field("S").AsInteger(), 5);
+  data_set->Close();
+  data_set->SelectQuery().SQL().Clear();
+  data_set->SelectQuery().SQL().Add("SELECT ID FROM T");
+  data_set->Open();
+  EXPECT_EQ(data_set->FindField("S"), nullptr);
+  EXPECT_EQ(data_set.Field("ID").AsInteger(), 1);
+  data_set->Close();
+
+  // A field of the dataset's own that has no column.
+  auto& x = runtime::MakeOwned<sqllayer::TFIBIntegerField>(data_set.Module());
+  x.SetFieldName("X");
+  x.SetDataSet(&*data_set);
+  try {
+    data_set->Open();
+    FAIL() << "no error";
+  } catch (const runtime::EFieldError& error) {
+    EXPECT_STREQ(error.what(), "Field 'X' not found");
+  }
+  EXPECT_FALSE(data_set->Active());
+  EXPECT_EQ(data_set->Fields().size(), 1u);
 }
 
 }  // namespace
