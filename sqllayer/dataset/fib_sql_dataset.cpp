@@ -67,8 +67,8 @@ void TFIBSqlDataSet::Open() {
   UpdateFieldDefs();
   TFIBSqlDatabase* database = binding_.Database();
   text_is_utf8_ = database != nullptr && database->IsUtf8CharSet();
-  if (Fields().empty()) CreateDefaultFields();
   try {
+    if (Fields().empty()) CreateDefaultFields();
     BindFields(true);
     SetRows(FetchRows());
     runtime::TDataSet::Open();

@@ -10,6 +10,7 @@
 #include "dbclient/fib_error.h"
 #include "runtime/data/field_error.h"
 #include "runtime/safe_array.h"
+#include "sqllayer/database/fib_sql_transaction.h"
 #include "sqllayer/dataset/dataset_operations.h"
 #include "sqllayer/fields/fib_array_field.h"
 #include "sqllayer/fields/fib_blob_field.h"
@@ -290,6 +291,31 @@ TEST_F(DataSetServerTest, ArrayFieldReadsAndWritesWholeArrays) {
       EXPECT_STREQ(error.what(), "Transaction not assigned for DataModule1.");
     }
   }
+}
+
+TEST_F(DataSetServerTest, AnArrayWriteStartsTheUpdateTransactionOnlyWithAutoStartUpdate) {
+  SqlTestSession session(Database(), "UTF8");
+  session.ExecuteImmediate("INSERT INTO T (ID) VALUES (1)");
+  BoundDataSet data_set(session, "SELECT AI FROM T", false);
+  auto& update = runtime::MakeOwned<sqllayer::TFIBSqlTransaction>(data_set.Module());
+  update.SetName("Transaction2");
+  update.AddDatabase(session.Database());
+  data_set->SetUpdateTransaction(&update);
+  data_set->Open();
+  data_set->Edit();
+  TField& ai = data_set.Field("AI");
+  try {
+    ai.SetAsVariant(IntegerArray({1, 2, 3}));
+    FAIL() << "no error";
+  } catch (const dbclient::EFIBClientError& error) {
+    EXPECT_EQ(error.ErrorCode(), 15);
+    EXPECT_STREQ(error.what(), "DataModule1.Transaction2 :Transaction is not active.");
+  }
+  EXPECT_TRUE(ai.IsNull());
+  data_set->SetAutoStartUpdate(true);
+  ai.SetAsVariant(IntegerArray({1, 2, 3}));
+  EXPECT_TRUE(update.IsStarted());
+  EXPECT_FALSE(ai.IsNull());
 }
 
 TEST_F(DataSetServerTest, ClientBlobFieldWithAnEmptyBlobIsNull) {
