@@ -12,7 +12,6 @@
 #include "dbclient/values/number_tables.h"
 #include "dbclient/values/scaled_int64.h"
 #include "dbclient/values/scaled_int64_text.h"
-#include "runtime/data/data_set.h"
 #include "runtime/data/field_error.h"
 #include "runtime/format_settings.h"
 #include "runtime/number_text.h"
@@ -53,15 +52,15 @@ void TFIBBCDField::CheckTypeSize(int size) const {
   if (size < 0 || size > kMaxSize) throw runtime::EFieldError("Invalid field size");
 }
 
-int TFIBBCDField::DataSize() const {
-  if (Calculated()) return TBCDField::DataSize();
-  if (FieldKind() == runtime::fkLookup && LookupDataSet() != nullptr) {
-    if (const runtime::TField* result = LookupDataSet()->FindField(LookupResultField())) return result->DataSize();
-  }
-  return 8;
-}
+int TFIBBCDField::DataSize() const { return Calculated() ? TBCDField::DataSize() : static_cast<int>(sizeof(int64_t)); }
 
 bool TFIBBCDField::ReadScaledValue(int64_t& raw) const {
+  if (Calculated()) {
+    runtime::TBcd value;
+    if (!GetData(&value)) return false;
+    raw = RawOf(value);
+    return true;
+  }
   RawRead reading(reading_raw_);
   return GetData(&raw);
 }
@@ -78,6 +77,15 @@ int64_t TFIBBCDField::ScaledToSize(int64_t raw, int places) const {
     throw runtime::EFieldError(OutOfRangeText(static_cast<long double>(raw) / dbclient::PowerOfTen(places)));
   }
   return scaled;
+}
+
+int64_t TFIBBCDField::RawOf(const runtime::TBcd& value) const {
+  int64_t digits = 0;
+  int places = Size();
+  if (!dbclient::BcdToInt64Scaled(value, digits, places)) {
+    throw runtime::EFieldError(OutOfRangeText(runtime::StrToFloat(runtime::BcdToStr(value))));
+  }
+  return ScaledToSize(digits, places);
 }
 
 runtime::Currency TFIBBCDField::CurrencyOf(int64_t raw) const {
@@ -191,12 +199,7 @@ void TFIBBCDField::SetAsInt64(int64_t value) {
 
 void TFIBBCDField::SetAsBCD(const runtime::TBcd& value) {
   if (Calculated()) return TBCDField::SetAsBCD(value);
-  int64_t digits = 0;
-  int places = Size();
-  if (!dbclient::BcdToInt64Scaled(value, digits, places)) {
-    throw runtime::EFieldError(OutOfRangeText(runtime::StrToFloat(runtime::BcdToStr(value))));
-  }
-  const int64_t raw = ScaledToSize(digits, places);
+  const int64_t raw = RawOf(value);
   SetData(&raw);
 }
 

@@ -30,7 +30,8 @@ class TFIBBCDField : public runtime::TBCDField {
 
   // Sizes outside 0 to 18 have no exact 64-bit powers of ten.
   void CheckTypeSize(int size) const override;
-  // 8; a lookup field takes the size of its result field when there is one.
+  // 8, the stored integer, for every kind but calculated fields (lookup
+  // fields too: the field moves nothing else).
   int DataSize() const override;
   // Kept for the field's definition; the field's own conversions do not use it.
   bool RoundByScale() const { return round_by_scale_; }
@@ -55,7 +56,8 @@ class TFIBBCDField : public runtime::TBCDField {
   // A BCD source hands over its value as text.
   void Assign(const runtime::TField& source) override;
 
-  // The stored integer; false when the field has no value.
+  // The stored integer (for a calculated field its TBcd scaled to Size);
+  // false when the field has no value.
   bool ReadScaledValue(int64_t& raw) const;
   // The value in ten-thousandths, rounded half to even; false without value.
   bool GetCurrencyValue(runtime::Currency& value) const;
@@ -77,6 +79,9 @@ class TFIBBCDField : public runtime::TBCDField {
   // `raw` scaled from `places` to Size places; the range error when it
   // leaves 64 bits.
   int64_t ScaledToSize(int64_t raw, int places) const;
+  // The number of `value` times 10^Size, rounded half to even; the range
+  // error when it leaves 64 bits.
+  int64_t RawOf(const runtime::TBcd& value) const;
   // raw / 10^Size in ten-thousandths, rounded half to even; the range error
   // beyond the currency range.
   runtime::Currency CurrencyOf(int64_t raw) const;

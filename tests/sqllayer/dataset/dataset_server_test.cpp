@@ -69,6 +69,7 @@ TEST_F(DataSetServerTest, EachColumnBecomesAFieldOfItsKindOnEachConnection) {
         "INSERT INTO T (ID, B, S, N, N6, N4, D, V, W, C, O, BL, BB, F, DP, DT, TM, TS, BI, BU, NB) VALUES "
         "(1, TRUE, -3, 123.45, 3.5, 1.25, 2.5, 'Ж', 'Ж', 'ab', x'01020304AABBCCDD', 'memo', 'bin', 1.5, 2.25, "
         "DATE '2024-02-29', TIME '12:30:05', TIMESTAMP '2024-02-29 12:30:05', 4294967301, 'blob text', 12.3456)");
+    writer.ExecuteImmediate("INSERT INTO T (ID) VALUES (2)");
     writer.Commit();
   }
   struct Expected {
@@ -99,7 +100,7 @@ TEST_F(DataSetServerTest, EachColumnBecomesAFieldOfItsKindOnEachConnection) {
   for (const auto& connection : connections) {
     SCOPED_TRACE(connection.char_set);
     SqlTestSession session(Database(), connection.char_set);
-    BoundDataSet data_set(session, "SELECT * FROM T");
+    BoundDataSet data_set(session, "SELECT * FROM T ORDER BY ID");
     data_set->Open();
     EXPECT_EQ(data_set->TextIsUtf8(), connection.text_is_utf8);
     ASSERT_EQ(data_set->Fields().size(), std::size(expected));
@@ -123,6 +124,12 @@ TEST_F(DataSetServerTest, EachColumnBecomesAFieldOfItsKindOnEachConnection) {
     EXPECT_EQ(StoredBytes(data_set.Field("V")).substr(0, std::strlen(connection.v)), connection.v);
     EXPECT_EQ(StoredBytes(data_set.Field("W")).substr(0, std::strlen(connection.w)), connection.w);
     EXPECT_EQ(StoredBytes(data_set.Field("O")), "01 02 03 04 AA BB CC DD 00");
+    data_set->Next();
+    for (const Expected& e : expected) {
+      if (std::string(e.name) != "ID") {
+        EXPECT_TRUE(data_set.Field(e.name).IsNull()) << e.name;
+      }
+    }
     data_set->Close();
     EXPECT_TRUE(data_set->Fields().empty());
   }

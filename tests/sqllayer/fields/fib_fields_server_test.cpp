@@ -69,12 +69,12 @@ TEST_F(FieldsServerTest, OctetsColumnsShowEveryStoredByteAsHexadecimalDigits) {
   EXPECT_TRUE(o.AsVariant().IsNull());
 }
 
-TEST_F(FieldsServerTest, TextCrossesToUtf8OnlyOnAUtf8ConnectionAndNotOnNoneColumns) {
+TEST_F(FieldsServerTest, TextCrossesToUtf8OnlyOnAUtf8ConnectionAndNeverOnNoneColumns) {
   const struct {
     const char* char_set;
     const char* v_e_acute;  // "é" stored on V
     const char* v_e9;       // the ill-formed byte E9 stored on V
-  } connections[] = {{"UTF8", "C3 A9", "EF BF BD"}, {"NONE", "C3 A9", "E9"}};
+  } connections[] = {{"UTF8", "C3 A9", "EF BF BD"}, {"WIN1251", "C3 A9", "E9"}, {"NONE", "C3 A9", "E9"}};
   int id = 0;
   for (const auto& connection : connections) {
     SCOPED_TRACE(connection.char_set);

@@ -187,6 +187,8 @@ TEST_F(BcdFieldTest, ClearingAssigningAndTheOldValue) {
   // A calculated field is the base field: a TBcd of four places via currency.
   calculated.SetAsString("2.123456");
   EXPECT_EQ(calculated.AsString(), "2.1235");
+  EXPECT_EQ(calculated.GetAsInt64(), 2);
+  EXPECT_EQ(calculated.GetExtendedValue(), 2.1235L);
   EXPECT_EQ(calculated.DataSize(), static_cast<int>(sizeof(runtime::TBcd)));
   EXPECT_EQ(field.DataSize(), 8);
   EXPECT_THROW(field.SetSize(19), runtime::EFieldError);
