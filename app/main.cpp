@@ -6,7 +6,9 @@
 // rights and "/elevated" appended, and ends. Then it opens the main window
 // (no parameters, or only the elevation switch) or carries out one command.
 // The exit code is 0, except when the elevated copy still cannot write the
-// settings file.
+// settings file. A task run that a termination signal stopped ends the
+// process by that signal once the run has tidied up, as the signal would
+// have, so that a stopped run never reports success.
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -24,6 +26,7 @@
 #include "app/ui/window_mode.h"
 #include "app/ui/window_presenters.h"
 #include "platform/message_box.h"
+#include "platform/termination_signals.h"
 
 int main(int argc, char** argv) {
   app::SetCommandLine(std::vector<std::string>(argv, argv + argc));
@@ -57,6 +60,7 @@ int main(int argc, char** argv) {
     ui::InstallQtPresenters();
     ui::InstallShellRunWindow();
     app::ProcessCommandLine();
+    if (const int signal = platform::ReceivedTerminationSignal()) platform::EndProcessBySignal(signal);
   }
   return 0;
 }

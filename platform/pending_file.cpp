@@ -1,14 +1,20 @@
 #include "platform/pending_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <memory>
 #include <random>
 #include <string_view>
 #include <utility>
+
+#include "platform/file_lock.h"
 
 namespace platform {
 
@@ -16,15 +22,40 @@ namespace {
 
 constexpr int kNameAttempts = 100;
 constexpr std::string_view kRandomSuffix = "XXXXXX";
+constexpr std::string_view kLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 
 std::string WithRandomSuffix(const std::string& pattern) {
-  static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   thread_local std::mt19937_64 engine{std::random_device{}()};
   std::string name = pattern;
   if (!name.ends_with(kRandomSuffix)) name += kRandomSuffix;
-  std::uniform_int_distribution<std::size_t> pick(0, sizeof kLetters - 2);
+  std::uniform_int_distribution<std::size_t> pick(0, kLetters.size() - 1);
   for (std::size_t i = name.size() - kRandomSuffix.size(); i < name.size(); ++i) name[i] = kLetters[pick(engine)];
   return name;
+}
+
+// A name that a pending file with marker in its pattern gets: a stem, the
+// marker and the random part.
+bool IsTemporaryName(std::string_view name, std::string_view marker) {
+  if (name.size() <= marker.size() + kRandomSuffix.size()) return false;
+  const std::string_view random = name.substr(name.size() - kRandomSuffix.size());
+  return name.substr(0, name.size() - random.size()).ends_with(marker) &&
+         std::all_of(random.begin(), random.end(), [](char c) { return kLetters.find(c) != std::string_view::npos; });
+}
+
+// Removes path when it is a regular file of one link whose lock nobody
+// holds; nothing else is even opened. The lock, taken without waiting, shows
+// that no writer has the file; it is held while the path is checked to name
+// that very file and removed. A writer that created the name a moment before
+// it took its lock finds its file gone once it gets the lock, and creates it
+// anew (see the constructor).
+void RemoveWhenAbandoned(const std::string& path) {
+  struct stat named {};
+  if (::lstat(path.c_str(), &named) != 0 || !S_ISREG(named.st_mode)) return;
+  FileDescriptor file;
+  if (LockFileAtPath(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0, false, file) != FileLockResult::Held)
+    return;
+  struct stat info {};
+  if (::fstat(file.Get(), &info) == 0 && S_ISREG(info.st_mode) && info.st_nlink == 1) ::unlink(path.c_str());
 }
 
 // Renames without replacing; file systems that cannot do that atomically get
@@ -44,12 +75,26 @@ PendingFile::PendingFile(std::string final_path, std::string temporary_pattern, 
     : final_path_(std::move(final_path)) {
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
     std::string candidate = WithRandomSuffix(temporary_pattern);
-    file_ = FileDescriptor(::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode));
-    if (file_.Valid()) {
+    // A sweeper may take the lock in the moment between the file's creation
+    // and ours, and remove it: then the lock helper creates it anew.
+    const FileLockResult result =
+        LockFileAtPath(candidate, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, mode, true, file_);
+    if (result == FileLockResult::Held) {
+      lock_ = FileDescriptor(::fcntl(file_.Get(), F_DUPFD_CLOEXEC, 0));
+      if (!lock_.Valid()) {
+        const int reason = errno;
+        ::unlink(candidate.c_str());
+        file_ = FileDescriptor();
+        errno = reason;
+        return;
+      }
       temporary_path_ = std::move(candidate);
       return;
     }
-    if (errno != EEXIST) return;
+    const int reason = errno;
+    file_ = FileDescriptor();
+    errno = reason;
+    if (reason != EEXIST) return;
   }
 }
 
@@ -63,8 +108,17 @@ bool PendingFile::Commit(bool replace) {
                                : RenameNoReplace(temporary_path_, final_path_);
   if (!renamed) return false;
   temporary_path_.clear();
+  lock_ = FileDescriptor();
   SyncFolderOf(final_path_);
   return true;
+}
+
+void RemoveAbandonedPendingFiles(const std::string& folder, std::string_view marker) {
+  const std::unique_ptr<DIR, int (*)(DIR*)> entries(::opendir(folder.c_str()), ::closedir);
+  if (!entries) return;
+  while (const dirent* entry = ::readdir(entries.get())) {
+    if (IsTemporaryName(entry->d_name, marker)) RemoveWhenAbandoned(folder + "/" + entry->d_name);
+  }
 }
 
 void SyncFolderOf(const std::string& path) {

@@ -5,9 +5,16 @@
 // that after a crash, a kill or a full disk the final name holds either the
 // whole file or nothing of it. A pending file that was not committed is
 // removed when the object dies. Failures report false with errno set.
+//
+// Its writer holds an exclusive advisory lock (flock) on the temporary file
+// from the moment the name exists until it has been renamed or removed. A
+// temporary file whose lock anybody can take is therefore one that nobody
+// writes any more: the leftover of a writer that was killed, which
+// RemoveAbandonedPendingFiles clears away.
 #include <sys/types.h>
 
 #include <string>
+#include <string_view>
 
 #include "platform/file_descriptor.h"
 
@@ -37,7 +44,18 @@ class PendingFile {
   std::string final_path_;
   std::string temporary_path_;
   FileDescriptor file_;
+  // A second descriptor of the file that keeps it locked after file_ is
+  // closed, until the temporary name is gone.
+  FileDescriptor lock_;
 };
+
+// Removes the temporary files that writers of pending files left behind in
+// folder: regular files of one link whose name is a non-empty stem, then
+// marker, then six letters or digits (the random part of a temporary name),
+// and whose lock nobody holds. A file being written, in this process or
+// another, is never touched, nor anything else in the folder. Best effort: a
+// file or folder that cannot be read is left as it is.
+void RemoveAbandonedPendingFiles(const std::string& folder, std::string_view marker);
 
 // Flushes the folder holding path to disk, so that a rename or a new name in
 // it survives a crash. Best effort: a folder that cannot be opened is left.

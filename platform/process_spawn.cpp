@@ -1,5 +1,6 @@
 #include "platform/process_spawn.h"
 
+#include <signal.h>
 #include <spawn.h>
 
 #include <cerrno>
@@ -39,9 +40,14 @@ class SpawnFileActions {
 int SpawnProgram(const std::vector<std::string>& argv, const SpawnOptions& options, pid_t& pid) {
   if (argv.empty()) return EINVAL;
   SpawnAttributes attributes;
-  if (options.new_session) {
-    if (int result = ::posix_spawnattr_setflags(attributes.Get(), POSIX_SPAWN_SETSID); result != 0) return result;
-  }
+  // The program starts with no signal blocked, whatever the calling thread
+  // blocks (a run that takes its termination signals itself blocks them).
+  sigset_t none;
+  sigemptyset(&none);
+  if (int result = ::posix_spawnattr_setsigmask(attributes.Get(), &none); result != 0) return result;
+  short flags = POSIX_SPAWN_SETSIGMASK;
+  if (options.new_session) flags |= POSIX_SPAWN_SETSID;
+  if (int result = ::posix_spawnattr_setflags(attributes.Get(), flags); result != 0) return result;
   SpawnFileActions actions;
   if (!options.folder.empty()) {
     if (int result = ::posix_spawn_file_actions_addchdir_np(actions.Get(), options.folder.c_str()); result != 0)

@@ -1,7 +1,7 @@
 #pragma once
 // The one place that starts programs: posix_spawn with the caller's
-// environment. RunProgram (which waits) and StartDetachedProcess (which does
-// not) are built on it.
+// environment and no signal blocked. RunProgram (which waits) and
+// StartDetachedProcess (which does not) are built on it.
 #include <sys/types.h>
 
 #include <string>

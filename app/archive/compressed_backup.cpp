@@ -1,19 +1,22 @@
 #include "app/archive/compressed_backup.h"
 
 #include <stdexcept>
+#include <utility>
 
 #include "app/archive/file_stream.h"
 #include "app/archive/zlib_compression.h"
 #include "app/archive/zlib_decompression.h"
 #include "app/common/file_name_parts.h"
+#include "platform/pending_file.h"
 
 namespace app {
 
 namespace {
 
-// The extension of a compression under way: its file never carries ".fbkz",
-// so a killed run leaves nothing that looks like a compressed backup.
-constexpr const char* kCompressingExtension = ".compressing-XXXXXX";
+// The mark of a compression under way, before the random part of its
+// temporary name: its file never carries ".fbkz", so a killed run leaves
+// nothing that looks like a compressed backup.
+constexpr const char* kCompressingMarker = ".compressing-";
 
 }  // namespace
 
@@ -26,17 +29,28 @@ std::string DecompressedBackupName(const std::string& FileName) {
   return ChangeFileExt(FileName, LowerCaseExtension(FileName) == ".fbkz" ? ".fbk" : "");
 }
 
-void CompressBackupFile(std::string& FileName, std::unique_ptr<TStreamProgressAdapter> Adapter) {
+void CompressBackupFile(std::string& FileName, std::unique_ptr<TStreamProgressAdapter> Adapter,
+                        const std::function<void()>& Checkpoint) {
   FileStream source = FileStream::OpenRead(FileName);
   FileName = ChangeFileExt(FileName, ".fbkz");
-  FileStream target = FileStream::CreateNew(FileName, ChangeFileExt(FileName, kCompressingExtension));
+  FileStream target =
+      FileStream::CreateNew(FileName, ChangeFileExt(FileName, std::string(kCompressingMarker) + "XXXXXX"));
   if (Adapter) Adapter->Attach(source);
-  auto progress = [&Adapter] {
+  auto progress = [&Adapter, &Checkpoint] {
+    if (Checkpoint) Checkpoint();
     if (Adapter) Adapter->DoProgress();
   };
   CompressZlibStream(source, target, progress);
   progress();
   target.Close();
+}
+
+void CompressBackupFile(std::string& FileName, std::unique_ptr<TStreamProgressAdapter> Adapter) {
+  CompressBackupFile(FileName, std::move(Adapter), {});
+}
+
+void RemoveAbandonedCompressions(const std::string& Folder) {
+  platform::RemoveAbandonedPendingFiles(Folder, kCompressingMarker);
 }
 
 void DecompressBackupFile(std::string& FileName, std::unique_ptr<TStreamProgressAdapter> Adapter) {

@@ -11,6 +11,7 @@
 // progress through the adapter they are given (which they free when they
 // finish; a null adapter reports nothing) from the calling thread, leave the
 // source unchanged, and raise the errors of FileStream and EZlibError.
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -29,6 +30,15 @@ namespace app {
 // When the source cannot be opened FileName is unchanged; from then on it
 // holds the new name, also when a later step fails.
 void CompressBackupFile(std::string& FileName, std::unique_ptr<TStreamProgressAdapter> Adapter);
+// The same, calling Checkpoint on the calling thread after each 64 KiB of
+// output: an error it raises ends the compression as any failure does.
+void CompressBackupFile(std::string& FileName, std::unique_ptr<TStreamProgressAdapter> Adapter,
+                        const std::function<void()>& Checkpoint);
+
+// Removes from Folder the temporary files of compressions that were killed
+// midway (their writer holds no lock on them any more); never the file of a
+// compression under way, in this process or another, nor any other file.
+void RemoveAbandonedCompressions(const std::string& Folder);
 
 // Decompresses a ".fbkz" file into the same name with ".fbk", or a ".zlib"
 // file into its name without ".zlib" (extensions matched without regard to

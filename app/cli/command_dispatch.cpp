@@ -19,6 +19,7 @@
 #include "app/tasks/task_settings.h"
 #include "platform/ascii_case.h"
 #include "platform/message_box.h"
+#include "platform/termination_signals.h"
 
 namespace app {
 
@@ -80,8 +81,13 @@ void Dispatch() {
     BackupFromShell(CommandParam(2));
   else if (IsFirstParameter("RESTORE"))
     RestoreFromShell(CommandParam(2));
-  else
+  else {
+    // The task scheduler and the shell stop a run by signal: it then ends
+    // as a failed run, and the process by that signal (see main.cpp). Taken
+    // before the client library or any thread starts.
+    const platform::TerminationSignals termination;
     RunBackupTask(CommandParam(1));
+  }
 }
 
 }  // namespace

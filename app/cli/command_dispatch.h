@@ -22,6 +22,9 @@ namespace app {
 //   "BACKUP" first, database file           backs the file up in the log window
 //   "RESTORE" first, backup file            restores the file in the log window
 //   anything else                           runs the backup task named by parameter 1
+// The task run listens for SIGTERM, SIGINT and SIGHUP: one of them stops it
+// as a failed run (app/runs/backup_run.h), after which the caller ends the
+// process by that signal.
 // The command's parameters stop before a trailing "/elevated", the mark of
 // the copy restarted with administrator rights, so that copy does what the
 // command as typed asked for. An error of the command is shown in a message

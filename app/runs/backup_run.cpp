@@ -29,6 +29,7 @@
 #include "dbclient/restore_service.h"
 #include "platform/message_box.h"
 #include "platform/named_lock.h"
+#include "platform/termination_signals.h"
 
 namespace app {
 
@@ -77,6 +78,13 @@ std::string AlreadyRunningText(const TBackupTaskSettings& Task) {
   return "A backup of " + Task.DB + " is already running";
 }
 
+// Ends the protected part of a run that a termination signal asked to stop
+// (only a command-line run listens for them).
+void StopWhenTerminated() {
+  if (const int signal = platform::ReceivedTerminationSignal())
+    throw std::runtime_error("Backup interrupted by signal " + platform::SignalName(signal));
+}
+
 // Deletes the file; the system's message when that fails, else empty.
 std::string DeleteFile(const std::string& path) {
   if (std::remove(path.c_str()) == 0) return {};
@@ -116,8 +124,15 @@ class BackupRun {
   // The protected part of the run; false when the user aborted it. An
   // aborted run leaves none of its files: the service's task has ended (its
   // output was read to the end), its files are removed, and only then does
-  // the log say that the run was aborted.
+  // the log say that the run was aborted. A termination signal stops the run
+  // the same way, as a failure: a service's task is let run to its end
+  // unshown (the server would go on with it anyway, writing its file), then
+  // the test-restore database or the compression under way goes, and a
+  // backup that the server finished stays.
   bool MakeBackup() {
+    // Compressions killed midway leave their temporary files, which can be
+    // as large as a backup: they go before this run needs the space.
+    RemoveAbandonedCompressions(task_.Location);
     RunBackupService();
     if (log_.Aborted()) {
       RemoveIncompleteBackup();
@@ -125,7 +140,9 @@ class BackupRun {
       return false;
     }
     complete_file_ = files_->BackupFile();
+    StopWhenTerminated();
     if (task_.RestoreTest && !TestRestore()) return false;
+    StopWhenTerminated();
     if (task_.DoArchive) Compress();
     log_.AddLogLine("-------------Backup complete-------------", false);
     log_.AddLogLine("", false);
@@ -142,6 +159,7 @@ class BackupRun {
     service.SetVerbose(verbose_);
     try {
       RunService(service, [&] {
+        StopWhenTerminated();
         files_.emplace(task_.Location, task_.DB, moment_);
         service.BackupFile().Add(files_->BackupFile());
       });
@@ -176,6 +194,10 @@ class BackupRun {
       if (ours) RemoveRestoreTest(true);
       throw;
     }
+    if (platform::ReceivedTerminationSignal()) {
+      if (ours) RemoveRestoreTest(true);
+      StopWhenTerminated();
+    }
     if (log_.Aborted()) {
       if (ours) RemoveRestoreTest(true);
       RemoveIncompleteBackup();
@@ -197,7 +219,7 @@ class BackupRun {
   void Compress() {
     if (verbose_) log_.AddLogLine("Compressing backup.. ", true);
     std::string compressed = files_->BackupFile();
-    CompressBackupFile(compressed, std::make_unique<TStreamProgressAdapter>(log_.OnLog()));
+    CompressBackupFile(compressed, std::make_unique<TStreamProgressAdapter>(log_.OnLog()), StopWhenTerminated);
     complete_file_ = compressed;
     std::string error = DeleteFile(files_->BackupFile());
     if (!error.empty()) log_.AddLogLine("Failed to delete uncompressed backup: " + error, false);
@@ -210,7 +232,7 @@ class BackupRun {
                              .output_line =
                                  [this](const std::string& line) {
                                    log_.AddLogLine(line, true);
-                                   return log_.Aborted();
+                                   return log_.Aborted() || platform::ReceivedTerminationSignal() != 0;
                                  }});
   }
 

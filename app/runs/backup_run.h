@@ -20,6 +20,17 @@
 // of the backup itself end in the log; only an error while writing
 // "LastBackup" or the backup log leaves the run. Every run
 // clears the Skip flags (app/runs/skip_flags.h) at its end.
+//
+// Each run first removes from its repository the temporary files that
+// compressions killed midway left there (never one still being written). In
+// a process that takes its termination signals itself (the command line's
+// task run does, see platform/termination_signals.h) a signal fails the run
+// with "Backup interrupted by signal SIGTERM" (or SIGINT, SIGHUP): a service
+// task under way runs to its end unshown, as after an abort, since the
+// server finishes it anyway; then a test-restore database goes, a
+// compression under way stops and leaves nothing, a backup that the server
+// finished stays and is named by "LastBackup", and the rest goes as after
+// any failure.
 #include <string>
 
 #include "app/common/log_event.h"

@@ -441,6 +441,88 @@ TEST(CompressedBackup, AKilledCompressionLeavesNoCompressedFile) {
   EXPECT_TRUE(ReadFile(folder / "X.gbk") == backup);
 }
 
+// Compresses the file in a child process and returns its id.
+pid_t CompressInChild(const fs::path& backup) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    std::string name = backup.string();
+    app::CompressBackupFile(name, nullptr);
+    ::_exit(0);
+  }
+  return child;
+}
+
+// The temporary file of a compression in folder, other than `other`, once it
+// holds data; empty when none comes within a minute.
+fs::path AwaitCompressing(const fs::path& folder, const fs::path& other = {}) {
+  for (int i = 0; i < 120000; ++i) {
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(folder, error)) {
+      if (entry.path() != other && entry.path().filename().string().find(".compressing-") != std::string::npos &&
+          entry.file_size(error) > 0 && !error)
+        return entry.path();
+    }
+    ::usleep(500);
+  }
+  return {};
+}
+
+int WaitFor(pid_t child) {
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return status;
+}
+
+// The file a killed compression leaves goes; the file of a compression under
+// way in another process stays, and that compression ends well.
+TEST(CompressedBackup, RemovingAbandonedCompressionsSparesTheOneUnderWay) {
+  testsupport::ScratchFolder scratch;
+  const fs::path& folder = scratch.Path();
+  const std::string backup = RandomBytes(48'000'000, 15);
+  WriteFile(folder / "X.gbk", backup);
+
+  const pid_t killed = CompressInChild(folder / "X.gbk");
+  const fs::path left = AwaitCompressing(folder);
+  ::kill(killed, SIGKILL);
+  ASSERT_TRUE(WIFSIGNALED(WaitFor(killed))) << "the compression ended before it could be killed";
+  ASSERT_FALSE(left.empty());
+
+  const pid_t held = CompressInChild(folder / "X.gbk");
+  const fs::path writing = AwaitCompressing(folder, left);
+  ::kill(held, SIGSTOP);
+  ASSERT_FALSE(writing.empty());
+  ASSERT_TRUE(fs::exists(writing)) << "the compression ended before it could be held";
+  app::RemoveAbandonedCompressions(folder.string());
+  EXPECT_THAT(FolderEntries(folder), ElementsAre(writing.filename(), "X.gbk"));
+  ::kill(held, SIGCONT);
+  const int status = WaitFor(held);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+  EXPECT_THAT(FolderEntries(folder), ElementsAre("X.fbkz", "X.gbk"));
+  std::string name = (folder / "X.fbkz").string();
+  app::DecompressBackupFile(name, nullptr);
+  EXPECT_TRUE(ReadFile(folder / "X.fbk") == backup);
+}
+
+// An error of the caller's checkpoint ends the compression as a failure.
+TEST(CompressedBackup, ACheckpointsErrorEndsTheCompressionLeavingOnlyTheSource) {
+  testsupport::ScratchFolder scratch;
+  const std::string backup = RandomBytes(1'000'000, 16);
+  WriteFile(scratch.Path() / "X.gbk", backup);
+  std::string name = (scratch.Path() / "X.gbk").string();
+  int checkpoints = 0;
+  try {
+    app::CompressBackupFile(name, nullptr, [&checkpoints] {
+      if (++checkpoints == 3) throw std::runtime_error("asked to stop");
+    });
+    ADD_FAILURE() << "the compression went on";
+  } catch (const std::runtime_error& error) {
+    EXPECT_STREQ(error.what(), "asked to stop");
+  }
+  EXPECT_THAT(FolderEntries(scratch.Path()), ElementsAre("X.gbk"));
+  EXPECT_TRUE(ReadFile(scratch.Path() / "X.gbk") == backup);
+}
+
 TEST(CompressedBackup, WorksWithoutACallbackOrAdapter) {
   testsupport::ScratchFolder scratch;
   const std::string original = RandomBytes(500'000, 13);

@@ -18,97 +18,13 @@
 #include <vector>
 
 #include "app/runs/restore_run.h"
-#include "app/tasks/password_cipher.h"
-#include "tests/app/support/installed_program.h"
+#include "tests/app/cli/backup_task_fixture.h"
 #include "tests/app/support/smtp_peer.h"
-#include "tests/support/firebird_server.h"
-#include "tests/support/scratch_folder.h"
 
 namespace testsupport {
 namespace {
 
 namespace fs = std::filesystem;
-
-const char kStarting[] = "-------------Backup starting-------------\r\n";
-const char kComplete[] = "-------------Backup complete-------------\r\n";
-const char kFailed[] = "--------------BACKUP FAILED!-------------\r\n";
-
-struct Task {
-  std::string name;
-  fs::path repository;
-  std::string password = kPassword;
-  bool restore_test = false;
-  bool archive = false;
-  std::string mail_server;
-};
-
-std::set<std::string> FileNames(const fs::path& folder) {
-  std::set<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename());
-  return names;
-}
-
-fs::path OpenFolder(const fs::path& path) {
-  fs::create_directories(path);
-  fs::permissions(path, fs::perms::all);
-  return path;
-}
-
-// One installed program, one database and any number of tasks on it. Task
-// names carry the scratch folder's name: the per-task lock is known to every
-// process of the user, also to other tests running at the same time.
-class BackupTaskTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(FirebirdServerAnswers());
-    RunIsql(CreateDatabaseStatement(database_.string()) +
-            "CREATE TABLE CUSTOMER (ID INTEGER NOT NULL, NAME VARCHAR(20));\n"
-            "INSERT INTO CUSTOMER VALUES (1, 'Ada');\n");
-  }
-
-  Task NewTask(const std::string& name) {
-    Task task;
-    task.name = name + " " + scratch_.Path().filename().string();
-    task.repository = OpenFolder(scratch_.Path() / ("repository " + name));
-    return task;
-  }
-
-  void WriteTasks(const std::vector<Task>& tasks) {
-    std::string ini;
-    for (const Task& task : tasks) {
-      ini += "[" + task.name + "]\nUser=" + kUser + "\nPass=" + app::EncryptPassword(task.password) +
-             "\nServer=" + kServerHost + "\nLocation=" + task.repository.string() +
-             "\nAddress=ops@example.test\nMailServer=" + task.mail_server +
-             "\nSender=Backups <backups@example.test>\nDB=" + database_.string() +
-             "\nDoSendMail=" + (task.mail_server.empty() ? "0" : "1") +
-             "\nRestoreTest=" + (task.restore_test ? "1" : "0") +
-             "\nDoArchive=" + (task.archive ? "1" : "0") + "\n";
-    }
-    WriteFile(program_.IniFile(), ini);
-  }
-
-  std::string LastBackup(const Task& task) const {
-    std::string ini = ReadFile(program_.IniFile());
-    size_t section = ini.find("[" + task.name + "]");
-    size_t key = ini.find("LastBackup=", section);
-    size_t next = ini.find("\n[", section + 1);
-    if (section == std::string::npos || key == std::string::npos || key > next) return {};
-    return ini.substr(key + 11, ini.find('\n', key) - key - 11);
-  }
-
-  // The summary a healthy run appends to the backup log, with the date and
-  // time of the backup file's name.
-  std::string HealthySummary(const std::string& backup_file_name) const {
-    std::smatch stamp;
-    std::regex_search(backup_file_name, stamp, std::regex(R"(^(\d\d\.\d\d\.\d\d)_(\d{4})_)"));
-    return "\r\nBackup of " + database_.string() + " on " + stamp[1].str() + " at " +
-           stamp[2].str() + "\r\n" + kStarting + kComplete + "\r\n";
-  }
-
-  ScratchFolder scratch_;
-  InstalledProgram program_{scratch_.Path()};
-  fs::path database_ = scratch_.Path() / "sales.fdb";
-};
 
 TEST_F(BackupTaskTest, AHealthyRunLeavesTheBackupItsSummaryAndLastBackup) {
   struct Case {

@@ -4,6 +4,7 @@
 #include <pwd.h>
 #include <grp.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 extern char** environ;
 
@@ -124,6 +126,7 @@ ProgramResult InstalledProgram::Run(const std::vector<std::string>& arguments,
     ::dup2(err.Write(), STDERR_FILENO);
     int null = ::open("/dev/null", O_RDONLY);
     ::dup2(null, STDIN_FILENO);
+    for (int signal : {SIGHUP, SIGINT, SIGTERM}) ::signal(signal, SIG_DFL);
     if (options.user) {
       if (::setgroups(0, nullptr) != 0 || ::setgid(group) != 0 || ::setuid(*options.user) != 0)
         ::_exit(126);
@@ -133,8 +136,11 @@ ProgramResult InstalledProgram::Run(const std::vector<std::string>& arguments,
   }
   out.CloseWrite();
   err.CloseWrite();
+  std::thread watcher;
+  if (options.while_running) watcher = std::thread(options.while_running, child);
   ProgramResult result;
   Drain(out, err, result);
+  if (watcher.joinable()) watcher.join();
   int status = 0;
   ::waitpid(child, &status, 0);
   result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);

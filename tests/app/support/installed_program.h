@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -25,6 +26,10 @@ struct RunOptions {
   // Variables set for the run on top of the test's environment, from which
   // DISPLAY and WAYLAND_DISPLAY are removed (no desktop session).
   std::map<std::string, std::string> environment;
+  // Called with the copy's process id once it has started, on a thread of
+  // its own that Run waits for before it collects the copy's end (so the id
+  // stays the copy's while the call lasts).
+  std::function<void(pid_t)> while_running;
 };
 
 class InstalledProgram {
@@ -35,8 +40,9 @@ class InstalledProgram {
   const std::filesystem::path& Program() const { return program_; }
   std::filesystem::path IniFile() const;
 
-  // Runs the copy with Arguments and waits until it has ended and every
-  // process that shares its output streams has closed them.
+  // Runs the copy with Arguments, every signal at its default action as the
+  // task scheduler starts it, and waits until it has ended and every process
+  // that shares its output streams has closed them.
   ProgramResult Run(const std::vector<std::string>& arguments, const RunOptions& options = {}) const;
 
  private:

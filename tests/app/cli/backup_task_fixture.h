@@ -1,0 +1,57 @@
+#pragma once
+// The test peers of backup tasks that the installed program runs from the
+// command line against the local database server: one installed program, one
+// database and any number of tasks on it, each with a repository of its own
+// unless a test makes two share one.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/app/support/installed_program.h"
+#include "tests/support/firebird_server.h"
+#include "tests/support/scratch_folder.h"
+
+namespace testsupport {
+
+inline constexpr char kStarting[] = "-------------Backup starting-------------\r\n";
+inline constexpr char kComplete[] = "-------------Backup complete-------------\r\n";
+inline constexpr char kFailed[] = "--------------BACKUP FAILED!-------------\r\n";
+
+struct Task {
+  std::string name;
+  std::filesystem::path repository;
+  std::string password = kPassword;
+  bool restore_test = false;
+  bool archive = false;
+  std::string mail_server;
+};
+
+// The names of the entries of a folder.
+std::set<std::string> FileNames(const std::filesystem::path& folder);
+
+// Creates the folder, open to every user (the server writes into it).
+std::filesystem::path OpenFolder(const std::filesystem::path& path);
+
+// Task names carry the scratch folder's name: the per-task lock is known to
+// every process of the user, also to other tests running at the same time.
+class BackupTaskTest : public ::testing::Test {
+ protected:
+  // Creates the database with one customer, "Ada".
+  void SetUp() override;
+
+  Task NewTask(const std::string& name);
+  void WriteTasks(const std::vector<Task>& tasks);
+  std::string LastBackup(const Task& task) const;
+  // The summary a healthy run appends to the backup log, with the date and
+  // time of the backup file's name.
+  std::string HealthySummary(const std::string& backup_file_name) const;
+
+  ScratchFolder scratch_;
+  InstalledProgram program_{scratch_.Path()};
+  std::filesystem::path database_ = scratch_.Path() / "sales.fdb";
+};
+
+}  // namespace testsupport

@@ -1,0 +1,210 @@
+// Task runs of the installed program stopped midway by real signals, against
+// the local database server: a run that SIGTERM, SIGINT or SIGHUP stops ends
+// as a failed run, keeping only a backup that the server wrote whole, and the
+// program ends by that signal; a run killed outright leaves its compression's
+// temporary file, which the next run into the repository removes while it
+// keeps the one a running compression writes.
+#include <signal.h>
+#include <sys/types.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <regex>
+#include <set>
+#include <string>
+#include <thread>
+
+#include "app/runs/restore_run.h"
+#include "tests/app/cli/backup_task_fixture.h"
+
+namespace testsupport {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The temporary file of a compression: the compressed name's stem, the mark
+// and six random letters or digits.
+constexpr char kCompressingFile[] = R"(\.compressing-[A-Za-z0-9]{6}$)";
+constexpr char kNotice[] = "Database backup: There was a problem while creating a backup!";
+
+// A database whose backup takes the server a while (about 40 MB): long
+// enough to be caught at each step of a run.
+class InterruptedRunTest : public BackupTaskTest {
+ protected:
+  void SetUp() override {
+    BackupTaskTest::SetUp();
+    RunIsql(ConnectStatement(database_.string()) +
+            "CREATE TABLE FILLER (ID INTEGER, TEXT VARCHAR(200));\n"
+            "COMMIT;\n"
+            "SET TERM ^;\n"
+            "EXECUTE BLOCK AS DECLARE i INTEGER = 0; BEGIN WHILE (i < 200000) DO BEGIN\n"
+            "  INSERT INTO FILLER VALUES (:i, UUID_TO_CHAR(GEN_UUID()) || UUID_TO_CHAR(GEN_UUID()) ||\n"
+            "    UUID_TO_CHAR(GEN_UUID()) || UUID_TO_CHAR(GEN_UUID()));\n"
+            "  i = i + 1; END END^\n"
+            "SET TERM ;^\n"
+            "COMMIT;\n");
+  }
+
+  // Restores the backup beside it and tells whether the restored database
+  // holds the customer of the original.
+  bool RestoresToTheOriginal(const fs::path& backup) {
+    app::TBackupTaskSettings server;
+    server.Server = kServerHost;
+    server.User = kUser;
+    server.Pass = kPassword;
+    app::PerformRestore(server, backup.string(), {});
+    fs::path restored = fs::path(backup).replace_extension(".fdb");
+    return RunIsql(ConnectStatement(restored.string()) + "SELECT NAME FROM CUSTOMER;\n").find("Ada") !=
+           std::string::npos;
+  }
+};
+
+// The first entry of folder but other_than whose name matches pattern and
+// that has at least size bytes, watched for up to a minute.
+std::optional<fs::path> AwaitEntry(const fs::path& folder, const std::string& pattern, uintmax_t size = 0,
+                                   const fs::path& other_than = {}) {
+  const std::regex name_pattern(pattern);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (std::chrono::steady_clock::now() < deadline) {
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(folder, error)) {
+      const std::string name = entry.path().filename().string();
+      if (entry.path() != other_than && std::regex_search(name, name_pattern) && entry.file_size(error) >= size &&
+          !error)
+        return entry.path();
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(500));
+  }
+  return std::nullopt;
+}
+
+// Holds the run still the moment a file whose name matches pattern turns up,
+// sends it signal and lets it go on; `caught` tells whether the file was
+// still there while the run stood still.
+std::function<void(pid_t)> SignalWhenItAppears(const fs::path& folder, const std::string& pattern, int signal,
+                                               bool& caught) {
+  return [folder, pattern, signal, &caught](pid_t run) {
+    std::optional<fs::path> file = AwaitEntry(folder, pattern);
+    ::kill(run, SIGSTOP);
+    caught = file && fs::exists(*file);
+    ::kill(run, signal);
+    ::kill(run, SIGCONT);
+  };
+}
+
+TEST_F(InterruptedRunTest, ASignalEndsTheRunAsAFailedRunAndTheProgramByThatSignal) {
+  struct Case {
+    const char* name;
+    int signal;
+    const char* during;  // the name of the file the step makes
+    bool restore_test;
+    bool archive;
+  };
+  // The backup file is reserved once the server has accepted the task; the
+  // server makes the test-restore database.
+  const Case cases[] = {
+      {"SIGTERM during the backup", SIGTERM, R"(\.gbk$)", false, false},
+      {"SIGINT during the backup", SIGINT, R"(\.gbk$)", true, true},
+      {"SIGHUP during the backup", SIGHUP, R"(\.gbk$)", false, true},
+      {"SIGTERM during the test restore", SIGTERM, R"(\.restore_test$)", true, true},
+      {"SIGTERM during the compression", SIGTERM, kCompressingFile, false, true},
+      {"SIGINT during the compression", SIGINT, kCompressingFile, false, true},
+      {"SIGHUP during the compression", SIGHUP, kCompressingFile, true, true},
+  };
+  std::vector<Task> tasks;
+  for (const Case& c : cases) {
+    tasks.push_back(NewTask(c.name));
+    tasks.back().restore_test = c.restore_test;
+    tasks.back().archive = c.archive;
+  }
+  WriteTasks(tasks);
+
+  for (size_t i = 0; i < tasks.size(); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.name);
+    const fs::path& repository = tasks[i].repository;
+    bool caught = false;
+    RunOptions options;
+    options.while_running = SignalWhenItAppears(repository, c.during, c.signal, caught);
+    ProgramResult result = program_.Run({tasks[i].name}, options);
+    ASSERT_TRUE(caught) << "the step was over before the signal came";
+
+    EXPECT_EQ(result.exit_code, 128 + c.signal) << result.err;
+    EXPECT_NE(result.err.find(kNotice), std::string::npos) << result.err;
+    const std::string log = ReadFile(repository / "vardeck.log");
+    EXPECT_EQ(log.find(kComplete), std::string::npos) << log;
+    const std::string failure = std::string("Backup interrupted by signal SIG") + sigabbrev_np(c.signal);
+    EXPECT_TRUE(log.ends_with(failure + "\r\n" + kFailed + "\r\n")) << log;
+
+    // Nothing is left that looks like, or hides, a backup but the backup
+    // that the server wrote whole, named by "LastBackup".
+    std::set<std::string> files = FileNames(repository);
+    files.erase("vardeck.log");
+    ASSERT_EQ(files.size(), 1u) << *files.rbegin();
+    EXPECT_TRUE(std::regex_match(*files.begin(), std::regex(R"(\d\d\.\d\d\.\d\d_\d{4}_sales\.gbk)")))
+        << *files.begin();
+    EXPECT_EQ(LastBackup(tasks[i]), (repository / *files.begin()).string());
+  }
+  EXPECT_TRUE(RestoresToTheOriginal(LastBackup(tasks.front())));
+}
+
+TEST_F(InterruptedRunTest, TheNextRunRemovesAKilledCompressionsFileButNotOneStillBeingWritten) {
+  Task killed = NewTask("killed");
+  killed.archive = true;
+  Task sharing = NewTask("sharing");
+  sharing.archive = true;
+  sharing.repository = killed.repository;
+  WriteTasks({killed, sharing});
+  const fs::path& repository = killed.repository;
+
+  std::optional<fs::path> leftover;
+  RunOptions kill;
+  kill.while_running = [&](pid_t run) {
+    leftover = AwaitEntry(repository, kCompressingFile, 1);
+    ::kill(run, SIGKILL);
+  };
+  EXPECT_EQ(program_.Run({killed.name}, kill).exit_code, 128 + SIGKILL);
+  ASSERT_TRUE(leftover && fs::exists(*leftover)) << "the compression was over before the kill";
+  // Names that are not a compression's temporary file are never touched.
+  const std::set<std::string> strangers = {"notes.compressing-abc", "notes.compressing-abcdefg", "keep.txt"};
+  for (const std::string& name : strangers) WriteFile(repository / name, "mine");
+
+  // The second run of the killed task stands still while it compresses; the
+  // other task runs meanwhile into the same repository.
+  std::optional<fs::path> writing;
+  bool writing_kept = false;
+  ProgramResult other;
+  RunOptions hold;
+  hold.while_running = [&](pid_t run) {
+    writing = AwaitEntry(repository, kCompressingFile, 0, *leftover);
+    ::kill(run, SIGSTOP);
+    if (writing && fs::exists(*writing)) {
+      other = program_.Run({sharing.name});
+      writing_kept = fs::exists(*writing);
+    }
+    ::kill(run, SIGCONT);
+  };
+  ProgramResult second = program_.Run({killed.name}, hold);
+  ASSERT_TRUE(writing) << "the second compression was over before it could be held";
+  EXPECT_TRUE(writing_kept) << "a compression still being written was removed";
+  EXPECT_EQ(other.exit_code, 0) << other.err;
+  EXPECT_EQ(second.exit_code, 0) << second.err;
+
+  const std::set<std::string> names = FileNames(repository);
+  for (const std::string& name : names)
+    EXPECT_FALSE(std::regex_search(name, std::regex(kCompressingFile))) << name << " was left";
+  for (const std::string& name : strangers) EXPECT_EQ(names.count(name), 1u) << name << " was removed";
+  // The killed run's backup, whole, and the two compressed ones.
+  EXPECT_EQ(names.count(fs::path(*leftover).replace_extension(".gbk").filename()), 1u);
+  EXPECT_EQ(std::count_if(names.begin(), names.end(), [](const std::string& name) { return name.ends_with(".fbkz"); }),
+            2);
+  for (const Task& task : {killed, sharing}) EXPECT_TRUE(RestoresToTheOriginal(LastBackup(task)));
+}
+
+}  // namespace
+}  // namespace testsupport
