@@ -7,7 +7,6 @@
 
 #include "runtime/bcd.h"
 #include "runtime/data/field.h"
-#include "runtime/data/field_error.h"
 #include "sqllayer/database/fib_sql_database.h"
 #include "sqllayer/dataset/column_fields.h"
 #include "sqllayer/dataset/native_values.h"
@@ -161,10 +160,7 @@ void TFIBSqlDataSet::SetFieldData(const runtime::TField& field, const void* buff
     // The text up to its NUL, which may lie beyond DataSize.
     const auto* text = static_cast<const char*>(buffer);
     const std::size_t length = strnlen(text, static_cast<std::size_t>(field.Size()) + 1);
-    if (length > static_cast<std::size_t>(field.Size())) {
-      throw runtime::EFieldError("Value of field '" + field.DisplayName() + "' is longer than " +
-                                 std::to_string(field.Size()) + " bytes");
-    }
+    if (length > static_cast<std::size_t>(field.Size())) RaiseTextTooLong(field);
     if (length == 0 && EmptyTextIsNull(field)) {
       WriteSlot(field).reset();
     } else {

@@ -18,6 +18,11 @@ constexpr uint32_t kFirstConvertedCharSet = 2;
 
 }  // namespace
 
+void RaiseTextTooLong(const runtime::TField& field) {
+  throw runtime::EFieldError("Value of field '" + field.DisplayName() + "' is longer than " +
+                             std::to_string(field.Size()) + " bytes");
+}
+
 TFIBStringField::TFIBStringField(runtime::TComponent* owner) : runtime::TStringField(owner) {}
 
 void TFIBStringField::SetDataSet(runtime::TDataSet* data_set) {
@@ -78,13 +83,13 @@ runtime::Variant TFIBStringField::AsVariant() const {
 }
 
 void TFIBStringField::SetAsString(const std::string& value) {
-  const std::string stored = UsesUtf8() ? runtime::AnsiToUtf8(value) : value;
-  if (stored.size() > static_cast<std::size_t>(Size())) {
-    throw runtime::EFieldError("Value of field '" + DisplayName() + "' is longer than " + std::to_string(Size()) +
-                               " bytes");
-  }
+  StoreText(UsesUtf8() ? runtime::AnsiToUtf8(value) : value);
+}
+
+void TFIBStringField::StoreText(const std::string& text) {
+  if (text.size() > static_cast<std::size_t>(Size())) RaiseTextTooLong(*this);
   value_buffer_.assign(static_cast<std::size_t>(DataSize()), '\0');
-  std::copy(stored.begin(), stored.end(), value_buffer_.begin());
+  std::copy(text.begin(), text.end(), value_buffer_.begin());
   SetData(value_buffer_.data());
 }
 

@@ -24,6 +24,10 @@ namespace sqllayer {
 
 class TFIBSqlDataSet;
 
+// The error of a text longer than the field's Size in bytes: "Value of field
+// '<DisplayName>' is longer than <Size> bytes".
+[[noreturn]] void RaiseTextTooLong(const runtime::TField& field);
+
 class TFIBStringField : public runtime::TStringField {
  public:
   explicit TFIBStringField(runtime::TComponent* owner = nullptr);
@@ -50,6 +54,9 @@ class TFIBStringField : public runtime::TStringField {
 
  private:
   bool UsesUtf8() const;
+  // Hands the text to the dataset NUL-terminated in Size + 1 bytes (an empty
+  // text too); a text longer than Size bytes is refused.
+  void StoreText(const std::string& text);
   // Reads the stored value into the kept buffer of Size + 1 bytes.
   bool ReadBuffer() const;
 
