@@ -1,7 +1,8 @@
 #pragma once
 // Datasets over the table T of the statement tests, widened by a UTF8 text
 // blob BU and a NUMERIC(18,4) NB, in a dialect-3 UTF8 database made once per
-// test suite.
+// test suite. Each test starts on the empty table, whatever rows the tests
+// before it committed.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -48,6 +49,13 @@ class DataSetTableTest : public TableTTest {
     TableTTest::SetUpTestSuite();
     SqlTestSession session(Database());
     session.ExecuteImmediate("ALTER TABLE T ADD BU BLOB SUB_TYPE TEXT CHARACTER SET UTF8, ADD NB NUMERIC(18,4)");
+    session.Commit();
+  }
+  void SetUp() override {
+    TableTTest::SetUp();
+    if (HasFatalFailure()) return;
+    SqlTestSession session(Database());
+    session.ExecuteImmediate("DELETE FROM T");
     session.Commit();
   }
 };
