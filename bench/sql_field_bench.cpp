@@ -52,7 +52,7 @@ class RowsDataSet : public sqllayer::TFIBSqlDataSet {
     }
     SetRows(std::move(rows));
   }
-  const std::string& Stored(const runtime::TField& field) const { return **StoredValue(field); }
+  std::string_view Stored(const runtime::TField& field) const { return *StoredBytes(field); }
 };
 
 // Sums what `read` gives for each row.

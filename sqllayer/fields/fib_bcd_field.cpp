@@ -1,5 +1,7 @@
 #include "sqllayer/fields/fib_bcd_field.h"
 
+#include <algorithm>
+#include <cstring>
 #include <limits>
 #include <stdexcept>
 
@@ -61,8 +63,13 @@ bool TFIBBCDField::ReadScaledValue(int64_t& raw) const {
     raw = RawOf(value);
     return true;
   }
+  // The dataset keeps the field's integer as it is: read it in place.
   RawRead reading(reading_raw_);
-  return GetData(&raw);
+  const std::optional<std::string_view> stored = StoredBytes();
+  if (!stored) return false;
+  raw = 0;
+  std::memcpy(&raw, stored->data(), std::min(stored->size(), sizeof raw));
+  return true;
 }
 
 std::string TFIBBCDField::OutOfRangeText(long double value) const {

@@ -65,15 +65,18 @@ bool TFIBStringField::GetValueText(std::string& text) const {
     text = GetHexText();
     return !text.empty();
   }
-  if (!ReadBuffer()) return false;
-  text.assign(value_buffer_.data(), strnlen(value_buffer_.data(), static_cast<std::size_t>(Size())));
+  // The dataset keeps the text as it is: read it in place, up to its NUL
+  // and at most Size bytes.
+  const std::optional<std::string_view> stored = StoredBytes();
+  if (!stored) return false;
+  const std::size_t limit = std::min(stored->size(), static_cast<std::size_t>(Size()));
+  text.assign(stored->data(), strnlen(stored->data(), limit));
   return true;
 }
 
 std::string TFIBStringField::AsString() const {
   std::string text;
-  if (!GetValueText(text)) return std::string();
-  if (UsesUtf8()) return runtime::Utf8ToAnsi(text);
+  if (GetValueText(text) && UsesUtf8()) text = runtime::Utf8ToAnsi(text);
   return text;
 }
 
