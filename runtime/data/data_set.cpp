@@ -22,6 +22,9 @@ std::vector<int> SameSlots(std::size_t count) {
 TDataSet::TDataSet(TComponent* owner) : TComponent(owner) {}
 
 TDataSet::~TDataSet() {
+  // The rows go first, so the fields leave without moving every record.
+  rows_.Reset({});
+  editing_ = dsInactive;
   while (!fields_.empty()) fields_.back()->SetDataSet(nullptr);
 }
 

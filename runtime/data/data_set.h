@@ -137,4 +137,9 @@ class TDataSet : public TComponent {
   TDataSetState editing_ = dsInactive;
 };
 
+inline std::optional<std::string_view> TField::StoredBytes() const {
+  if (data_set_ == nullptr) return std::nullopt;
+  return data_set_->StoredBytes(*this);
+}
+
 }  // namespace runtime

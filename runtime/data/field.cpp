@@ -34,11 +34,6 @@ bool TField::GetData(void* buffer) const {
   return data_set_ != nullptr && data_set_->GetFieldData(*this, buffer);
 }
 
-std::optional<std::string_view> TField::StoredBytes() const {
-  if (data_set_ == nullptr) return std::nullopt;
-  return data_set_->StoredBytes(*this);
-}
-
 void TField::SetData(const void* buffer) {
   if (data_set_ == nullptr) throw EFieldError("Field '" + DisplayName() + "' has no dataset");
   if (OnValidate) OnValidate(*this);

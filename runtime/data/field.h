@@ -68,7 +68,8 @@ class TField : public TComponent {
   bool GetData(void* buffer) const;
   // The stored value in place, for fields whose dataset keeps their native
   // format unchanged (see TDataSet::StoredBytes); nullopt when null.
-  std::optional<std::string_view> StoredBytes() const;
+  // Defined with TDataSet (runtime/data/data_set.h).
+  inline std::optional<std::string_view> StoredBytes() const;
   // Hands `buffer` to the dataset; nullptr makes the field null.
   void SetData(const void* buffer);
   virtual bool IsNull() const;

@@ -2,19 +2,13 @@
 
 namespace runtime {
 
-namespace {
-
-std::size_t RoundUp(std::size_t size) { return (size + 7) / 8 * 8; }
-
-}  // namespace
-
 TRecordLayout::TRecordLayout(const std::vector<TSlotKind>& kinds) {
   for (const TSlotKind& kind : kinds) {
     if (kind.Blob) {
       slots_.push_back({kind, blob_count_++});
     } else {
       slots_.push_back({kind, record_size_});
-      record_size_ += kHeader + RoundUp(kind.Width);
+      record_size_ += kHeader + kind.Width;
     }
   }
 }

@@ -72,8 +72,10 @@ class TRecordLayout {
 
  private:
   static constexpr uint32_t kNull = UINT32_MAX;
-  // The length in front of each fixed slot, keeping the values 8-aligned.
-  static constexpr std::size_t kHeader = 8;
+  // The length in front of each fixed slot. Slots are packed without
+  // padding (values are copied in and out, never read in place as numbers),
+  // so a row takes no more memory than its values and their lengths.
+  static constexpr std::size_t kHeader = sizeof(uint32_t);
 
   struct Place {
     TSlotKind Kind;

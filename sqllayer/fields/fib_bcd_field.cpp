@@ -1,6 +1,5 @@
 #include "sqllayer/fields/fib_bcd_field.h"
 
-#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <stdexcept>
@@ -67,8 +66,12 @@ bool TFIBBCDField::ReadScaledValue(int64_t& raw) const {
   RawRead reading(reading_raw_);
   const std::optional<std::string_view> stored = StoredBytes();
   if (!stored) return false;
-  raw = 0;
-  std::memcpy(&raw, stored->data(), std::min(stored->size(), sizeof raw));
+  if (stored->size() >= sizeof raw) {
+    std::memcpy(&raw, stored->data(), sizeof raw);
+  } else {
+    raw = 0;
+    std::memcpy(&raw, stored->data(), stored->size());
+  }
   return true;
 }
 
