@@ -46,6 +46,8 @@ class TFIBStringField : public runtime::TStringField {
   // error 41 when the dataset's statement has no column of the field's
   // name); -1 for a field that is not fkData.
   int32_t GetColumnCharSetId() const;
+  // Whether the dataset marks the field's column BinaryText (asked on every
+  // read of the text).
   bool IsBinaryColumn() const {
     if (FieldKind() != runtime::fkData || layer_data_set_ == nullptr) return false;
     const TFieldDescriptionList& descriptions = layer_data_set_->FieldDescriptions();
