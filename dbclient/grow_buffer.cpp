@@ -10,9 +10,9 @@ void GrowBuffer(HeapBlock& buffer, uint32_t old_size, uint32_t new_size) {
     buffer.reset();
     return;
   }
-  if (old_size == 0) {
-    // Nothing to keep: a cleared block from the allocator, which hands out
-    // large blocks as fresh zero pages without clearing them again.
+  if (!buffer) {
+    // A cleared block from the allocator, which hands out large blocks as
+    // fresh zero pages without clearing them again.
     void* block = std::calloc(new_size, 1);
     if (block == nullptr) throw std::bad_alloc();
     buffer.reset(static_cast<char*>(block));

@@ -8,6 +8,7 @@
 // the SQL text up to a NUL (at most 4096 bytes); then the macro values, each
 // ended by a NUL. Every user parameter's marker stands where its reference
 // begins, and every server parameter's "?" where the server's text has it.
+// Taking the same text up again keeps every value given.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -55,6 +56,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       FUZZ_CHECK(at >= 1 && at <= static_cast<int32_t>(server_text.size()));
       FUZZ_CHECK(server_text[static_cast<size_t>(at - 1)] == '?');
       FUZZ_CHECK(!server.Var(i).IsMacro());
+    }
+    if ((switches & 4) != 0) {
+      query->SQL().Set(0, sql);
+      sqllayer::TFIBXSQLDA& again = query->GetUserParams();
+      for (int32_t i = 0; i < again.Count(); ++i) FUZZ_CHECK(again.Var(i).IsMacro() || !again.Var(i).IsNull());
     }
   } catch (const dbclient::EFIBClientError& error) {
     FUZZ_CHECK(std::string(error.what()).rfind("SQL Parse Error in :DataModule1.Query1 \r\n\r\n", 0) == 0);

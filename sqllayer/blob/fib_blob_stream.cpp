@@ -454,9 +454,9 @@ std::string TFIBBlobStream::AsString() {
   CheckReadable();
   EnsureLoaded();
   if (blob_size_ == 0) return {};
-  std::string text(static_cast<std::size_t>(blob_size_), '\0');
-  Seek(0, runtime::TSeekOrigin::soBeginning);
-  text.resize(static_cast<std::size_t>(Read(text.data(), blob_size_)));
+  // The whole body, read from its start: the position ends at its end.
+  std::string text(body_.get(), static_cast<std::size_t>(blob_size_));
+  position_ = blob_size_;
   if (blob_sub_type_ != 1 || database_ == nullptr || !database_->GetUseUtf8Conversion()) return text;
   const bool utf8 = char_set_ >= 0 && char_set_ <= 255
                         ? database_->GetUtf8CharSetIds().count(static_cast<uint8_t>(char_set_)) > 0

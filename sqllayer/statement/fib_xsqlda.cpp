@@ -59,6 +59,9 @@ void TFIBXSQLDA::SetCount(int32_t count) {
       vars_.back()->SetQuery(query_);
     }
     for (int32_t i = 0; i < count; ++i) vars_[static_cast<std::size_t>(i)]->SetSqlVar(&AsXSQLDA()->sqlvar[i]);
+    // As a rule every descriptor registers a name and is looked up by one.
+    names_.Reserve(static_cast<std::size_t>(count));
+    name_cache_.Reserve(static_cast<std::size_t>(count));
     capacity_ = count;
   }
   if (capacity_ > 0) {

@@ -44,7 +44,9 @@ void TFIBXSQLVAR::SetValue(int sql_type, int length, TValueChange change, const 
   runtime::TStringList& same_names = area_.SameNames();
   std::size_t entry = 0;
   if (same_names.Count() > 0 && same_names.Find(name_, entry)) {
-    for (; entry < same_names.Count() && same_names[entry] == name_; ++entry) {
+    // A group holds the names that are equal regardless of case, under the
+    // spelling each was added with ("My Param", "MY PARAM").
+    for (; entry < same_names.Count() && same_names.CompareStrings(same_names[entry], name_) == 0; ++entry) {
       area_.Var(std::any_cast<int32_t>(same_names.Objects(entry))).ApplyChange(change, sql_type, length, argument);
     }
   } else {

@@ -12,6 +12,9 @@
 // equal name is not added. Find yields the object of the first equal entry
 // of that order. A handed-out list may be changed (entries deleted); names
 // added afterwards reach it when it is handed out again.
+//
+// Room for waiting names only grows, like the records of an area: Reserve
+// makes it ahead, Clear keeps it for the next names.
 #include <any>
 #include <cstddef>
 #include <cstdint>
@@ -31,10 +34,12 @@ class TNameList {
 
   // The sorted list of every name.
   runtime::TStringList& Sorted();
-  std::size_t Count() const { return sorted_.Count() + waiting_.size(); }
+  std::size_t Count() const { return sorted_.Count() + waiting_count_; }
   // The object of the first equal entry, or null; valid until the next Add.
   const std::any* Find(std::string_view name) const;
   void Add(std::string name, std::any object);
+  // Room for `count` waiting names.
+  void Reserve(std::size_t count);
   void Clear();
 
  private:
@@ -47,12 +52,16 @@ class TNameList {
   // slot where it would go.
   std::size_t SlotOf(std::string_view name) const;
   void Rehash(std::size_t slot_count);
+  void ForgetWaiting();
 
   runtime::TStringList sorted_;
-  // Added since the last hand-out, oldest first; all newer than sorted_.
+  // The first waiting_count_ entries wait, oldest first; all are newer than
+  // sorted_. The entries after them are room.
   std::deque<Entry> waiting_;
-  // Open addressing over waiting_: a used slot holds 1 + the index of the
-  // newest waiting entry of one name, a free slot 0. At most half are used.
+  std::size_t waiting_count_ = 0;
+  // Open addressing over the waiting entries: a used slot holds 1 + the
+  // index of the newest waiting entry of one name, a free slot 0. At most
+  // half are used.
   std::vector<uint32_t> slots_;
 };
 

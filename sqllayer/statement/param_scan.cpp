@@ -306,12 +306,14 @@ void TFIBSqlQuery::ScanParams(std::string_view text, TScanMode mode) {
     if (generate && reference.is_macro) continue;
     TFIBXSQLVAR& var = area->Var(index++);
     if (reference.is_macro) {
+      // The default is split off after the prefix, so that a prefix "%"
+      // is not taken for the start of the default.
+      std::string_view token = reference.name;
+      if (!token.empty() && token.front() == macro_prefix_) token.remove_prefix(1);
       std::string default_text;
       std::string name_part;
-      SplitMacroToken(reference.name, macro_prefix_, default_text, name_part);
-      // The name without its prefix character. A prefix of "%" is also the
-      // separator of the default text, so the name part can be empty.
-      names.emplace_back(name_part.empty() ? std::string() : name_part.substr(1, kMacroNameLimit), false);
+      SplitMacroToken(token, macro_prefix_, default_text, name_part);
+      names.emplace_back(name_part.substr(name_part.empty() ? 0 : 1, kMacroNameLimit), false);
       var.SetValue(SQL_TEXT, static_cast<int>(default_text.size()), TValueChange::StoreData, default_text.data());
       var.SetIsMacro(true);
       const bool quoted_macro = !default_text.empty() && default_text.front() == '#';

@@ -490,6 +490,9 @@ TEST(CompressedBackup, RemovingAbandonedCompressionsSparesTheOneUnderWay) {
   const pid_t held = CompressInChild(folder / "X.gbk");
   const fs::path writing = AwaitCompressing(folder, left);
   ::kill(held, SIGSTOP);
+  int stopped = 0;
+  ::waitpid(held, &stopped, WUNTRACED);
+  ASSERT_TRUE(WIFSTOPPED(stopped)) << "the compression ended before it could be held";
   ASSERT_FALSE(writing.empty());
   ASSERT_TRUE(fs::exists(writing)) << "the compression ended before it could be held";
   app::RemoveAbandonedCompressions(folder.string());

@@ -83,6 +83,18 @@ std::optional<fs::path> AwaitEntry(const fs::path& folder, const std::string& pa
   return std::nullopt;
 }
 
+// Stops the process and waits until it stands still.
+void Hold(pid_t process) {
+  ::kill(process, SIGSTOP);
+  const fs::path stat = "/proc/" + std::to_string(process) + "/stat";
+  for (int i = 0; i < 10000; ++i) {
+    const std::string text = ReadFile(stat);
+    const size_t name_end = text.rfind(')');
+    if (name_end == std::string::npos || text.compare(name_end + 2, 1, "T") == 0) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
 // Holds the run still the moment a file whose name matches pattern turns up,
 // sends it signal and lets it go on; `caught` tells whether the file was
 // still there while the run stood still.
@@ -90,7 +102,7 @@ std::function<void(pid_t)> SignalWhenItAppears(const fs::path& folder, const std
                                                bool& caught) {
   return [folder, pattern, signal, &caught](pid_t run) {
     std::optional<fs::path> file = AwaitEntry(folder, pattern);
-    ::kill(run, SIGSTOP);
+    Hold(run);
     caught = file && fs::exists(*file);
     ::kill(run, signal);
     ::kill(run, SIGCONT);
@@ -174,23 +186,26 @@ TEST_F(InterruptedRunTest, TheNextRunRemovesAKilledCompressionsFileButNotOneStil
   const std::set<std::string> strangers = {"notes.compressing-abc", "notes.compressing-abcdefg", "keep.txt"};
   for (const std::string& name : strangers) WriteFile(repository / name, "mine");
 
-  // The second run of the killed task stands still while it compresses; the
-  // other task runs meanwhile into the same repository.
+  // The second run of the killed task stands still while it compresses (its
+  // file holds data, so the compression holds its lock); the other task runs
+  // meanwhile into the same repository.
   std::optional<fs::path> writing;
+  bool held = false;
   bool writing_kept = false;
   ProgramResult other;
   RunOptions hold;
   hold.while_running = [&](pid_t run) {
-    writing = AwaitEntry(repository, kCompressingFile, 0, *leftover);
-    ::kill(run, SIGSTOP);
-    if (writing && fs::exists(*writing)) {
+    writing = AwaitEntry(repository, kCompressingFile, 1, *leftover);
+    Hold(run);
+    held = writing && fs::exists(*writing);
+    if (held) {
       other = program_.Run({sharing.name});
       writing_kept = fs::exists(*writing);
     }
     ::kill(run, SIGCONT);
   };
   ProgramResult second = program_.Run({killed.name}, hold);
-  ASSERT_TRUE(writing) << "the second compression was over before it could be held";
+  ASSERT_TRUE(held) << "the second compression was over before it could be held";
   EXPECT_TRUE(writing_kept) << "a compression still being written was removed";
   EXPECT_EQ(other.exit_code, 0) << other.err;
   EXPECT_EQ(second.exit_code, 0) << second.err;

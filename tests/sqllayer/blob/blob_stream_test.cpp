@@ -112,6 +112,7 @@ TEST_F(BlobStreamTest, BodiesComeInRequestsOfAtMost65535Bytes) {
   recording.Reset();
   auto stream = StreamOf(session, session.QueryId("SELECT B FROM T WHERE ID = 1"));
   EXPECT_EQ(stream->AsString(), body);
+  EXPECT_EQ(stream->Position(), 70000) << "the text is read from the start to the end";
   EXPECT_EQ(stream->BlobType(), 1);
   EXPECT_EQ(recording.SegmentLengths(), (std::vector<unsigned short>{65535, 4465}));
 

@@ -13,7 +13,7 @@ namespace {
 
 using runtime::TDuplicates;
 
-enum class Op { Add, HandOut, DeleteFirst, Clear };
+enum class Op { Add, HandOut, DeleteFirst, Clear, Reserve };
 
 struct Step {
   Op op;
@@ -69,6 +69,9 @@ void ExpectLikePlainList(TDuplicates duplicates, const std::vector<Step>& steps)
         plain.Clear();
         names.Clear();
         break;
+      case Op::Reserve:
+        names.Reserve(static_cast<std::size_t>(step.object));
+        break;
     }
     EXPECT_EQ(names.Count(), plain.Count());
     if (step.op != Op::Add) {
@@ -78,18 +81,24 @@ void ExpectLikePlainList(TDuplicates duplicates, const std::vector<Step>& steps)
 }
 
 TEST(NameList, RepeatedNamesAndCaseVariantsKeepTheOrderOfOneByOneAdditions) {
-  ExpectLikePlainList(TDuplicates::dupAccept,
-                      {
-                          {Op::Add, "b", 1},      {Op::Add, "A", 2},      {Op::Add, "a", 3},
-                          {Op::Add, "B_1", 4},    {Op::Add, "b1", 5},     {Op::Add, "_x", 6},
-                          {Op::Add, "AB", 7},     {Op::HandOut},          {Op::Add, "a", 8},
-                          {Op::HandOut},          {Op::Add, "Ab", 9},     {Op::Add, "b", 10},
-                          {Op::Add, "c", 11},     {Op::Add, "b", 12},     {Op::Add, "_X", 13},
-                          {Op::HandOut},          {Op::DeleteFirst, "a"}, {Op::DeleteFirst, "B"},
-                          {Op::Add, "A", 14},     {Op::Add, "a", 17},     {Op::HandOut},
-                          {Op::Clear},
-                          {Op::Add, "a", 15},     {Op::Add, "A", 16},     {Op::HandOut},
-                      });
+  ExpectLikePlainList(TDuplicates::dupAccept, {
+                                                  {Op::Reserve, "", 2},   {Op::Add, "b", 1},
+                                                  {Op::Add, "A", 2},      {Op::Add, "a", 3},
+                                                  {Op::Reserve, "", 40},  {Op::Add, "B_1", 4},
+                                                  {Op::Add, "b1", 5},     {Op::Add, "_x", 6},
+                                                  {Op::Add, "AB", 7},     {Op::HandOut},
+                                                  {Op::Add, "a", 8},      {Op::HandOut},
+                                                  {Op::Add, "Ab", 9},     {Op::Add, "b", 10},
+                                                  {Op::Add, "c", 11},     {Op::Add, "b", 12},
+                                                  {Op::Add, "_X", 13},    {Op::HandOut},
+                                                  {Op::DeleteFirst, "a"}, {Op::DeleteFirst, "B"},
+                                                  {Op::Add, "A", 14},     {Op::Add, "a", 17},
+                                                  {Op::HandOut},          {Op::Clear},
+                                                  {Op::Add, "a", 15},     {Op::Add, "A", 16},
+                                                  {Op::HandOut},          {Op::Add, "zz", 18},
+                                                  {Op::Add, "b", 19},     {Op::Clear},
+                                                  {Op::Add, "B", 20},     {Op::HandOut},
+                                              });
 }
 
 TEST(NameList, AnEqualNameIsIgnoredWhetherWaitingOrSorted) {

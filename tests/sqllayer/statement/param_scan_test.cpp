@@ -161,6 +161,12 @@ TEST_F(ParamScanTest, MacrosUseTheirDefaultUntilSetAndAreDroppedFromTheServerAre
 
   Query("SELECT @@F%ID, NAME@ FROM T");
   EXPECT_EQ(query_->ApplyMacrosAndNulls(), "SELECT ID, NAME FROM T\r\n");
+
+  // The prefix "%" is no default separator.
+  query_->SetMacroPrefix('%');
+  Query("SELECT * FROM %TBL%T WHERE ID = :ID");
+  EXPECT_EQ(Names(), (std::vector<std::string>{"TBL", "ID"}));
+  EXPECT_EQ(query_->GetUserParams().Var(0).MacroDefault(), "T");
 }
 
 TEST_F(ParamScanTest, QuotedMacroValuesBecomeOneLiteral) {
@@ -217,6 +223,17 @@ TEST_F(ParamScanTest, ReparsingKeepsValuesOfParametersThatKeepTheirNamesButNotBl
   EXPECT_EQ(query.GetUserParams().Var(0).AsInteger(), 6);
   EXPECT_EQ(query.GetUserParams().Var(1).AsInteger(), 6);
   EXPECT_TRUE(query.GetUserParams().Var(2).IsNull());
+}
+
+TEST_F(ParamScanTest, AValueReachesEveryOccurrenceOfItsNameWhateverItsCase) {
+  TFIBSqlQuery& query = Query("SELECT * FROM T WHERE A = :\"My P\" OR B = :\"MY P\" OR C = :\"My P\" OR D = :Q");
+  TFIBXSQLDA& params = query.GetUserParams();
+  ASSERT_EQ(params.Count(), 4);
+  for (int32_t set : {0, 1, 2}) {
+    params.Var(set).SetAsInteger(set + 10);
+    for (int32_t i : {0, 1, 2}) EXPECT_EQ(params.Var(i).AsInteger(), set + 10) << set << " " << i;
+  }
+  EXPECT_TRUE(params.Var(3).IsNull());
 }
 
 TEST_F(ParamScanTest, ParseErrorsNameTheQueryAndKeepThePreviousParameters) {

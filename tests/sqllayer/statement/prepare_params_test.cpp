@@ -171,6 +171,13 @@ TEST_F(PrepareTest, BindingAnArrayColumnNeedsAnEntryAndKeepsRoomForAnIdentifier)
   EXPECT_EQ(first.ColumnArray()->ArrayFieldName(), "AS2");
   EXPECT_EQ(first.ColumnArray()->ArrayColumn(), first.SqlVar());
   EXPECT_EQ(first.ColumnArray()->SliceSize(), 4);
+
+  // A slice smaller than an identifier still leaves room for one.
+  query->BindArrayColumn(&first, "P", "AS2", false);
+  query->SetRecordCount(1);  // as after a fetch: the column's buffer is read
+  const ISC_QUAD id = first.AsQuad();
+  EXPECT_EQ(id.gds_quad_high, 0);
+  EXPECT_EQ(id.gds_quad_low, 0u);
 }
 
 TEST_F(PrepareTest, AStatementTextIsSentToAUnicodeConnectionAsUtf8Once) {
