@@ -163,7 +163,9 @@ void TDataSet::WriteStored(const TField& field, TStoredBytes value) {
     for (int other = 0; other < rows_.Layout().SlotCount(); ++other) {
       widths.push_back(rows_.Layout().Kind(other).Width);
     }
-    widths[static_cast<std::size_t>(slot)] = value->size();
+    // Twice as wide at least, so that growing values move the rows rarely.
+    std::size_t& width = widths[static_cast<std::size_t>(slot)];
+    width = std::max(value->size(), 2 * width);
     Relayout(SlotKinds(widths), SameSlots(fields_.size()));
   }
   if (editing_ != dsInactive) {

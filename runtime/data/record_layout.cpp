@@ -3,7 +3,8 @@
 namespace runtime {
 
 TRecordLayout::TRecordLayout(const std::vector<TSlotKind>& kinds) {
-  for (const TSlotKind& kind : kinds) {
+  for (TSlotKind kind : kinds) {
+    kind.Blob = kind.Blob || kind.Width > kMaxSlotWidth;
     if (kind.Blob) {
       slots_.push_back({kind, blob_count_++});
     } else {

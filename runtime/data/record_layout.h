@@ -1,11 +1,11 @@
 #pragma once
 // A dataset row as one record: a contiguous buffer with a fixed slot per
-// field, and the values of any length (blob and memo fields) beside it.
-// A fixed slot holds the value's length (or the null mark) and then room for
-// the widest value stored in it so far, zero-filled beyond the value, so a
-// value is read in place without a lookup or a copy. A layout says where
-// each field's slot is; the dataset makes a new one when its fields change
-// or a value no longer fits its slot.
+// field, and the values of any length (blob and memo fields, and slots wider
+// than kMaxSlotWidth) beside it. A fixed slot holds the value's length (or
+// the null mark) and then room for the widest value it is to take,
+// zero-filled beyond the value, so a value is read in place without a lookup
+// or a copy. A layout says where each field's slot is; the dataset makes a
+// new one when its fields change or a value no longer fits its slot.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -34,7 +34,12 @@ struct TRecord {
   TRecordView View() const { return {Bytes.data(), Blobs.data()}; }
 };
 
-// What a slot holds: any length beside the buffer, or at most Width bytes.
+// Wider slots live beside the buffer, so that a long text does not make
+// every row as long.
+constexpr std::size_t kMaxSlotWidth = 256;
+
+// What a slot holds: any length beside the buffer (Blob, or a Width beyond
+// kMaxSlotWidth), or at most Width bytes in the buffer.
 struct TSlotKind {
   bool Blob = false;
   std::size_t Width = 0;

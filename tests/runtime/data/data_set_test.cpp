@@ -184,13 +184,16 @@ TEST_F(DataSetTest, RowsKeepTheirValuesWhileFieldsComeGoAndGrow) {
   memo.SetDataSet(nullptr);
   EXPECT_EQ(Rows(), rows);
 
-  // A value longer than any stored before, written after the field grew,
-  // while the old value of the row and the other rows stay as they were.
+  // Values longer than any stored before, written after the field grew
+  // (the last one too long for a slot in the record), while the old value
+  // of the row and the other rows stay as they were.
   name_.SetSize(40);
   data_set_.First();
   data_set_.Next();
   data_set_.Edit();
-  const std::string wide(40, 'w');
+  name_.SetAsString(std::string(40, 'v'));
+  name_.SetSize(300);
+  const std::string wide(300, 'w');
   name_.SetAsString(wide);
   data_set_.SetTempState(dsOldValue);
   EXPECT_EQ(name_.AsString(), "");
