@@ -16,6 +16,13 @@ namespace {
 // Character sets whose text is never converted: NONE and OCTETS.
 constexpr uint32_t kFirstConvertedCharSet = 2;
 
+// The text of a stored value, read in place (the dataset keeps it as it
+// is): up to its NUL and at most `size` bytes.
+std::string_view TextOf(std::string_view stored, int size) {
+  const std::size_t limit = std::min(stored.size(), static_cast<std::size_t>(size));
+  return std::string_view(stored.data(), strnlen(stored.data(), limit));
+}
+
 }  // namespace
 
 void RaiseTextTooLong(const runtime::TField& field) {
@@ -54,23 +61,14 @@ std::string TFIBStringField::GetHexText() const {
   return dbclient::HexText(std::string_view(value_buffer_.data(), static_cast<std::size_t>(Size())));
 }
 
-inline std::optional<std::string_view> TFIBStringField::StoredText() const {
-  // The dataset keeps the text as it is: read it in place, up to its NUL
-  // and at most Size bytes.
-  const std::optional<std::string_view> stored = StoredBytes();
-  if (!stored) return std::nullopt;
-  const std::size_t limit = std::min(stored->size(), static_cast<std::size_t>(Size()));
-  return std::string_view(stored->data(), strnlen(stored->data(), limit));
-}
-
 bool TFIBStringField::GetValueText(std::string& text) const {
   if (IsBinaryColumn()) {
     text = GetHexText();
     return !text.empty();
   }
-  const std::optional<std::string_view> stored = StoredText();
+  const std::optional<std::string_view> stored = StoredBytes();
   if (!stored) return false;
-  text.assign(*stored);
+  text.assign(TextOf(*stored, Size()));
   return true;
 }
 
@@ -79,9 +77,10 @@ std::string TFIBStringField::AsString() const {
     std::string text = GetHexText();
     return !text.empty() && UsesUtf8() ? runtime::Utf8ToAnsi(text) : text;
   }
-  const std::optional<std::string_view> stored = StoredText();
+  const std::optional<std::string_view> stored = StoredBytes();
   if (!stored) return std::string();
-  return UsesUtf8() ? runtime::Utf8ToAnsi(*stored) : std::string(*stored);
+  const std::string_view text = TextOf(*stored, Size());
+  return UsesUtf8() ? runtime::Utf8ToAnsi(text) : std::string(text);
 }
 
 runtime::Variant TFIBStringField::AsVariant() const {

@@ -16,8 +16,6 @@
 // Size bytes (after conversion) is refused and nothing is written. Clear
 // makes the field null whatever its kind. Negative sizes are refused.
 #include <cstdint>
-#include <optional>
-#include <string_view>
 #include <vector>
 
 #include "runtime/data/string_field.h"
@@ -61,9 +59,6 @@ class TFIBStringField : public runtime::TStringField {
 
  private:
   bool UsesUtf8() const;
-  // The stored text in place, up to its NUL and at most Size bytes; nullopt
-  // without value.
-  std::optional<std::string_view> StoredText() const;
   // Hands the text to the dataset NUL-terminated in Size + 1 bytes (an empty
   // text too); a text longer than Size bytes is refused.
   void StoreText(const std::string& text);
