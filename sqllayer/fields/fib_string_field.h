@@ -10,6 +10,9 @@
 // A column that the dataset marks BinaryText reads as hexadecimal digits:
 // each of the Size stored bytes in order, two upper-case digits each.
 //
+// Reading: the text is read in place from the dataset's record
+// (TField::StoredBytes), up to its NUL and at most Size bytes.
+//
 // Storing: an empty text is stored as an empty text, not as null (the
 // dataset may store it as null when EmptyStrToNull is set, which attaching
 // to the layer's dataset takes from its EmptyStrAsNull); a text longer than
