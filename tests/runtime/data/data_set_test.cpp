@@ -181,8 +181,14 @@ TEST_F(DataSetTest, RowsKeepTheirValuesWhileFieldsComeGoAndGrow) {
   extra.SetDataSet(nullptr);
   EXPECT_EQ(memo.AsString(), long_text);
   EXPECT_EQ(Rows(), rows);
+  data_set_.First();
+  data_set_.Next();
+  data_set_.Next();
+  data_set_.Edit();
   memo.SetDataSet(nullptr);
-  EXPECT_EQ(Rows(), rows);
+  name_.SetAsString("four");
+  data_set_.Post();
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"1/-", "2/", "3/four"}));
 
   // Values longer than any stored before, written after the field grew
   // (the last one too long for a slot in the record), while the old value
@@ -201,11 +207,11 @@ TEST_F(DataSetTest, RowsKeepTheirValuesWhileFieldsComeGoAndGrow) {
   data_set_.RestoreState(dsEdit);
   EXPECT_EQ(name_.AsString(), wide);
   data_set_.Post();
-  EXPECT_EQ(Rows(), (std::vector<std::string>{"1/-", "2/" + wide, "3/three"}));
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"1/-", "2/" + wide, "3/four"}));
 
   // A value stored before the field shrank reads cut to the new size.
   name_.SetSize(3);
-  EXPECT_EQ(Rows(), (std::vector<std::string>{"1/-", "2/www", "3/thr"}));
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"1/-", "2/www", "3/fou"}));
 }
 
 }  // namespace
