@@ -93,7 +93,7 @@ Ratios Compare(const char* name, int rounds, const Sides& sides) {
     std::size_t checksums[3] = {};
     for (const auto* side : order) {
       const int index = side == &sides.array ? 0 : side == &sides.rows ? 1 : 2;
-      seconds[index] = bench::Seconds([&] { checksums[index] = (*side)(); });
+      seconds[index] = bench::ThreadCpuSeconds([&] { checksums[index] = (*side)(); });
     }
     if (checksums[0] != checksums[2] || checksums[1] != checksums[2]) {
       std::fprintf(stderr, "%s: the sides differ (%zu, %zu, %zu)\n", name, checksums[0], checksums[1],

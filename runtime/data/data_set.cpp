@@ -23,7 +23,7 @@ TDataSet::TDataSet(TComponent* owner) : TComponent(owner) {}
 
 TDataSet::~TDataSet() {
   // The rows go first, so the fields leave without moving every record.
-  rows_.Reset({});
+  rows_.Reset(rows_.Layout());
   editing_ = dsInactive;
   while (!fields_.empty()) fields_.back()->SetDataSet(nullptr);
 }
@@ -52,6 +52,11 @@ void TDataSet::Relayout(const std::vector<TSlotKind>& kinds, const std::vector<i
     edit_row_ = ConvertRecord(former, edit_row_.View(), rows_.Layout(), sources);
     old_row_ = ConvertRecord(former, old_row_.View(), rows_.Layout(), sources);
   }
+  PlaceFields();
+}
+
+void TDataSet::PlaceFields() {
+  for (TField* field : fields_) field->record_place_ = rows_.Layout().Place(field->record_slot_);
 }
 
 void TDataSet::AddField(TField& field) {
@@ -96,6 +101,7 @@ void TDataSet::SetRows(const std::vector<Row>& rows) {
     }
   }
   rows_.Reset(TRecordLayout(SlotKinds(widths)));
+  PlaceFields();
   const TRecord blank = rows_.Layout().Blank();
   TRecord record;
   for (const Row& row : rows) {

@@ -77,10 +77,10 @@ class TDataSet : public TComponent {
   TStoredBytes StoredBytes(const TField& field) const {
     if (editing_ != dsInactive) {
       const TRecord& record = state_ == dsOldValue ? old_row_ : edit_row_;
-      return rows_.Layout().Read(record.View(), field.record_slot_);
+      return TRecordLayout::Read(record.View(), field.record_place_);
     }
     if (current_ < 0) return std::nullopt;
-    return rows_.Layout().Read(rows_.View(current_), field.record_slot_);
+    return TRecordLayout::Read(rows_.View(current_), field.record_place_);
   }
 
   // Values of any length (blobs): the same rules as GetFieldData and
@@ -115,6 +115,8 @@ class TDataSet : public TComponent {
   std::vector<TSlotKind> SlotKinds(const std::vector<std::size_t>& widths = {}) const;
   // Moves every record to `kinds`, slot i taking slot `sources[i]`.
   void Relayout(const std::vector<TSlotKind>& kinds, const std::vector<int>& sources);
+  // Tells each field where its value lies in the records' layout.
+  void PlaceFields();
   void CheckActive() const {
     if (!Active()) RaiseClosed();
   }

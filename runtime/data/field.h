@@ -13,6 +13,7 @@
 #include "runtime/bcd.h"
 #include "runtime/component.h"
 #include "runtime/currency.h"
+#include "runtime/data/record_layout.h"
 #include "runtime/field_type.h"
 #include "runtime/variant.h"
 
@@ -119,8 +120,10 @@ class TField : public TComponent {
   std::string display_format_;
   std::string edit_format_;
   int size_ = 0;
-  // The field's slot in its dataset's records (its place in Fields).
+  // The field's slot in its dataset's records (its place in Fields), and
+  // where that slot's value lies in the current layout.
   int record_slot_ = -1;
+  TSlotPlace record_place_;
 };
 
 }  // namespace runtime

@@ -6,9 +6,9 @@ TRecordLayout::TRecordLayout(const std::vector<TSlotKind>& kinds) {
   for (TSlotKind kind : kinds) {
     kind.Blob = kind.Blob || kind.Width > kMaxSlotWidth;
     if (kind.Blob) {
-      slots_.push_back({kind, blob_count_++});
+      slots_.push_back({kind, {blob_count_++, true}});
     } else {
-      slots_.push_back({kind, record_size_});
+      slots_.push_back({kind, {record_size_, false}});
       record_size_ += kHeader + kind.Width;
     }
   }
@@ -16,8 +16,8 @@ TRecordLayout::TRecordLayout(const std::vector<TSlotKind>& kinds) {
 
 TRecord TRecordLayout::Blank() const {
   TRecord record{std::vector<char>(record_size_, '\0'), std::vector<TStoredValue>(blob_count_)};
-  for (const Place& place : slots_) {
-    if (!place.Kind.Blob) std::memcpy(record.Bytes.data() + place.Index, &kNull, sizeof kNull);
+  for (const Slot& slot : slots_) {
+    if (!slot.Where.Beside) std::memcpy(record.Bytes.data() + slot.Where.Index, &kNull, sizeof kNull);
   }
   return record;
 }
@@ -28,16 +28,16 @@ bool TRecordLayout::Fits(int slot, std::size_t size) const {
 }
 
 void TRecordLayout::Write(char* bytes, TStoredValue* blobs, int slot, TStoredBytes value) const {
-  const Place& place = slots_[static_cast<std::size_t>(slot)];
-  if (place.Kind.Blob) {
+  const Slot& place = slots_[static_cast<std::size_t>(slot)];
+  if (place.Where.Beside) {
     if (value) {
-      blobs[place.Index].emplace(*value);
+      blobs[place.Where.Index].emplace(*value);
     } else {
-      blobs[place.Index].reset();
+      blobs[place.Where.Index].reset();
     }
     return;
   }
-  char* header = bytes + place.Index;
+  char* header = bytes + place.Where.Index;
   const uint32_t length = value ? static_cast<uint32_t>(value->size()) : kNull;
   std::memcpy(header, &length, sizeof length);
   char* data = header + kHeader;
@@ -52,7 +52,7 @@ TRecord ConvertRecord(const TRecordLayout& from, TRecordView record, const TReco
   for (int slot = 0; slot < to.SlotCount(); ++slot) {
     const int source = sources[static_cast<std::size_t>(slot)];
     if (source < 0) continue;
-    to.Write(converted.Bytes.data(), converted.Blobs.data(), slot, from.Read(record, source));
+    to.Write(converted.Bytes.data(), converted.Blobs.data(), slot, TRecordLayout::Read(record, from.Place(source)));
   }
   return converted;
 }

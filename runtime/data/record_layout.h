@@ -45,6 +45,13 @@ struct TSlotKind {
   std::size_t Width = 0;
 };
 
+// Where a slot's value is: at Index in the buffer (its length first), or,
+// Beside, the Index-th of the values beside it.
+struct TSlotPlace {
+  std::size_t Index = 0;
+  bool Beside = false;
+};
+
 class TRecordLayout {
  public:
   TRecordLayout() = default;
@@ -52,15 +59,16 @@ class TRecordLayout {
 
   int SlotCount() const { return static_cast<int>(slots_.size()); }
   const TSlotKind& Kind(int slot) const { return slots_[static_cast<std::size_t>(slot)].Kind; }
+  const TSlotPlace& Place(int slot) const { return slots_[static_cast<std::size_t>(slot)].Where; }
   std::size_t RecordSize() const { return record_size_; }
   std::size_t BlobCount() const { return blob_count_; }
 
   // A record with every value null.
   TRecord Blank() const;
 
-  TStoredBytes Read(TRecordView record, int slot) const {
-    const Place& place = slots_[static_cast<std::size_t>(slot)];
-    if (place.Kind.Blob) {
+  // The value at `place` of a record of any layout that has a slot there.
+  static TStoredBytes Read(TRecordView record, const TSlotPlace& place) {
+    if (place.Beside) {
       const TStoredValue& value = record.Blobs[place.Index];
       return value ? TStoredBytes(*value) : std::nullopt;
     }
@@ -82,13 +90,12 @@ class TRecordLayout {
   // so a row takes no more memory than its values and their lengths.
   static constexpr std::size_t kHeader = sizeof(uint32_t);
 
-  struct Place {
+  struct Slot {
     TSlotKind Kind;
-    // Offset of the slot in the buffer, or the index among the blob values.
-    std::size_t Index = 0;
+    TSlotPlace Where;
   };
 
-  std::vector<Place> slots_;
+  std::vector<Slot> slots_;
   std::size_t record_size_ = 0;
   std::size_t blob_count_ = 0;
 };
