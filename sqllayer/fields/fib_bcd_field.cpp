@@ -1,5 +1,6 @@
 #include "sqllayer/fields/fib_bcd_field.h"
 
+#include <cstring>
 #include <limits>
 #include <stdexcept>
 
@@ -61,8 +62,17 @@ bool TFIBBCDField::ReadScaledValue(int64_t& raw) const {
     raw = RawOf(value);
     return true;
   }
+  // The dataset keeps the field's integer as it is: read it in place.
   RawRead reading(reading_raw_);
-  return GetData(&raw);
+  const std::optional<std::string_view> stored = StoredBytes();
+  if (!stored) return false;
+  if (stored->size() >= sizeof raw) {
+    std::memcpy(&raw, stored->data(), sizeof raw);
+  } else {
+    raw = 0;
+    std::memcpy(&raw, stored->data(), stored->size());
+  }
+  return true;
 }
 
 std::string TFIBBCDField::OutOfRangeText(long double value) const {

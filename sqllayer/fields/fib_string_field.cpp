@@ -39,15 +39,9 @@ int32_t TFIBStringField::GetColumnCharSetId() const {
   return char_set_id_;
 }
 
-bool TFIBStringField::UsesUtf8() const {
+inline bool TFIBStringField::UsesUtf8() const {
   return FieldKind() == runtime::fkData && layer_data_set_ != nullptr && layer_data_set_->TextIsUtf8() &&
          static_cast<uint32_t>(GetColumnCharSetId()) >= kFirstConvertedCharSet;
-}
-
-bool TFIBStringField::IsBinaryColumn() const {
-  if (FieldKind() != runtime::fkData || layer_data_set_ == nullptr) return false;
-  const TFieldDescriptionList& descriptions = layer_data_set_->FieldDescriptions();
-  return FieldNo() >= 1 && FieldNo() <= descriptions.Count() && descriptions.Items(FieldNo() - 1).BinaryText;
 }
 
 bool TFIBStringField::ReadBuffer() const {
@@ -60,21 +54,34 @@ std::string TFIBStringField::GetHexText() const {
   return dbclient::HexText(std::string_view(value_buffer_.data(), static_cast<std::size_t>(Size())));
 }
 
+inline std::optional<std::string_view> TFIBStringField::StoredText() const {
+  // The dataset keeps the text as it is: read it in place, up to its NUL
+  // and at most Size bytes.
+  const std::optional<std::string_view> stored = StoredBytes();
+  if (!stored) return std::nullopt;
+  const std::size_t limit = std::min(stored->size(), static_cast<std::size_t>(Size()));
+  return std::string_view(stored->data(), strnlen(stored->data(), limit));
+}
+
 bool TFIBStringField::GetValueText(std::string& text) const {
   if (IsBinaryColumn()) {
     text = GetHexText();
     return !text.empty();
   }
-  if (!ReadBuffer()) return false;
-  text.assign(value_buffer_.data(), strnlen(value_buffer_.data(), static_cast<std::size_t>(Size())));
+  const std::optional<std::string_view> stored = StoredText();
+  if (!stored) return false;
+  text.assign(*stored);
   return true;
 }
 
 std::string TFIBStringField::AsString() const {
-  std::string text;
-  if (!GetValueText(text)) return std::string();
-  if (UsesUtf8()) return runtime::Utf8ToAnsi(text);
-  return text;
+  if (IsBinaryColumn()) {
+    std::string text = GetHexText();
+    return !text.empty() && UsesUtf8() ? runtime::Utf8ToAnsi(text) : text;
+  }
+  const std::optional<std::string_view> stored = StoredText();
+  if (!stored) return std::string();
+  return UsesUtf8() ? runtime::Utf8ToAnsi(*stored) : std::string(*stored);
 }
 
 runtime::Variant TFIBStringField::AsVariant() const {

@@ -16,13 +16,14 @@
 // Size bytes (after conversion) is refused and nothing is written. Clear
 // makes the field null whatever its kind. Negative sizes are refused.
 #include <cstdint>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 #include "runtime/data/string_field.h"
+#include "sqllayer/dataset/fib_sql_dataset.h"
 
 namespace sqllayer {
-
-class TFIBSqlDataSet;
 
 // The error of a text longer than the field's Size in bytes: "Value of field
 // '<DisplayName>' is longer than <Size> bytes".
@@ -45,7 +46,13 @@ class TFIBStringField : public runtime::TStringField {
   // error 41 when the dataset's statement has no column of the field's
   // name); -1 for a field that is not fkData.
   int32_t GetColumnCharSetId() const;
-  bool IsBinaryColumn() const;
+  // Whether the dataset marks the field's column BinaryText (asked on every
+  // read of the text).
+  bool IsBinaryColumn() const {
+    if (FieldKind() != runtime::fkData || layer_data_set_ == nullptr) return false;
+    const TFieldDescriptionList& descriptions = layer_data_set_->FieldDescriptions();
+    return FieldNo() >= 1 && FieldNo() <= descriptions.Count() && descriptions.Items(FieldNo() - 1).BinaryText;
+  }
   // The stored bytes as hexadecimal digits; empty without value or rows.
   std::string GetHexText() const;
   // The stored text (hexadecimal digits on a binary column); false when
@@ -54,6 +61,9 @@ class TFIBStringField : public runtime::TStringField {
 
  private:
   bool UsesUtf8() const;
+  // The stored text in place, up to its NUL and at most Size bytes; nullopt
+  // without value.
+  std::optional<std::string_view> StoredText() const;
   // Hands the text to the dataset NUL-terminated in Size + 1 bytes (an empty
   // text too); a text longer than Size bytes is refused.
   void StoreText(const std::string& text);
