@@ -46,11 +46,19 @@ std::vector<TSlotKind> TDataSet::SlotKinds(const std::vector<std::size_t>& width
 }
 
 void TDataSet::Relayout(const std::vector<TSlotKind>& kinds, const std::vector<int>& sources) {
-  const TRecordLayout former = rows_.Layout();
-  rows_.Relayout(TRecordLayout(kinds), sources);
+  // Everything is converted before anything changes, so a failure leaves the
+  // records as they were.
+  const TRecordLayout layout(kinds);
+  TRecord edit_row;
+  TRecord old_row;
   if (editing_ != dsInactive) {
-    edit_row_ = ConvertRecord(former, edit_row_.View(), rows_.Layout(), sources);
-    old_row_ = ConvertRecord(former, old_row_.View(), rows_.Layout(), sources);
+    edit_row = ConvertRecord(rows_.Layout(), edit_row_.View(), layout, sources);
+    old_row = ConvertRecord(rows_.Layout(), old_row_.View(), layout, sources);
+  }
+  rows_.Relayout(layout, sources);
+  if (editing_ != dsInactive) {
+    edit_row_ = std::move(edit_row);
+    old_row_ = std::move(old_row);
   }
   PlaceFields();
 }
@@ -62,11 +70,17 @@ void TDataSet::PlaceFields() {
 void TDataSet::AddField(TField& field) {
   std::vector<std::size_t> widths;
   for (int slot = 0; slot < rows_.Layout().SlotCount(); ++slot) widths.push_back(rows_.Layout().Kind(slot).Width);
+  std::vector<int> sources = SameSlots(fields_.size() + 1);
+  sources.back() = -1;
   field.record_slot_ = static_cast<int>(fields_.size());
   fields_.push_back(&field);
-  std::vector<int> sources = SameSlots(fields_.size());
-  sources.back() = -1;
-  Relayout(SlotKinds(widths), sources);
+  try {
+    Relayout(SlotKinds(widths), sources);
+  } catch (...) {
+    fields_.pop_back();
+    field.record_slot_ = -1;
+    throw;
+  }
 }
 
 void TDataSet::RemoveField(TField& field) {
