@@ -24,6 +24,7 @@ TDataSet::TDataSet(TComponent* owner) : TComponent(owner) {}
 TDataSet::~TDataSet() {
   // The rows go first, so the fields leave without moving every record.
   rows_.Reset(rows_.Layout());
+  MoveTo(-1);
   editing_ = dsInactive;
   while (!fields_.empty()) fields_.back()->SetDataSet(nullptr);
 }
@@ -56,6 +57,7 @@ void TDataSet::Relayout(const std::vector<TSlotKind>& kinds, const std::vector<i
     old_row = ConvertRecord(rows_.Layout(), old_row_.View(), layout, sources);
   }
   rows_.Relayout(layout, sources);
+  MoveTo(current_);
   if (editing_ != dsInactive) {
     edit_row_ = std::move(edit_row);
     old_row_ = std::move(old_row);
@@ -102,7 +104,7 @@ void TDataSet::Open() {
   if (Active()) return;
   BindFields(true);
   state_ = dsBrowse;
-  current_ = IsEmpty() ? -1 : 0;
+  MoveTo(IsEmpty() ? -1 : 0);
   eof_ = IsEmpty();
 }
 
@@ -115,6 +117,7 @@ void TDataSet::SetRows(const std::vector<Row>& rows) {
     }
   }
   rows_.Reset(TRecordLayout(SlotKinds(widths)));
+  MoveTo(-1);
   PlaceFields();
   const TRecord blank = rows_.Layout().Blank();
   TRecord record;
@@ -127,13 +130,13 @@ void TDataSet::SetRows(const std::vector<Row>& rows) {
     }
     rows_.Insert(rows_.Count(), std::move(record));
   }
-  current_ = IsEmpty() ? -1 : 0;
+  MoveTo(IsEmpty() ? -1 : 0);
   eof_ = IsEmpty();
 }
 
 void TDataSet::First() {
   CheckBrowse();
-  current_ = IsEmpty() ? -1 : 0;
+  MoveTo(IsEmpty() ? -1 : 0);
   eof_ = IsEmpty();
 }
 
@@ -237,9 +240,10 @@ void TDataSet::Post() {
   CheckActive();
   if (editing_ == dsInactive) throw EFieldError("Dataset not in edit or insert mode");
   if (editing_ == dsInsert) {
-    current_ = current_ < 0 ? 0 : current_;
+    const int row = current_ < 0 ? 0 : current_;
+    rows_.Insert(row, std::move(edit_row_));
+    MoveTo(row);
     eof_ = false;
-    rows_.Insert(current_, std::move(edit_row_));
   } else {
     rows_.Replace(current_, std::move(edit_row_));
   }

@@ -51,7 +51,7 @@ class TDataSet : public TComponent {
     CheckBrowse();
     if (eof_) return;
     if (current_ + 1 < rows_.Count()) {
-      ++current_;
+      MoveTo(current_ + 1);
     } else {
       eof_ = true;
     }
@@ -80,7 +80,7 @@ class TDataSet : public TComponent {
       return TRecordLayout::Read(record.View(), field.record_place_);
     }
     if (current_ < 0) return std::nullopt;
-    return TRecordLayout::Read(rows_.View(current_), field.record_place_);
+    return TRecordLayout::Read(current_record_, field.record_place_);
   }
 
   // Values of any length (blobs): the same rules as GetFieldData and
@@ -117,6 +117,11 @@ class TDataSet : public TComponent {
   void Relayout(const std::vector<TSlotKind>& kinds, const std::vector<int>& sources);
   // Tells each field where its value lies in the records' layout.
   void PlaceFields();
+  // Makes `row` the current row (-1 for none); again after the rows moved.
+  void MoveTo(int row) {
+    current_ = row;
+    current_record_ = row < 0 ? TRecordView() : rows_.View(row);
+  }
   void CheckActive() const {
     if (!Active()) RaiseClosed();
   }
@@ -131,6 +136,8 @@ class TDataSet : public TComponent {
   std::vector<TField*> fields_;
   TRecordRows rows_;
   int current_ = -1;
+  // The current row's record, kept while current_ and the rows stay.
+  TRecordView current_record_;
   bool eof_ = true;
   TRecord edit_row_;
   TRecord old_row_;
