@@ -15,7 +15,9 @@
 // NUL-terminated text per row, memory of the kind the dataset's records
 // are). A second ratio per line runs the same helpers on the values read
 // straight from the dataset's records while moving through them, which
-// shows what the field itself adds beyond moving through the rows. Usage:
+// shows what the field itself adds beyond moving through the rows. Each side
+// is timed by the processor time of this thread, so that time spent waiting
+// for a core on a loaded machine counts for neither. Usage:
 // sql_field_bench [rows (1000000)] [rounds (5)]
 #include <ibase.h>
 #include <unistd.h>
