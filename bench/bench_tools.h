@@ -23,6 +23,9 @@ Measure RunForked(const std::function<void()>& work);
 void Shell(const std::string& command);
 // Wall time of work in this process.
 double Seconds(const std::function<void()>& work);
+// Processor time this thread spent on work: unlike wall time, it leaves out
+// the time the thread waited for a core on a loaded machine.
+double ThreadCpuSeconds(const std::function<void()>& work);
 // Writes dirty pages out, so that one measurement does not pay for the last.
 void SettleDisk();
 

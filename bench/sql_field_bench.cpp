@@ -10,10 +10,14 @@
 //   string       TFIBStringField.AsString on VARCHAR(40) values vs copying the
 //                same stored buffers into strings: copy / field >= 0.8
 //
-// The goals compare against the helpers on values in plain arrays. A second
-// ratio per line runs the same helpers on the values read straight from the
-// dataset's rows while moving through them, which shows what the field
-// itself adds beyond moving through the rows. Usage:
+// The goals compare against the helpers on the same values, in the same
+// order, held in a plain array of rows (a struct of the number and the
+// NUL-terminated text per row, memory of the kind the dataset's records
+// are). A second ratio per line runs the same helpers on the values read
+// straight from the dataset's records while moving through them, which
+// shows what the field itself adds beyond moving through the rows. Each side
+// is timed by the processor time of this thread, so that time spent waiting
+// for a core on a loaded machine counts for neither. Usage:
 // sql_field_bench [rows (1000000)] [rounds (5)]
 #include <ibase.h>
 #include <unistd.h>
@@ -23,6 +27,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bench/bench_tools.h"
@@ -38,6 +43,12 @@ namespace {
 constexpr const char* kFormat = "#,##0.0000";
 constexpr int kTextSize = 40;
 
+// One row of the plain array.
+struct PlainRow {
+  int64_t number;
+  char text[kTextSize + 1];
+};
+
 // The layer's dataset with rows loaded from memory, opened without a
 // statement; Stored reads a value of the current row as the dataset keeps it.
 class RowsDataSet : public sqllayer::TFIBSqlDataSet {
@@ -52,7 +63,7 @@ class RowsDataSet : public sqllayer::TFIBSqlDataSet {
     }
     SetRows(std::move(rows));
   }
-  const std::string& Stored(const runtime::TField& field) const { return **StoredValue(field); }
+  std::string_view Stored(const runtime::TField& field) const { return *StoredBytes(field); }
 };
 
 // Sums what `read` gives for each row.
@@ -84,7 +95,7 @@ Ratios Compare(const char* name, int rounds, const Sides& sides) {
     std::size_t checksums[3] = {};
     for (const auto* side : order) {
       const int index = side == &sides.array ? 0 : side == &sides.rows ? 1 : 2;
-      seconds[index] = bench::Seconds([&] { checksums[index] = (*side)(); });
+      seconds[index] = bench::ThreadCpuSeconds([&] { checksums[index] = (*side)(); });
     }
     if (checksums[0] != checksums[2] || checksums[1] != checksums[2]) {
       std::fprintf(stderr, "%s: the sides differ (%zu, %zu, %zu)\n", name, checksums[0], checksums[1],
@@ -113,14 +124,15 @@ int main(int argc, char** argv) {
   const int rounds = argc > 2 ? std::atoi(argv[2]) : 5;
   std::vector<int64_t> numbers;
   std::vector<std::string> texts;
-  std::vector<std::vector<char>> buffers;
+  std::vector<PlainRow> plain(static_cast<std::size_t>(rows), PlainRow{});
   for (long i = 0; i < rows; ++i) {
     // NUMERIC(18,4) values of every length and both signs.
     const int64_t magnitude = (i * 7919 + 13) % (int64_t{1} << (i % 50 + 4));
     numbers.push_back(i % 3 == 0 ? -magnitude : magnitude);
     texts.push_back("customer " + std::to_string(i) + " of the north");
-    buffers.emplace_back(kTextSize + 1, '\0');
-    std::memcpy(buffers.back().data(), texts.back().data(), texts.back().size());
+    PlainRow& row = plain[static_cast<std::size_t>(i)];
+    row.number = numbers.back();
+    std::memcpy(row.text, texts.back().data(), texts.back().size());
   }
 
   runtime::TComponent module;
@@ -153,7 +165,7 @@ int main(int argc, char** argv) {
       "bcd text", rounds,
       {[&] {
          std::size_t total = 0;
-         for (const int64_t raw : numbers) total += exact_text(raw).size();
+         for (const PlainRow& row : plain) total += exact_text(row.number).size();
          return total;
        },
        [&] { return EachRow(data_set, [&] { return exact_text(stored_number()).size(); }); },
@@ -163,7 +175,7 @@ int main(int argc, char** argv) {
       "bcd format", rounds,
       {[&] {
          std::size_t total = 0;
-         for (const int64_t raw : numbers) total += formatted(raw).size();
+         for (const PlainRow& row : plain) total += formatted(row.number).size();
          return total;
        },
        [&] { return EachRow(data_set, [&] { return formatted(stored_number()).size(); }); },
@@ -172,11 +184,15 @@ int main(int argc, char** argv) {
       "string", rounds,
       {[&] {
          std::size_t total = 0;
-         for (const std::vector<char>& buffer : buffers)
-           total += std::string(buffer.data(), strnlen(buffer.data(), kTextSize)).size();
+         for (const PlainRow& row : plain) total += std::string(row.text, strnlen(row.text, kTextSize)).size();
          return total;
        },
-       [&] { return EachRow(data_set, [&] { return std::string(data_set.Stored(text)).size(); }); },
+       [&] {
+         return EachRow(data_set, [&] {
+           const std::string_view stored = data_set.Stored(text);
+           return std::string(stored.data(), strnlen(stored.data(), stored.size())).size();
+         });
+       },
        [&] { return EachRow(data_set, [&] { return text.AsString().size(); }); }});
   Report("bcd text", bcd_text, ">= 0.9");
   Report("bcd format", bcd_format, ">= 0.9");

@@ -2,15 +2,30 @@
 
 #include <algorithm>
 #include <cstring>
+#include <numeric>
 
-#include "runtime/data/field.h"
 #include "runtime/data/field_error.h"
 
 namespace runtime {
 
+namespace {
+
+// Each slot taken from the same slot.
+std::vector<int> SameSlots(std::size_t count) {
+  std::vector<int> sources(count);
+  std::iota(sources.begin(), sources.end(), 0);
+  return sources;
+}
+
+}  // namespace
+
 TDataSet::TDataSet(TComponent* owner) : TComponent(owner) {}
 
 TDataSet::~TDataSet() {
+  // The rows go first, so the fields leave without moving every record.
+  rows_.Reset(rows_.Layout());
+  MoveTo(-1);
+  editing_ = dsInactive;
   while (!fields_.empty()) fields_.back()->SetDataSet(nullptr);
 }
 
@@ -20,58 +35,109 @@ TField* TDataSet::FindField(const std::string& name) const {
   return found == fields_.end() ? nullptr : *found;
 }
 
-void TDataSet::AddField(TField& field) {
-  fields_.push_back(&field);
-  for (Row& row : rows_) row.emplace_back();
+std::vector<TSlotKind> TDataSet::SlotKinds(const std::vector<std::size_t>& widths) const {
+  std::vector<TSlotKind> kinds;
+  for (std::size_t slot = 0; slot < fields_.size(); ++slot) {
+    const TField& field = *fields_[slot];
+    std::size_t width = static_cast<std::size_t>(std::max(field.DataSize(), 0));
+    if (slot < widths.size()) width = std::max(width, widths[slot]);
+    kinds.push_back({field.DataType() == ftBlob || field.DataType() == ftMemo, width});
+  }
+  return kinds;
+}
+
+void TDataSet::Relayout(const std::vector<TSlotKind>& kinds, const std::vector<int>& sources) {
+  // Everything is converted before anything changes, so a failure leaves the
+  // records as they were.
+  const TRecordLayout layout(kinds);
+  TRecord edit_row;
+  TRecord old_row;
   if (editing_ != dsInactive) {
-    edit_row_.emplace_back();
-    old_row_.emplace_back();
+    edit_row = ConvertRecord(rows_.Layout(), edit_row_.View(), layout, sources);
+    old_row = ConvertRecord(rows_.Layout(), old_row_.View(), layout, sources);
+  }
+  rows_.Relayout(layout, sources);
+  MoveTo(current_);
+  if (editing_ != dsInactive) {
+    edit_row_ = std::move(edit_row);
+    old_row_ = std::move(old_row);
+  }
+  PlaceFields();
+}
+
+void TDataSet::PlaceFields() {
+  for (TField* field : fields_) field->record_place_ = rows_.Layout().Place(field->record_slot_);
+}
+
+void TDataSet::AddField(TField& field) {
+  std::vector<std::size_t> widths;
+  for (int slot = 0; slot < rows_.Layout().SlotCount(); ++slot) widths.push_back(rows_.Layout().Kind(slot).Width);
+  std::vector<int> sources = SameSlots(fields_.size() + 1);
+  sources.back() = -1;
+  field.record_slot_ = static_cast<int>(fields_.size());
+  fields_.push_back(&field);
+  try {
+    Relayout(SlotKinds(widths), sources);
+  } catch (...) {
+    fields_.pop_back();
+    field.record_slot_ = -1;
+    throw;
   }
 }
 
 void TDataSet::RemoveField(TField& field) {
-  const int slot = SlotOf(field);
-  fields_.erase(fields_.begin() + slot);
-  for (Row& row : rows_) row.erase(row.begin() + slot);
-  if (editing_ != dsInactive) {
-    edit_row_.erase(edit_row_.begin() + slot);
-    old_row_.erase(old_row_.begin() + slot);
+  const int removed = field.record_slot_;
+  std::vector<std::size_t> widths;
+  std::vector<int> sources;
+  for (int slot = 0; slot < rows_.Layout().SlotCount(); ++slot) {
+    if (slot == removed) continue;
+    widths.push_back(rows_.Layout().Kind(slot).Width);
+    sources.push_back(slot);
   }
-}
-
-int TDataSet::SlotOf(const TField& field) const {
-  return static_cast<int>(std::find(fields_.begin(), fields_.end(), &field) - fields_.begin());
+  fields_.erase(fields_.begin() + removed);
+  field.record_slot_ = -1;
+  for (std::size_t slot = 0; slot < fields_.size(); ++slot) fields_[slot]->record_slot_ = static_cast<int>(slot);
+  Relayout(SlotKinds(widths), sources);
 }
 
 void TDataSet::Open() {
   if (Active()) return;
   BindFields(true);
   state_ = dsBrowse;
-  current_ = rows_.empty() ? -1 : 0;
-  eof_ = rows_.empty();
+  MoveTo(IsEmpty() ? -1 : 0);
+  eof_ = IsEmpty();
 }
 
-void TDataSet::SetRows(std::vector<Row> rows) {
-  for (Row& row : rows) row.resize(fields_.size());
-  rows_ = std::move(rows);
-  current_ = rows_.empty() ? -1 : 0;
-  eof_ = rows_.empty();
+void TDataSet::SetRows(const std::vector<Row>& rows) {
+  // Each slot as wide as the longest of its values, so that none moves again.
+  std::vector<std::size_t> widths(fields_.size());
+  for (const Row& row : rows) {
+    for (std::size_t slot = 0; slot < std::min(row.size(), widths.size()); ++slot) {
+      if (row[slot]) widths[slot] = std::max(widths[slot], row[slot]->size());
+    }
+  }
+  rows_.Reset(TRecordLayout(SlotKinds(widths)));
+  MoveTo(-1);
+  PlaceFields();
+  const TRecord blank = rows_.Layout().Blank();
+  TRecord record;
+  for (const Row& row : rows) {
+    record = blank;
+    for (std::size_t slot = 0; slot < std::min(row.size(), widths.size()); ++slot) {
+      if (row[slot]) {
+        rows_.Layout().Write(record.Bytes.data(), record.Blobs.data(), static_cast<int>(slot), *row[slot]);
+      }
+    }
+    rows_.Insert(rows_.Count(), std::move(record));
+  }
+  MoveTo(IsEmpty() ? -1 : 0);
+  eof_ = IsEmpty();
 }
 
 void TDataSet::First() {
   CheckBrowse();
-  current_ = rows_.empty() ? -1 : 0;
-  eof_ = rows_.empty();
-}
-
-void TDataSet::Next() {
-  CheckBrowse();
-  if (eof_) return;
-  if (current_ + 1 < RecordCount()) {
-    ++current_;
-  } else {
-    eof_ = true;
-  }
+  MoveTo(IsEmpty() ? -1 : 0);
+  eof_ = IsEmpty();
 }
 
 void TDataSet::Close() {
@@ -94,90 +160,78 @@ void TDataSet::BindFields(bool binding) {
   }
 }
 
-const TDataSet::Row* TDataSet::ReadRow() const {
-  if (editing_ != dsInactive) return state_ == dsOldValue ? &old_row_ : &edit_row_;
-  return current_ < 0 ? nullptr : &rows_[current_];
-}
-
-const TDataSet::Value* TDataSet::StoredValue(const TField& field) const {
-  const Row* row = ReadRow();
-  return row == nullptr ? nullptr : &(*row)[SlotOf(field)];
-}
-
 bool TDataSet::GetFieldData(const TField& field, void* buffer) const {
-  const Value* value = StoredValue(field);
-  if (value == nullptr || !*value) return false;
+  const TStoredBytes value = StoredBytes(field);
+  if (!value) return false;
   if (buffer != nullptr) {
     // The field's size may have changed since the value was stored: the
     // buffer takes exactly DataSize bytes, zero-filled beyond the value.
     const auto size = static_cast<std::size_t>(std::max(field.DataSize(), 0));
-    const std::size_t copied = std::min(size, (*value)->size());
-    std::memcpy(buffer, (*value)->data(), copied);
+    const std::size_t copied = std::min(size, value->size());
+    std::memcpy(buffer, value->data(), copied);
     std::memset(static_cast<char*>(buffer) + copied, 0, size - copied);
   }
   return true;
 }
 
-TDataSet::Value& TDataSet::WriteSlot(const TField& field) {
+void TDataSet::WriteStored(const TField& field, TStoredBytes value) {
   CheckActive();
-  Row* row = nullptr;
-  if (editing_ != dsInactive) {
-    row = &edit_row_;
-  } else if (field.FieldKind() == fkData) {
-    throw EFieldError("Dataset not in edit or insert mode");
-  } else if (current_ >= 0) {
-    row = &rows_[current_];
-  } else {
-    throw EFieldError("Cannot perform this operation on an empty dataset");
+  if (editing_ == dsInactive) {
+    if (field.FieldKind() == fkData) throw EFieldError("Dataset not in edit or insert mode");
+    if (current_ < 0) throw EFieldError("Cannot perform this operation on an empty dataset");
   }
-  return (*row)[SlotOf(field)];
+  const int slot = field.record_slot_;
+  if (value && !rows_.Layout().Fits(slot, value->size())) {
+    std::vector<std::size_t> widths;
+    for (int other = 0; other < rows_.Layout().SlotCount(); ++other) {
+      widths.push_back(rows_.Layout().Kind(other).Width);
+    }
+    // Twice as wide at least, so that growing values move the rows rarely.
+    std::size_t& width = widths[static_cast<std::size_t>(slot)];
+    width = std::max(value->size(), 2 * width);
+    Relayout(SlotKinds(widths), SameSlots(fields_.size()));
+  }
+  if (editing_ != dsInactive) {
+    rows_.Layout().Write(edit_row_.Bytes.data(), edit_row_.Blobs.data(), slot, value);
+  } else {
+    rows_.Write(current_, slot, value);
+  }
 }
 
 void TDataSet::SetFieldData(const TField& field, const void* buffer) {
-  Value& value = WriteSlot(field);
   if (buffer == nullptr) {
-    value.reset();
+    WriteStored(field, std::nullopt);
   } else {
-    value.emplace(static_cast<const char*>(buffer), static_cast<size_t>(field.DataSize()));
+    WriteStored(field, std::string_view(static_cast<const char*>(buffer), static_cast<size_t>(field.DataSize())));
   }
 }
 
 bool TDataSet::GetBlobData(const TField& field, std::string& value) const {
-  const Value* stored = StoredValue(field);
-  if (stored == nullptr || !*stored) return false;
-  value = **stored;
+  const TStoredBytes stored = StoredBytes(field);
+  if (!stored) return false;
+  value = *stored;
   return true;
 }
 
 void TDataSet::SetBlobData(const TField& field, const std::string* value) {
-  Value& slot = WriteSlot(field);
-  if (value == nullptr) {
-    slot.reset();
-  } else {
-    slot = *value;
-  }
+  WriteStored(field, value == nullptr ? TStoredBytes() : TStoredBytes(*value));
 }
 
-void TDataSet::CheckActive() const {
-  if (!Active()) throw EFieldError("Cannot perform this operation on a closed dataset");
-}
+void TDataSet::RaiseClosed() { throw EFieldError("Cannot perform this operation on a closed dataset"); }
 
-void TDataSet::CheckBrowse() const {
-  CheckActive();
-  if (editing_ != dsInactive) throw EFieldError("Dataset already in edit or insert mode");
-}
+void TDataSet::RaiseEditing() { throw EFieldError("Dataset already in edit or insert mode"); }
 
 void TDataSet::Edit() {
   CheckBrowse();
   if (current_ < 0) throw EFieldError("Cannot perform this operation on an empty dataset");
-  edit_row_ = rows_[current_];
+  edit_row_ = rows_.Copy(current_);
   old_row_ = edit_row_;
   editing_ = state_ = dsEdit;
 }
 
 void TDataSet::Insert() {
   CheckBrowse();
-  edit_row_.assign(fields_.size(), Value());
+  edit_row_ = rows_.Layout().Blank();
   old_row_ = edit_row_;
   editing_ = state_ = dsInsert;
 }
@@ -186,21 +240,22 @@ void TDataSet::Post() {
   CheckActive();
   if (editing_ == dsInactive) throw EFieldError("Dataset not in edit or insert mode");
   if (editing_ == dsInsert) {
-    current_ = current_ < 0 ? 0 : current_;
+    const int row = current_ < 0 ? 0 : current_;
+    rows_.Insert(row, std::move(edit_row_));
+    MoveTo(row);
     eof_ = false;
-    rows_.insert(rows_.begin() + current_, std::move(edit_row_));
   } else {
-    rows_[current_] = std::move(edit_row_);
+    rows_.Replace(current_, std::move(edit_row_));
   }
-  edit_row_.clear();
-  old_row_.clear();
+  edit_row_ = {};
+  old_row_ = {};
   editing_ = dsInactive;
   state_ = dsBrowse;
 }
 
 void TDataSet::Cancel() {
-  edit_row_.clear();
-  old_row_.clear();
+  edit_row_ = {};
+  old_row_ = {};
   if (editing_ != dsInactive) state_ = dsBrowse;
   editing_ = dsInactive;
 }

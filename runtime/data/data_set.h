@@ -8,19 +8,22 @@
 // (keeps the row) or Cancel (restores it). While editing, the old-value
 // state reads the row as it was before Edit (null for an inserted row).
 //
+// Each row is one record with a fixed slot per field (see TRecordLayout);
+// StoredBytes reads a value in place, without a copy.
+//
 // Descendants that read their rows from elsewhere load them with SetRows
 // (values in the order of Fields) and convert values in GetFieldData and
-// SetFieldData through StoredValue and WriteSlot.
+// SetFieldData through StoredBytes and WriteStored.
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "runtime/component.h"
+#include "runtime/data/field.h"
 #include "runtime/data/field_def.h"
+#include "runtime/data/record_rows.h"
 
 namespace runtime {
-
-class TField;
 
 enum TDataSetState : uint8_t { dsInactive, dsBrowse, dsEdit, dsInsert, dsOldValue };
 
@@ -39,12 +42,20 @@ class TDataSet : public TComponent {
   virtual void Open();
   virtual void Close();
   TDataSetState State() const { return state_; }
-  bool IsEmpty() const { return rows_.empty(); }
-  int RecordCount() const { return static_cast<int>(rows_.size()); }
+  bool IsEmpty() const { return rows_.Count() == 0; }
+  int RecordCount() const { return rows_.Count(); }
   // Moves to the first row, or to the next one; Eof once moved past the last
   // row (at once for an empty dataset). Both need the browse state.
   void First();
-  void Next();
+  void Next() {
+    CheckBrowse();
+    if (eof_) return;
+    if (current_ + 1 < rows_.Count()) {
+      MoveTo(current_ + 1);
+    } else {
+      eof_ = true;
+    }
+  }
   bool Eof() const { return eof_; }
 
   // Gives each data field its 1-based column in FieldDefs (0 when unbinding);
@@ -58,6 +69,19 @@ class TDataSet : public TComponent {
   // Stores `buffer` (DataSize bytes) as the field's value; nullptr stores
   // null. Data fields need the edit or insert state.
   virtual void SetFieldData(const TField& field, const void* buffer);
+
+  // The field's value as stored in the row being read (the old row in the
+  // old-value state), in place; nullopt when it is null or there is no
+  // current row. A field whose dataset hands over its stored bytes
+  // unchanged may read them here instead of through GetFieldData.
+  TStoredBytes StoredBytes(const TField& field) const {
+    if (editing_ != dsInactive) {
+      const TRecord& record = state_ == dsOldValue ? old_row_ : edit_row_;
+      return TRecordLayout::Read(record.View(), field.record_place_);
+    }
+    if (current_ < 0) return std::nullopt;
+    return TRecordLayout::Read(current_record_, field.record_place_);
+  }
 
   // Values of any length (blobs): the same rules as GetFieldData and
   // SetFieldData.
@@ -74,38 +98,57 @@ class TDataSet : public TComponent {
   void RestoreState(TDataSetState state) { state_ = state; }
 
  protected:
-  using Value = std::optional<std::string>;
-  using Row = std::vector<Value>;
+  using Row = std::vector<TStoredValue>;
 
   // Replaces every row; each holds one value per field of Fields.
-  void SetRows(std::vector<Row> rows);
-  // The field's value in the row being read (the old row in the old-value
-  // state); nullptr when there is no current row.
-  const Value* StoredValue(const TField& field) const;
-  // The field's value in the row being written, after the checks of
-  // SetFieldData.
-  Value& WriteSlot(const TField& field);
+  void SetRows(const std::vector<Row>& rows);
+  // Stores `value` (nullopt for null) as the field's value in the row being
+  // written, after the checks of SetFieldData.
+  void WriteStored(const TField& field, TStoredBytes value);
 
  private:
   friend class TField;
 
   void AddField(TField& field);
   void RemoveField(TField& field);
-  int SlotOf(const TField& field) const;
-  const Row* ReadRow() const;
-  void CheckActive() const;
-  void CheckBrowse() const;
+  // The slot kinds of Fields, at least `widths` wide where given.
+  std::vector<TSlotKind> SlotKinds(const std::vector<std::size_t>& widths = {}) const;
+  // Moves every record to `kinds`, slot i taking slot `sources[i]`.
+  void Relayout(const std::vector<TSlotKind>& kinds, const std::vector<int>& sources);
+  // Tells each field where its value lies in the records' layout.
+  void PlaceFields();
+  // Makes `row` the current row (-1 for none); again after the rows moved.
+  void MoveTo(int row) {
+    current_ = row;
+    current_record_ = row < 0 ? TRecordView() : rows_.View(row);
+  }
+  void CheckActive() const {
+    if (!Active()) RaiseClosed();
+  }
+  void CheckBrowse() const {
+    CheckActive();
+    if (editing_ != dsInactive) RaiseEditing();
+  }
+  [[noreturn]] static void RaiseClosed();
+  [[noreturn]] static void RaiseEditing();
 
   std::vector<TFieldDef> field_defs_;
   std::vector<TField*> fields_;
-  std::vector<Row> rows_;
+  TRecordRows rows_;
   int current_ = -1;
+  // The current row's record, kept while current_ and the rows stay.
+  TRecordView current_record_;
   bool eof_ = true;
-  Row edit_row_;
-  Row old_row_;
+  TRecord edit_row_;
+  TRecord old_row_;
   TDataSetState state_ = dsInactive;
   // dsEdit or dsInsert while a row is being edited, else dsInactive.
   TDataSetState editing_ = dsInactive;
 };
+
+inline std::optional<std::string_view> TField::StoredBytes() const {
+  if (data_set_ == nullptr) return std::nullopt;
+  return data_set_->StoredBytes(*this);
+}
 
 }  // namespace runtime

@@ -13,8 +13,10 @@ TField::~TField() { SetDataSet(nullptr); }
 void TField::SetDataSet(TDataSet* data_set) {
   if (data_set == data_set_) return;
   if (data_set_ != nullptr) data_set_->RemoveField(*this);
+  data_set_ = nullptr;
+  // Attached only once the dataset has made room for the field.
+  if (data_set != nullptr) data_set->AddField(*this);
   data_set_ = data_set;
-  if (data_set_ != nullptr) data_set_->AddField(*this);
 }
 
 const std::string& TField::DisplayName() const {

@@ -6,11 +6,14 @@
 // "Cannot access field '<name>' as type <type>".
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "runtime/bcd.h"
 #include "runtime/component.h"
 #include "runtime/currency.h"
+#include "runtime/data/record_layout.h"
 #include "runtime/field_type.h"
 #include "runtime/variant.h"
 
@@ -64,6 +67,10 @@ class TField : public TComponent {
 
   // Copies the stored value into `buffer` (when given); false when null.
   bool GetData(void* buffer) const;
+  // The stored value in place, for fields whose dataset keeps their native
+  // format unchanged (see TDataSet::StoredBytes); nullopt when null.
+  // Defined with TDataSet (runtime/data/data_set.h).
+  inline std::optional<std::string_view> StoredBytes() const;
   // Hands `buffer` to the dataset; nullptr makes the field null.
   void SetData(const void* buffer);
   virtual bool IsNull() const;
@@ -100,6 +107,8 @@ class TField : public TComponent {
   std::string RangeErrorText(long double value, long double min, long double max) const;
 
  private:
+  friend class TDataSet;
+
   TFieldType data_type_;
   TDataSet* data_set_ = nullptr;
   std::string field_name_;
@@ -111,6 +120,10 @@ class TField : public TComponent {
   std::string display_format_;
   std::string edit_format_;
   int size_ = 0;
+  // The field's slot in its dataset's records (its place in Fields), and
+  // where that slot's value lies in the current layout.
+  int record_slot_ = -1;
+  TSlotPlace record_place_;
 };
 
 }  // namespace runtime

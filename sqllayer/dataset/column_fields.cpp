@@ -14,12 +14,12 @@
 #include "sqllayer/fields/fib_string_field.h"
 #include "sqllayer/fields/fib_time_fields.h"
 #include "sqllayer/statement/fib_xsqlvar.h"
+#include "sqllayer/statement/sql_type_codes.h"
 
 namespace sqllayer {
 
 namespace {
 
-constexpr int kBoolean16 = 590;
 constexpr int16_t kTextBlob = 1;
 
 runtime::TFieldType ColumnFieldType(TFIBXSQLVAR& column) {
@@ -35,7 +35,7 @@ runtime::TFieldType ColumnFieldType(TFIBXSQLVAR& column) {
     case SQL_BLOB: return column.SQLSubtype() == kTextBlob ? runtime::ftMemo : runtime::ftBlob;
     case SQL_QUAD: return runtime::ftBlob;
     case SQL_BOOLEAN:
-    case kBoolean16: return runtime::ftBoolean;
+    case kSqlBoolean16: return runtime::ftBoolean;
     case SQL_TYPE_DATE: return runtime::ftDate;
     case SQL_TYPE_TIME: return runtime::ftTime;
     case SQL_TIMESTAMP: return runtime::ftDateTime;

@@ -2,6 +2,7 @@
 
 #include <ibase.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -140,9 +141,9 @@ bool TFIBSqlDataSet::GetFieldData(const runtime::TField& field, void* buffer) co
   if (buffer == nullptr) return runtime::TDataSet::GetFieldData(field, buffer);
   if (field.DataType() == runtime::ftBCD && !ReadsScaledInteger(field)) {
     int64_t scaled = 0;
-    const Value* value = StoredValue(field);
-    if (value == nullptr || !*value) return false;
-    std::memcpy(&scaled, (*value)->data(), sizeof scaled);
+    const runtime::TStoredBytes value = StoredBytes(field);
+    if (!value) return false;
+    std::memcpy(&scaled, value->data(), std::min(value->size(), sizeof scaled));
     const runtime::TBcd bcd = ScaledToBcd(scaled, field.Size());
     std::memcpy(buffer, &bcd, sizeof bcd);
     return true;
@@ -162,15 +163,15 @@ void TFIBSqlDataSet::SetFieldData(const runtime::TField& field, const void* buff
     const std::size_t length = strnlen(text, static_cast<std::size_t>(field.Size()) + 1);
     if (length > static_cast<std::size_t>(field.Size())) RaiseTextTooLong(field);
     if (length == 0 && EmptyTextIsNull(field)) {
-      WriteSlot(field).reset();
+      WriteStored(field, std::nullopt);
     } else {
-      WriteSlot(field).emplace(text, length);
+      WriteStored(field, std::string_view(text, length));
     }
   } else if (field.DataType() == runtime::ftBCD && !WritesScaledInteger(field)) {
     runtime::TBcd bcd;
     std::memcpy(&bcd, buffer, sizeof bcd);
     const int64_t scaled = BcdToScaled(bcd, field.Size());
-    WriteSlot(field).emplace(reinterpret_cast<const char*>(&scaled), sizeof scaled);
+    WriteStored(field, std::string_view(reinterpret_cast<const char*>(&scaled), sizeof scaled));
   } else {
     runtime::TDataSet::SetFieldData(field, buffer);
   }

@@ -1,5 +1,6 @@
 #include "sqllayer/fields/fib_bcd_field.h"
 
+#include <cstring>
 #include <limits>
 #include <stdexcept>
 
@@ -44,6 +45,21 @@ std::string ScaledText(int64_t raw, int places) {
   return dbclient::ScaledInt64ToText(places, runtime::FormatSettings.DecimalSeparator, raw);
 }
 
+// The stored integer of a field that is not calculated, read in place (the
+// dataset keeps it as it is) while `reading_raw` is set; false without value.
+bool ReadStoredInteger(const runtime::TField& field, bool& reading_raw, int64_t& raw) {
+  RawRead reading(reading_raw);
+  const std::optional<std::string_view> stored = field.StoredBytes();
+  if (!stored) return false;
+  if (stored->size() >= sizeof raw) {
+    std::memcpy(&raw, stored->data(), sizeof raw);
+  } else {
+    raw = 0;
+    std::memcpy(&raw, stored->data(), stored->size());
+  }
+  return true;
+}
+
 }  // namespace
 
 TFIBBCDField::TFIBBCDField(runtime::TComponent* owner) : runtime::TBCDField(owner) { SetSize(8); }
@@ -55,14 +71,11 @@ void TFIBBCDField::CheckTypeSize(int size) const {
 int TFIBBCDField::DataSize() const { return Calculated() ? TBCDField::DataSize() : static_cast<int>(sizeof(int64_t)); }
 
 bool TFIBBCDField::ReadScaledValue(int64_t& raw) const {
-  if (Calculated()) {
-    runtime::TBcd value;
-    if (!GetData(&value)) return false;
-    raw = RawOf(value);
-    return true;
-  }
-  RawRead reading(reading_raw_);
-  return GetData(&raw);
+  if (!Calculated()) return ReadStoredInteger(*this, reading_raw_, raw);
+  runtime::TBcd value;
+  if (!GetData(&value)) return false;
+  raw = RawOf(value);
+  return true;
 }
 
 std::string TFIBBCDField::OutOfRangeText(long double value) const {
@@ -126,20 +139,20 @@ runtime::TBcd TFIBBCDField::AsBCD() const {
   if (Calculated()) return TBCDField::AsBCD();
   int64_t raw = 0;
   runtime::TBcd value;
-  dbclient::Int64ToBcdScaled(Size(), value, ReadScaledValue(raw) ? raw : 0);
+  dbclient::Int64ToBcdScaled(Size(), value, ReadStoredInteger(*this, reading_raw_, raw) ? raw : 0);
   return value;
 }
 
 std::string TFIBBCDField::AsString() const {
   if (Calculated()) return TBCDField::AsString();
   int64_t raw = 0;
-  return ReadScaledValue(raw) ? ScaledText(raw, Size()) : std::string();
+  return ReadStoredInteger(*this, reading_raw_, raw) ? ScaledText(raw, Size()) : std::string();
 }
 
 runtime::Variant TFIBBCDField::AsVariant() const {
   if (Calculated()) return TBCDField::AsVariant();
   int64_t raw = 0;
-  if (!ReadScaledValue(raw)) return runtime::Variant::Null();
+  if (!ReadStoredInteger(*this, reading_raw_, raw)) return runtime::Variant::Null();
   if (Size() == 0) return runtime::Variant(raw);
   if (Size() == kCurrencyPlaces) return runtime::Variant(runtime::Currency::FromRaw(raw));
   return runtime::Variant(static_cast<double>(static_cast<long double>(raw) / dbclient::PowerOfTen(Size())));
@@ -148,7 +161,7 @@ runtime::Variant TFIBBCDField::AsVariant() const {
 std::string TFIBBCDField::GetText(bool display_text) const {
   if (Calculated()) return TBCDField::GetText(display_text);
   int64_t raw = 0;
-  if (!ReadScaledValue(raw)) return std::string();
+  if (!ReadStoredInteger(*this, reading_raw_, raw)) return std::string();
   const std::string& format = display_text || EditFormat().empty() ? DisplayFormat() : EditFormat();
   if (!format.empty()) return dbclient::FormatNumericText(format, ScaledText(raw, Size()));
   if (Size() == 0 || !currency()) return ScaledText(raw, Size());

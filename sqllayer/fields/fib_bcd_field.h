@@ -7,7 +7,9 @@
 // currency (four decimals), as the base does.
 //
 // Its dataset hands over the stored integer while ReadingRaw is set, and
-// the TBcd of the number otherwise; SetData hands it the integer.
+// the TBcd of the number otherwise; SetData hands it the integer. The field
+// reads its own integer in place (TField::StoredBytes), with ReadingRaw set
+// meanwhile.
 //
 // Range checking is on when MinValue or MaxValue is not 0: a currency amount
 // is first rounded to Size places, then checked. A value whose scaled

@@ -16,6 +16,13 @@ namespace {
 // Character sets whose text is never converted: NONE and OCTETS.
 constexpr uint32_t kFirstConvertedCharSet = 2;
 
+// The text of a stored value, read in place (the dataset keeps it as it
+// is): up to its NUL and at most `size` bytes.
+std::string_view TextOf(std::string_view stored, int size) {
+  const std::size_t limit = std::min(stored.size(), static_cast<std::size_t>(size));
+  return std::string_view(stored.data(), strnlen(stored.data(), limit));
+}
+
 }  // namespace
 
 void RaiseTextTooLong(const runtime::TField& field) {
@@ -39,15 +46,9 @@ int32_t TFIBStringField::GetColumnCharSetId() const {
   return char_set_id_;
 }
 
-bool TFIBStringField::UsesUtf8() const {
+inline bool TFIBStringField::UsesUtf8() const {
   return FieldKind() == runtime::fkData && layer_data_set_ != nullptr && layer_data_set_->TextIsUtf8() &&
          static_cast<uint32_t>(GetColumnCharSetId()) >= kFirstConvertedCharSet;
-}
-
-bool TFIBStringField::IsBinaryColumn() const {
-  if (FieldKind() != runtime::fkData || layer_data_set_ == nullptr) return false;
-  const TFieldDescriptionList& descriptions = layer_data_set_->FieldDescriptions();
-  return FieldNo() >= 1 && FieldNo() <= descriptions.Count() && descriptions.Items(FieldNo() - 1).BinaryText;
 }
 
 bool TFIBStringField::ReadBuffer() const {
@@ -65,16 +66,21 @@ bool TFIBStringField::GetValueText(std::string& text) const {
     text = GetHexText();
     return !text.empty();
   }
-  if (!ReadBuffer()) return false;
-  text.assign(value_buffer_.data(), strnlen(value_buffer_.data(), static_cast<std::size_t>(Size())));
+  const std::optional<std::string_view> stored = StoredBytes();
+  if (!stored) return false;
+  text.assign(TextOf(*stored, Size()));
   return true;
 }
 
 std::string TFIBStringField::AsString() const {
-  std::string text;
-  if (!GetValueText(text)) return std::string();
-  if (UsesUtf8()) return runtime::Utf8ToAnsi(text);
-  return text;
+  if (IsBinaryColumn()) {
+    std::string text = GetHexText();
+    return !text.empty() && UsesUtf8() ? runtime::Utf8ToAnsi(text) : text;
+  }
+  const std::optional<std::string_view> stored = StoredBytes();
+  if (!stored) return std::string();
+  const std::string_view text = TextOf(*stored, Size());
+  return UsesUtf8() ? runtime::Utf8ToAnsi(text) : std::string(text);
 }
 
 runtime::Variant TFIBStringField::AsVariant() const {

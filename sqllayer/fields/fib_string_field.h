@@ -10,6 +10,9 @@
 // A column that the dataset marks BinaryText reads as hexadecimal digits:
 // each of the Size stored bytes in order, two upper-case digits each.
 //
+// Reading: the text is read in place from the dataset's record
+// (TField::StoredBytes), up to its NUL and at most Size bytes.
+//
 // Storing: an empty text is stored as an empty text, not as null (the
 // dataset may store it as null when EmptyStrToNull is set, which attaching
 // to the layer's dataset takes from its EmptyStrAsNull); a text longer than
@@ -19,10 +22,9 @@
 #include <vector>
 
 #include "runtime/data/string_field.h"
+#include "sqllayer/dataset/fib_sql_dataset.h"
 
 namespace sqllayer {
-
-class TFIBSqlDataSet;
 
 // The error of a text longer than the field's Size in bytes: "Value of field
 // '<DisplayName>' is longer than <Size> bytes".
@@ -45,7 +47,13 @@ class TFIBStringField : public runtime::TStringField {
   // error 41 when the dataset's statement has no column of the field's
   // name); -1 for a field that is not fkData.
   int32_t GetColumnCharSetId() const;
-  bool IsBinaryColumn() const;
+  // Whether the dataset marks the field's column BinaryText (asked on every
+  // read of the text).
+  bool IsBinaryColumn() const {
+    if (FieldKind() != runtime::fkData || layer_data_set_ == nullptr) return false;
+    const TFieldDescriptionList& descriptions = layer_data_set_->FieldDescriptions();
+    return FieldNo() >= 1 && FieldNo() <= descriptions.Count() && descriptions.Items(FieldNo() - 1).BinaryText;
+  }
   // The stored bytes as hexadecimal digits; empty without value or rows.
   std::string GetHexText() const;
   // The stored text (hexadecimal digits on a binary column); false when

@@ -20,6 +20,7 @@
 #include "sqllayer/statement/fib_sql_query.h"
 #include "sqllayer/statement/fib_xsqlda.h"
 #include "sqllayer/statement/record_buffers.h"
+#include "sqllayer/statement/sql_type_codes.h"
 
 namespace sqllayer {
 
@@ -29,7 +30,6 @@ namespace {
 constexpr int32_t kTimeStampDayOffset = 678576;
 constexpr int32_t kDateTimeDayOffset = 15018;
 constexpr double kTimeUnitsPerDay = 864000000.0;
-constexpr int kBoolean16 = 590;
 
 [[noreturn]] void ConversionError() { dbclient::RaiseClientError(33); }
 
@@ -153,7 +153,7 @@ int32_t TFIBXSQLVAR::AsInteger() {
   }
   if (IsIntegerType(type)) return CheckedInt32(static_cast<long double>(TruncatedInteger(*sql_var_)));
   if (IsFloatType(type)) return CheckedInt32(std::trunc(AsDouble()));
-  if (type == kBoolean16) return ReadRaw<int16_t>(*sql_var_);
+  if (type == kSqlBoolean16) return ReadRaw<int16_t>(*sql_var_);
   if (type == SQL_BOOLEAN) return ReadRaw<uint8_t>(*sql_var_);
   ConversionError();
 }
@@ -191,7 +191,7 @@ double TFIBXSQLVAR::AsDouble() {
   if (IsIntegerType(type)) return static_cast<double>(ScaledValue());
   if (type == SQL_FLOAT) return ReadRaw<float>(*sql_var_);
   if (type == SQL_DOUBLE || type == SQL_D_FLOAT) return ReadRaw<double>(*sql_var_);
-  if (type == kBoolean16) return ReadRaw<int16_t>(*sql_var_) == 1 ? 1.0 : 0.0;
+  if (type == kSqlBoolean16) return ReadRaw<int16_t>(*sql_var_) == 1 ? 1.0 : 0.0;
   if (type == SQL_BOOLEAN) return ReadRaw<uint8_t>(*sql_var_) == 1 ? 1.0 : 0.0;
   ConversionError();
 }
@@ -266,7 +266,7 @@ bool TFIBXSQLVAR::AsBoolean() {
   if (IsNull()) return false;
   switch (SQLType()) {
     case SQL_SHORT:
-    case kBoolean16:
+    case kSqlBoolean16:
       return ReadRaw<int16_t>(*sql_var_) == 1;
     case SQL_BOOLEAN:
       return ReadRaw<uint8_t>(*sql_var_) == 1;
@@ -313,7 +313,7 @@ std::string TFIBXSQLVAR::AsString() {
       return BlobText();
     case SQL_ARRAY:
       return "(ARRAY)";
-    case kBoolean16:
+    case kSqlBoolean16:
     case SQL_BOOLEAN:
       return AsBoolean() ? "True" : "False";
     default:
@@ -376,7 +376,7 @@ runtime::Variant TFIBXSQLVAR::AsVariant() {
       return runtime::Variant(AsDouble());
     case SQL_ARRAY:
       return runtime::Variant("(Array)");
-    case kBoolean16:
+    case kSqlBoolean16:
     case SQL_BOOLEAN:
       return runtime::Variant(AsBoolean());
     default:

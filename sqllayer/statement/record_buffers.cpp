@@ -5,6 +5,7 @@
 #include <new>
 
 #include "dbclient/grow_buffer.h"
+#include "sqllayer/statement/sql_type_codes.h"
 
 namespace sqllayer {
 
@@ -42,9 +43,9 @@ std::optional<uint32_t> DescribedDataSize(const XSQLVAR& record) {
       return record.sqllen == 0 ? 1 : static_cast<uint32_t>(record.sqllen);
     case SQL_DOUBLE: case SQL_FLOAT: case SQL_LONG: case SQL_SHORT: case SQL_TIMESTAMP: case SQL_BLOB:
     case SQL_D_FLOAT: case SQL_ARRAY: case SQL_QUAD: case SQL_TYPE_TIME: case SQL_TYPE_DATE: case SQL_INT64:
-    case 590: case SQL_BOOLEAN:
+    case kSqlBoolean16: case SQL_BOOLEAN:
       return static_cast<uint32_t>(record.sqllen);
-    case kSqlNull:
+    case SQL_NULL:  // "? IS NULL" carries no value
       return 1;
     default:
       return std::nullopt;

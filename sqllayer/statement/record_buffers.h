@@ -16,8 +16,6 @@ void SetRecordIndicator(XSQLVAR& record, short value);
 void FreeRecordIndicator(XSQLVAR& record);
 void FreeRecordBuffers(XSQLVAR& record);
 
-// Firebird 3 describes "? IS NULL" with this type; it carries no value.
-inline constexpr int kSqlNull = 32766;
 // The data buffer a record of its described type and length needs: length
 // + 2 for varying text, at least 1 byte for fixed text, 1 for the null type;
 // none for a type the layer does not know.

@@ -1,8 +1,13 @@
 // The in-memory dataset: rows kept through Insert, Edit, Post and Cancel,
 // the old value of an edited row, binding of data fields to their columns,
-// and the states in which a field may be written.
+// the states in which a field may be written, and rows that keep their
+// values while fields join, leave or grow around them.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "runtime/data/blob_fields.h"
 #include "runtime/data/data_set.h"
 #include "runtime/data/field_error.h"
 #include "runtime/data/integer_field.h"
@@ -27,6 +32,15 @@ class DataSetTest : public ::testing::Test {
     id_.SetAsInteger(id);
     name_.SetAsString(name);
     data_set_.Post();
+  }
+
+  // Every row as "<id>/<name>", or "-" for a null value, in row order.
+  std::vector<std::string> Rows() {
+    std::vector<std::string> rows;
+    for (data_set_.First(); !data_set_.Eof(); data_set_.Next()) {
+      rows.push_back((id_.IsNull() ? "-" : id_.AsString()) + "/" + (name_.IsNull() ? "-" : name_.AsString()));
+    }
+    return rows;
   }
 
   TDataSet data_set_;
@@ -130,6 +144,74 @@ TEST_F(DataSetTest, CalculatedFieldsAreWrittenInAnyStateButClearedOnlyByTheirKin
   EXPECT_EQ(calculated.AsInteger(), 5);
   calculated.SetAsVariant(Variant::Null());
   EXPECT_EQ(calculated.AsInteger(), 5);
+}
+
+TEST_F(DataSetTest, RowsKeepTheirValuesWhileFieldsComeGoAndGrow) {
+  data_set_.Open();
+  AddRow(3, "three");
+  AddRow(2, "");
+  AddRow(1, "one");
+  data_set_.First();
+  data_set_.Edit();
+  name_.Clear();
+  data_set_.Post();
+  const std::vector<std::string> rows = {"1/-", "2/", "3/three"};
+  ASSERT_EQ(Rows(), rows);
+
+  // A field joining and leaving the dataset, also while a row is edited.
+  const std::string long_text(100000, 'm');
+  TMemoField memo;
+  memo.SetFieldName("MEMO");
+  memo.SetFieldKind(fkCalculated);
+  memo.SetDataSet(&data_set_);
+  EXPECT_EQ(Rows(), rows);
+  data_set_.First();
+  EXPECT_TRUE(memo.IsNull());
+  memo.SetAsString(long_text);
+  data_set_.Edit();
+  TIntegerField extra;
+  extra.SetFieldName("EXTRA");
+  extra.SetFieldKind(fkCalculated);
+  extra.SetDataSet(&data_set_);
+  EXPECT_TRUE(extra.IsNull());
+  extra.SetAsInteger(5);
+  EXPECT_EQ(memo.AsString(), long_text);
+  data_set_.Post();
+  EXPECT_EQ(extra.AsInteger(), 5);
+  extra.SetDataSet(nullptr);
+  EXPECT_EQ(memo.AsString(), long_text);
+  EXPECT_EQ(Rows(), rows);
+  data_set_.First();
+  data_set_.Next();
+  data_set_.Next();
+  data_set_.Edit();
+  memo.SetDataSet(nullptr);
+  name_.SetAsString("four");
+  data_set_.Post();
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"1/-", "2/", "3/four"}));
+
+  // Values longer than any stored before, written after the field grew
+  // (the last one too long for a slot in the record), while the old value
+  // of the row and the other rows stay as they were.
+  name_.SetSize(40);
+  data_set_.First();
+  data_set_.Next();
+  data_set_.Edit();
+  name_.SetAsString(std::string(40, 'v'));
+  name_.SetSize(300);
+  const std::string wide(300, 'w');
+  name_.SetAsString(wide);
+  data_set_.SetTempState(dsOldValue);
+  EXPECT_EQ(name_.AsString(), "");
+  EXPECT_FALSE(name_.IsNull());
+  data_set_.RestoreState(dsEdit);
+  EXPECT_EQ(name_.AsString(), wide);
+  data_set_.Post();
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"1/-", "2/" + wide, "3/four"}));
+
+  // A value stored before the field shrank reads cut to the new size.
+  name_.SetSize(3);
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"1/-", "2/www", "3/fou"}));
 }
 
 }  // namespace
