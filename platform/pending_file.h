@@ -6,11 +6,13 @@
 // whole file or nothing of it. A pending file that was not committed is
 // removed when the object dies. Failures report false with errno set.
 //
-// Its writer holds an exclusive advisory lock (flock) on the temporary file
-// from the moment the name exists until it has been renamed or removed. A
-// temporary file whose lock anybody can take is therefore one that nobody
-// writes any more: the leftover of a writer that was killed, which
-// RemoveAbandonedPendingFiles clears away.
+// Its writer takes an exclusive advisory lock (flock) on the temporary file
+// right after creating it, before it writes anything, and holds it until the
+// file has been renamed or removed. A temporary file whose lock anybody can
+// take is therefore the leftover of a writer that was killed, which
+// RemoveAbandonedPendingFiles clears away, or one created that very moment:
+// a sweep may remove that empty file, and its writer then creates it anew.
+// A temporary file that holds data is locked for as long as its writer lives.
 #include <sys/types.h>
 
 #include <string>
