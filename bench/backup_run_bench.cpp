@@ -33,6 +33,7 @@
 #include "app/runs/backup_run.h"
 #include "bench/bench_tools.h"
 #include "bench/sample_database.h"
+#include "bench/sample_task.h"
 #include "platform/processor_count.h"
 
 namespace {
@@ -100,12 +101,7 @@ int main(int argc, char** argv) {
   std::printf("Database: %.0f MB, %s usable cores\n",
               static_cast<double>(fs::file_size(database)) / 1e6, cores.c_str());
 
-  app::TBackupTaskSettings task;
-  task.TaskName = "backup bench " + std::to_string(::getpid());
-  task.Server = bench::kServer;
-  task.User = bench::kUser;
-  task.Pass = bench::kPassword;
-  task.DB = database;
+  app::TBackupTaskSettings task = bench::SampleTask("backup bench", database);
 
   std::vector<Pair> pairs = {
       {"verbose run | fbsvcmgr verbose backup", true, false, false, "-", {}, {}},

@@ -32,6 +32,7 @@
 #include "app/ui/log_window.h"
 #include "bench/bench_tools.h"
 #include "bench/sample_database.h"
+#include "bench/sample_task.h"
 
 namespace {
 
@@ -116,12 +117,7 @@ int main(int argc, char** argv) {
   bench::AddSmallTables(folder, database, tables);
   std::printf("Database: %.0f MB\n", static_cast<double>(fs::file_size(database)) / 1e6);
 
-  app::TBackupTaskSettings task;
-  task.TaskName = "log window bench " + std::to_string(::getpid());
-  task.Server = bench::kServer;
-  task.User = bench::kUser;
-  task.Pass = bench::kPassword;
-  task.DB = database;
+  app::TBackupTaskSettings task = bench::SampleTask("log window bench", database);
   task.Location = folder + "/repository";
 
   ui::TDLGLog window;

@@ -44,6 +44,19 @@ class BackupTaskTest : public ::testing::Test {
 
   Task NewTask(const std::string& name);
   void WriteTasks(const std::vector<Task>& tasks);
+  // One task per case of a table, named after the case and doing its test
+  // restore and compression, written to the settings file.
+  template <typename Cases>
+  std::vector<Task> WriteTaskPerCase(const Cases& cases) {
+    std::vector<Task> tasks;
+    for (const auto& c : cases) {
+      tasks.push_back(NewTask(c.name));
+      tasks.back().restore_test = c.restore_test;
+      tasks.back().archive = c.archive;
+    }
+    WriteTasks(tasks);
+    return tasks;
+  }
   std::string LastBackup(const Task& task) const;
   // The summary a healthy run appends to the backup log, with the date and
   // time of the backup file's name.

@@ -39,13 +39,7 @@ TEST_F(BackupTaskTest, AHealthyRunLeavesTheBackupItsSummaryAndLastBackup) {
       {"compressed", false, true, "fbkz"},
       {"compressed restored", true, true, "fbkz"},
   };
-  std::vector<Task> tasks;
-  for (const Case& c : cases) {
-    tasks.push_back(NewTask(c.name));
-    tasks.back().restore_test = c.restore_test;
-    tasks.back().archive = c.archive;
-  }
-  WriteTasks(tasks);
+  const std::vector<Task> tasks = WriteTaskPerCase(cases);
 
   for (size_t i = 0; i < tasks.size(); ++i) {
     SCOPED_TRACE(cases[i].name);

@@ -128,13 +128,7 @@ TEST_F(InterruptedRunTest, ASignalEndsTheRunAsAFailedRunAndTheProgramByThatSigna
       {"SIGINT during the compression", SIGINT, kCompressingFile, false, true},
       {"SIGHUP during the compression", SIGHUP, kCompressingFile, true, true},
   };
-  std::vector<Task> tasks;
-  for (const Case& c : cases) {
-    tasks.push_back(NewTask(c.name));
-    tasks.back().restore_test = c.restore_test;
-    tasks.back().archive = c.archive;
-  }
-  WriteTasks(tasks);
+  const std::vector<Task> tasks = WriteTaskPerCase(cases);
 
   for (size_t i = 0; i < tasks.size(); ++i) {
     const Case& c = cases[i];
