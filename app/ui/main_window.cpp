@@ -12,6 +12,7 @@
 #include <QShowEvent>
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 
 #include "app/common/app_message.h"
 #include "app/common/machine_identity.h"
@@ -156,27 +157,54 @@ void TMain::LoadTaskToForm(const std::string& TaskName) {
   CBSendMail->setChecked(app::ReadIniBool(TaskName, "DoSendMail"));
   SetText(LESMTPUser, app::ReadIniString(TaskName, "MailUser"));
   SetText(LESMTPPass, app::DecryptPassword(app::ReadIniString(TaskName, "MailPass")));
-  SetText(LESender, app::ReadIniString(TaskName, "Sender"));
-  if (LESender->text().isEmpty()) SetText(LESender, app::DefaultSender());
+  const std::string sender = app::ReadIniString(TaskName, "Sender");
+  FDefaultSenderShown = sender.empty() ? app::DefaultSender() : std::string();
+  SetText(LESender, sender.empty() ? FDefaultSenderShown : sender);
+  const auto values = FormValues();
+  FLoaded = {values.begin(), values.end()};
   CBSendMailClick();
   EnableTaskControls(true);
 }
 
+std::vector<std::pair<std::string, std::string>> TMain::FormValues() const {
+  const auto flag = [](const QCheckBox* box) { return std::string(box->isChecked() ? "1" : "0"); };
+  const std::string sender = Text(LESender);
+  return {{"User", Text(LEUser)},
+          {"Pass", Text(LEPassword)},
+          {"Server", Text(LEServer)},
+          {"Location", Text(LEBackupLocation)},
+          {"Address", Text(edtMailTo)},
+          {"MailServer", Text(edtSMTPServer)},
+          {"DB", Text(LEDB)},
+          {"DoSendMail", flag(CBSendMail)},
+          {"RestoreTest", flag(CBRestoreTest)},
+          {"DoArchive", flag(CBCreateZip)},
+          {"Sender", sender == FDefaultSenderShown ? std::string() : sender},
+          {"MailUser", Text(LESMTPUser)},
+          {"MailPass", Text(LESMTPPass)}};
+}
+
 void TMain::SaveFormToTask(const std::string& TaskName) {
   if (TaskName.empty()) return;
-  app::WriteIniString(TaskName, "User", Text(LEUser));
-  app::WriteIniString(TaskName, "Pass", app::EncryptPassword(Text(LEPassword)));
-  app::WriteIniString(TaskName, "Server", Text(LEServer));
-  app::WriteIniString(TaskName, "Location", Text(LEBackupLocation));
-  app::WriteIniString(TaskName, "Address", Text(edtMailTo));
-  app::WriteIniString(TaskName, "MailServer", Text(edtSMTPServer));
-  app::WriteIniString(TaskName, "DB", Text(LEDB));
-  app::WriteIniBool(TaskName, "DoSendMail", CBSendMail->isChecked());
-  app::WriteIniBool(TaskName, "RestoreTest", CBRestoreTest->isChecked());
-  app::WriteIniBool(TaskName, "DoArchive", CBCreateZip->isChecked());
-  app::WriteIniString(TaskName, "Sender", Text(LESender));
-  app::WriteIniString(TaskName, "MailUser", Text(LESMTPUser));
-  app::WriteIniString(TaskName, "MailPass", app::EncryptPassword(Text(LESMTPPass)));
+  for (const auto& [key, value] : FormValues()) {
+    const auto loaded = FLoaded.find(key);
+    if (loaded != FLoaded.end() && loaded->second == value) continue;
+    const bool password = key == "Pass" || key == "MailPass";
+    app::WriteIniString(TaskName, key, password ? app::EncryptPassword(value) : value);
+    FLoaded[key] = value;
+  }
+}
+
+QString TMain::TaskFolder() const {
+  const std::string lastBackup = FCurrentTask.empty() ? std::string() : app::ReadIniString(FCurrentTask, "LastBackup");
+  for (const std::filesystem::path folder : {std::filesystem::path(Text(LEBackupLocation)),
+                                             std::filesystem::path(lastBackup).parent_path(),
+                                             std::filesystem::path(Text(LEDB)).parent_path()}) {
+    std::error_code error;
+    if (!folder.empty() && std::filesystem::is_directory(folder, error))
+      return QString::fromStdString(folder.lexically_normal().string());
+  }
+  return QString();
 }
 
 void TMain::EnableTaskControls(bool Enabled) { EnableGroup(GBTaskSettings, Enabled); }
@@ -220,6 +248,7 @@ void TMain::BTNewClick() {
   CBRestoreTest->setChecked(false);
   CBCreateZip->setChecked(false);
   CBSendMail->setChecked(false);
+  FLoaded.clear();
   SaveFormToTask(TaskName);
   RefreshTaskList();
   SelectTask(TaskName);
@@ -242,6 +271,7 @@ void TMain::BTDeleteClick() {
 }
 
 void TMain::BTBrowseDBClick() {
+  if (const QString folder = TaskFolder(); !folder.isEmpty()) ODDatabase->setDirectory(folder);
   if (ODDatabase->exec() == QDialog::Accepted) LEDB->setText(ODDatabase->selectedFiles().value(0));
 }
 

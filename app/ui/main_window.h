@@ -4,11 +4,16 @@
 // backup now, restore, scheduled task, test mail). There is no save button:
 // the shown task is written back when the user switches tasks, creates one,
 // starts a backup or a restore, opens the scheduled task, sends the test
-// mail, or closes the window. Every action shows its error in the error box
-// and leaves the window as it was.
+// mail, or closes the window. A save writes only the keys whose field now
+// differs from what it was loaded with, so keys that another window, the
+// command line or an editor changed meanwhile keep the file's value. Every
+// action shows its error in the error box and leaves the window as it was.
 #include <QWidget>
+#include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -65,11 +70,23 @@ class TMain : public QWidget {
   void EnableTaskControls(bool Enabled);
   void LoadTaskToForm(const std::string& TaskName);
   void SaveFormToTask(const std::string& TaskName);
+  // The task as the fields show it, key by key in the order of the save:
+  // passwords in plain text, check boxes as "1" or "0", and "Sender" empty
+  // while it shows the default that the load put in for an empty one.
+  std::vector<std::pair<std::string, std::string>> FormValues() const;
+  // The first folder that exists of the task's repository, its last
+  // backup's folder and its database's folder; empty when none does.
+  QString TaskFolder() const;
   void ClearTaskFields();
   void RefreshTaskList();
   void SelectTask(const std::string& TaskName);
 
   std::string FCurrentTask;
+  // The fields' values as loaded or last saved, by key; empty while the
+  // fields hold a task that was never saved, whose keys are all written.
+  std::map<std::string, std::string> FLoaded;
+  // The default sender that the load showed for an empty "Sender".
+  std::string FDefaultSenderShown;
   bool FShown = false;
   // True while the test mail is under way: the window is disabled and does not close.
   bool FBusy = false;

@@ -2,6 +2,7 @@
 // window, which the main window shows modally until the user closes it.
 #include <QCheckBox>
 #include <QFileDialog>
+#include <QDir>
 #include <QFileInfo>
 
 #include "app/runs/skip_flags.h"
@@ -29,10 +30,10 @@ void TMain::btnRestoreClick() {
   SaveFormToTask(FCurrentTask);
   const QString lastBackup = QString::fromStdString(app::ReadIniString(FCurrentTask, "LastBackup"));
   std::unique_ptr<QFileDialog> dlgSelectBackup = NewSelectBackupDialog();
-  if (!lastBackup.isEmpty()) {
-    dlgSelectBackup->setDirectory(QFileInfo(lastBackup).absolutePath());
-    dlgSelectBackup->selectFile(lastBackup);
-  }
+  const QString folder = TaskFolder();
+  if (!folder.isEmpty()) dlgSelectBackup->setDirectory(folder);
+  // The last backup is offered where the dialog opens.
+  if (!lastBackup.isEmpty() && QFileInfo(lastBackup).absoluteDir() == QDir(folder)) dlgSelectBackup->selectFile(lastBackup);
   if (dlgSelectBackup->exec() != QDialog::Accepted) return;
   const std::string file_name = dlgSelectBackup->selectedFiles().value(0).toStdString();
   app::TBackupTaskSettings task;

@@ -4,6 +4,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QThread>
+#include <QTimer>
 #include <QWidget>
 
 #include <cstdint>
@@ -70,6 +71,16 @@ QString BoxText(const std::string& text) {
 
 int ShowBox(const std::string& caption, const std::string& text, uint32_t flags) {
   QMessageBox box(IconOf(flags), BoxText(caption), BoxText(text), ButtonsOf(flags), Owner().data());
+  if (flags & platform::MB_SERVICE_NOTIFICATION) {
+    // The notice of a failed backup, shown by a process of its own: it comes
+    // to the front when it opens and stays above the program's other windows,
+    // also when the window it covers becomes active again.
+    box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    QTimer::singleShot(0, &box, [&box] {
+      box.raise();
+      box.activateWindow();
+    });
+  }
   switch (box.exec()) {
     case QMessageBox::Ok:
       return platform::IDOK;

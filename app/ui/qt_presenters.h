@@ -1,7 +1,8 @@
 #pragma once
 // The window layer's presenters of the program's message box and beep
 // (platform/message_box.h): a QMessageBox whose icon and buttons come from
-// the MB_ flags and whose answer is the ID of the button pressed, and the
+// the MB_ flags and whose answer is the ID of the button pressed (a box with
+// MB_SERVICE_NOTIFICATION comes to the front and stays on top), and the
 // desktop's beep. Boxes are drawn on the application's thread: a call from
 // another thread waits there while that thread shows the box; a beep from
 // another thread is handed over without waiting. The first box or beep

@@ -10,10 +10,12 @@ namespace ui {
 
 namespace {
 
+// The run in a log window titled with the file it works on.
 template <class Run>
-bool RunInLogWindow(const Run& run) {
+bool RunInLogWindow(const std::string& FileName, const Run& run) {
   if (EnsureApplication() == nullptr) return false;
   TDLGLog DLGLog;
+  DLGLog.setWindowTitle(DLGLog.windowTitle() + " - " + QString::fromStdString(FileName));
   run(DLGLog);
   return true;
 }
@@ -24,11 +26,11 @@ void InstallShellRunWindow() {
   app::SetShellRunWindow({
       .RunBackup =
           [](const app::TBackupTaskSettings& Task) {
-            return RunInLogWindow([&](TDLGLog& log) { log.RunBackup(Task); });
+            return RunInLogWindow(Task.DB, [&](TDLGLog& log) { log.RunBackup(Task); });
           },
       .RunRestore =
           [](const app::TBackupTaskSettings& Task, const std::string& FileName) {
-            return RunInLogWindow([&](TDLGLog& log) { log.RunRestore(Task, FileName); });
+            return RunInLogWindow(FileName, [&](TDLGLog& log) { log.RunRestore(Task, FileName); });
           },
   });
 }

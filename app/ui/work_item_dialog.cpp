@@ -7,6 +7,7 @@
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTimeEdit>
 #include <exception>
@@ -30,6 +31,29 @@ QLineEdit* Field(QWidget* parent, const char* name, const std::string& text) {
   field->setMinimumWidth(360);
   return field;
 }
+
+// The start time, in which typed digits replace the hour or the minutes also
+// when the whole time, or nothing, is selected: the plain time edit keeps
+// its text then, since the digits do not fit in beside the others.
+class TStartTimeEdit : public QTimeEdit {
+ public:
+  using QTimeEdit::QTimeEdit;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    const QString typed = event->text();
+    if (typed.size() == 1 && typed.front().isDigit()) {
+      QLineEdit* edit = lineEdit();
+      const QString section = sectionText(currentSection());
+      // A section of "HH:mm" is complete with two digits; one digit typed waits for the second.
+      if (edit->selectedText() != section && (edit->hasSelectedText() || section.size() >= 2)) {
+        if (edit->hasSelectedText()) edit->setCursorPosition(edit->selectionStart());
+        setSelectedSection(currentSection());
+      }
+    }
+    QTimeEdit::keyPressEvent(event);
+  }
+};
 
 }  // namespace
 
@@ -59,7 +83,7 @@ TWorkItemDialog::TWorkItemDialog(const platform::WorkItem& item, QWidget* owner)
   }
   form->addRow("Every week on", days);
 
-  tmStart = new QTimeEdit(QTime(item.trigger.start_hour, item.trigger.start_minute), this);
+  tmStart = new TStartTimeEdit(QTime(item.trigger.start_hour, item.trigger.start_minute), this);
   tmStart->setObjectName("tmStart");
   tmStart->setDisplayFormat("HH:mm");
   form->addRow("Start time", tmStart);

@@ -54,6 +54,8 @@ class MainWindowDriver {
     Click("BTNew");
   }
 
+  TMain& Window() { return window_; }
+
   static std::string Value(const std::string& task, const std::string& key) { return app::ReadIniString(task, key); }
 
  protected:

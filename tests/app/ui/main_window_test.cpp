@@ -18,6 +18,7 @@
 #include "app/common/machine_identity.h"
 #include "app/schedule/task_scheduler.h"
 #include "app/tasks/password_cipher.h"
+#include "app/tasks/task_settings.h"
 #include "tests/app/support/smtp_peer.h"
 #include "tests/app/ui/main_window_fixture.h"
 #include "tests/support/crontab_user.h"
@@ -111,11 +112,76 @@ TEST_F(MainWindowTest, PasswordsAreShownDecipheredAndSavedEnciphered) {
   EXPECT_EQ(Value("First", "MailPass"), app::EncryptPassword("new mail secret"));
   EXPECT_EQ(Value("First", "DoArchive"), "0");
   EXPECT_EQ(Value("First", "RestoreTest"), "1");
-  EXPECT_EQ(Value("First", "Sender"), app::DefaultSender()) << "the default sender shown is saved";
+  EXPECT_EQ(Value("First", "Sender"), "") << "the default shown for an empty sender is not written";
   EXPECT_EQ(Value("First", "LastBackup"), "/srv/backups/26.01.05_0800_employee.fbkz");
   EXPECT_EQ(Value("First", "DB"), "employee");
   EXPECT_EQ(window_.CurrentTask(), "Second");
   EXPECT_EQ(Control<QLineEdit>("LEUser")->text(), "other");
+}
+
+// A save point of the window, taken while the task "Nightly" is shown.
+struct SavePoint {
+  const char* name;
+  std::function<void(MainWindowDriver&)> take;
+};
+
+class KeysChangedElsewhere : public MainWindowFixture, public ::testing::WithParamInterface<SavePoint> {};
+
+// A new mail password stored from the command line and a database path
+// edited by hand, while the window shows the task, survive the window's
+// next save; the field the user edited is saved with it.
+TEST_P(KeysChangedElsewhere, SurviveTheWindowsSaveWhileTheEditedFieldIsSaved) {
+  PutIni("[Nightly]\nUser=SYSDBA\nPass=" + app::EncryptPassword("db secret") +
+         "\nServer=db.example\nDB=/data/old.fdb\nDoSendMail=1\nMailServer=smtp.example\nMailPass=" +
+         app::EncryptPassword("old mail secret") + "\n[Other]\nUser=other\n");
+  window_.show();
+  Control<QLineEdit>("LEServer")->setText("db2.example");
+  app::SetMailPassword("Nightly", "s3cret");
+  app::WriteIniString("Nightly", "DB", "/data/new.fdb");
+
+  GetParam().take(*this);
+
+  EXPECT_EQ(Value("Nightly", "MailPass"), app::EncryptPassword("s3cret"));
+  EXPECT_EQ(Value("Nightly", "DB"), "/data/new.fdb");
+  EXPECT_EQ(Value("Nightly", "Server"), "db2.example") << "the edited field";
+  EXPECT_EQ(Value("Nightly", "Pass"), app::EncryptPassword("db secret"));
+  EXPECT_EQ(Value("Nightly", "Sender"), "") << "the default sender shown is not written";
+  EXPECT_EQ(app::ReadIniSectionNames(), (std::vector<std::string>{"Nightly", "Other"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SavePoints, KeysChangedElsewhere,
+    ::testing::Values(SavePoint{"Switch", [](MainWindowDriver& user) { user.Choose("Other"); }},
+                      SavePoint{"Reselection",
+                                [](MainWindowDriver& user) {
+                                  user.Choose("Nightly");
+                                  EXPECT_EQ(user.Control<QLineEdit>("LEDB")->text(), "/data/new.fdb");
+                                  EXPECT_EQ(user.Control<QLineEdit>("LESMTPPass")->text(), "s3cret");
+                                }},
+                      SavePoint{"Close", [](MainWindowDriver& user) { EXPECT_TRUE(user.Window().close()); }}),
+    [](const ::testing::TestParamInfo<SavePoint>& info) { return std::string(info.param.name); });
+
+TEST_F(MainWindowTest, TwoWindowsOnOneFileKeepBothUsersEditsToDifferentKeys) {
+  PutIni("[Nightly]\nUser=SYSDBA\nDB=/data/old.fdb\nDoSendMail=1\nMailServer=smtp.old\nRestoreTest=0\n"
+         "[Other]\nUser=other\n");
+  MainWindowDriver second;
+  window_.show();
+  second.Window().show();
+  Control<QLineEdit>("LEDB")->setText("/data/first.fdb");
+  second.Control<QLineEdit>("edtSMTPServer")->setText("smtp.second");
+  second.Control<QCheckBox>("CBRestoreTest")->click();
+
+  Choose("Other");
+  EXPECT_TRUE(second.Window().close());
+  Choose("Nightly");
+  EXPECT_EQ(Control<QLineEdit>("edtSMTPServer")->text(), "smtp.second");
+  Control<QLineEdit>("LEUser")->setText("backup");
+  EXPECT_TRUE(window_.close());
+
+  EXPECT_EQ(Value("Nightly", "DB"), "/data/first.fdb");
+  EXPECT_EQ(Value("Nightly", "MailServer"), "smtp.second");
+  EXPECT_EQ(Value("Nightly", "RestoreTest"), "1");
+  EXPECT_EQ(Value("Nightly", "User"), "backup");
 }
 
 TEST_F(MainWindowTest, NewSavesTheShownTaskAndStartsFromDefaultsKeepingTheMailSettings) {
@@ -267,6 +333,40 @@ TEST_F(MainWindowTest, RestoreSavesTheFormAndOffersTheLastBackup) {
   });
   Click("btnRestore");
   EXPECT_EQ(nameField, "") << "a task never backed up offers no file";
+}
+
+// The folder that the dialog a button opens shows first.
+std::string OpeningFolder(MainWindowDriver& user, const char* button) {
+  std::string folder;
+  testsupport::AnswerNextModal([&](QWidget* modal) {
+    auto* dialog = qobject_cast<QFileDialog*>(modal);
+    ASSERT_NE(dialog, nullptr);
+    folder = dialog->directory().absolutePath().toStdString();
+    dialog->reject();
+  });
+  user.Click(button);
+  return folder;
+}
+
+TEST_F(MainWindowTest, RestoreAndBrowseOpenInTheRepositoryTheLastBackupsOrTheDatabasesFolder) {
+  const std::filesystem::path repository = scratch_.Path() / "repository", older = scratch_.Path() / "older",
+                              data = scratch_.Path() / "data", missing = scratch_.Path() / "missing";
+  for (const auto& folder : {repository, older, data}) std::filesystem::create_directory(folder);
+  const std::string lastBackup = "\nLastBackup=" + (older / "26.01.05_0800_sales.fbkz").string();
+  const std::string database = "\nDB=" + (data / "sales.fdb").string();
+  PutIni("[All]\nLocation=" + repository.string() + lastBackup + database +
+         "\n[NoRepository]\nLocation=" + missing.string() + lastBackup + database +
+         "\n[NeverBackedUp]\nLocation=" + missing.string() + database +
+         "\n[BackupGone]\nLastBackup=" + (missing / "26.01.05_0800_sales.fbkz").string() + database + "\n");
+  window_.show();
+  const std::vector<std::pair<std::string, std::filesystem::path>> cases = {
+      {"All", repository}, {"NoRepository", older}, {"NeverBackedUp", data}, {"BackupGone", data}};
+  for (const auto& [task, folder] : cases) {
+    SCOPED_TRACE(task);
+    Choose(task);
+    EXPECT_EQ(OpeningFolder(*this, "btnRestore"), folder.string());
+    EXPECT_EQ(OpeningFolder(*this, "BTBrowseDB"), folder.string());
+  }
 }
 
 TEST_F(MainWindowTest, TabGoesThroughTheControlsInTheirOrder) {

@@ -89,7 +89,7 @@ class ShellVerbsDesktop : public RunFixture {
   // Log windows on the display.
   std::vector<std::string> LogWindows() const {
     std::istringstream ids(
-        RunProgram({"env", "DISPLAY=" + display_.Name(), "xdotool", "search", "--onlyvisible", "--name", "^Log$"})
+        RunProgram({"env", "DISPLAY=" + display_.Name(), "xdotool", "search", "--onlyvisible", "--name", "^Log - "})
             .output);
     std::vector<std::string> windows;
     for (std::string id; std::getline(ids, id);) windows.push_back(id);

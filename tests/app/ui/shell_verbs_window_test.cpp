@@ -44,10 +44,11 @@ class ShellVerbsWindow : public RunFixture {
   void TearDown() override { app::SetShellRunWindow({}); }
 
   // Runs the verb; once its log window's button says "Close", takes the
-  // memo's lines and presses Enter, which the button answers as the
-  // window's default button.
+  // memo's lines and the window's title and presses Enter, which the button
+  // answers as the window's default button.
   std::vector<std::string> Run(const std::function<void()>& verb) {
     std::vector<std::string> lines;
+    title_.clear();
     QTimer poll;
     poll.setInterval(20);
     QObject::connect(&poll, &QTimer::timeout, [&] {
@@ -55,6 +56,7 @@ class ShellVerbsWindow : public RunFixture {
         auto* button = window->findChild<QPushButton*>("BTClose");
         if (!window->isVisible() || !button || button->text() != "Close") continue;
         lines.clear();
+        title_ = window->windowTitle().toStdString();
         for (const QString& line : window->findChild<QPlainTextEdit*>("Memo1")->toPlainText().split('\n'))
           lines.push_back(line.toStdString());
         QTest::keyClick(window, Qt::Key_Return);
@@ -64,11 +66,14 @@ class ShellVerbsWindow : public RunFixture {
     verb();
     return lines;
   }
+
+  std::string title_;  // the title of the last run's log window
 };
 
 TEST_F(ShellVerbsWindow, BackupThisDatabaseLeavesOneCompressedBackupAndNothingElse) {
   const auto before = FolderEntries(Folder());
   const auto lines = Run([&] { app::BackupFromShell(Database()); });
+  EXPECT_EQ(title_, "Log - " + Database());
   EXPECT_THAT(lines, Contains("-------------Backup complete-------------"));
   EXPECT_THAT(lines, Contains("Compressing complete"));
 
@@ -89,6 +94,7 @@ TEST_F(ShellVerbsWindow, RestoreThisBackupRecreatesTheRowsAndASecondRestoreShows
   const std::string restored = fs::path(backup).replace_extension(".fdb").string();
 
   const auto first = Run([&] { app::RestoreFromShell(backup); });
+  EXPECT_EQ(title_, "Log - " + backup);
   EXPECT_THAT(first, Contains("Restore complete!"));
   EXPECT_EQ(Rows(restored), OriginalRows());
 

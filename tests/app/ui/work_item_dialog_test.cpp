@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimeEdit>
+#include <QtTest/QTest>
 #include <filesystem>
 #include <fstream>
 
@@ -97,6 +98,42 @@ TEST_F(WorkItemDialogTest, ScheduledTaskOpensTheNewJobAndSavesWhatTheUserChanged
                                  "30 21 * * 2,6 cd '" + folder_ + "' && exec '" + app::ProgramPath +
                                  "' 'Nightly'\n# END Vardeck work item: " + name + "\n");
   EXPECT_THAT(boxes_.boxes, IsEmpty());
+}
+
+TEST_F(WorkItemDialogTest, TheStartTimeTakesTypedDigits) {
+  platform::WorkItem item;
+  item.name = "Vardeck - Nightly.job";
+  item.trigger = {platform::TASK_MONDAY, 8, 0, 2027, 1, 4};
+  struct Typing {
+    const char* how;
+    std::function<void(QTimeEdit*)> select;
+    const char* typed;
+    QTime shown;
+  };
+  const std::vector<Typing> typings = {
+      {"over the whole time, entered with Tab", [](QTimeEdit* edit) { edit->setFocus(Qt::TabFocusReason); }, "2145",
+       QTime(21, 45)},
+      {"over the whole time, selected with the mouse", [](QTimeEdit* edit) {
+         edit->setFocus(Qt::MouseFocusReason);
+         edit->findChild<QLineEdit*>()->selectAll();
+       }, "0730", QTime(7, 30)},
+      {"at the cursor in the minutes, nothing selected", [](QTimeEdit* edit) {
+         edit->setFocus(Qt::MouseFocusReason);
+         edit->findChild<QLineEdit*>()->setCursorPosition(3);
+       }, "30", QTime(8, 30)},
+  };
+  for (const Typing& typing : typings) {
+    SCOPED_TRACE(typing.how);
+    TWorkItemDialog dialog(item);
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    auto* time = dialog.findChild<QTimeEdit*>("tmStart");
+    typing.select(time);
+    QTest::keyClicks(time, typing.typed);
+    EXPECT_EQ(time->time(), typing.shown);
+    EXPECT_EQ(dialog.Item().trigger.start_hour, typing.shown.hour());
+    EXPECT_EQ(dialog.Item().trigger.start_minute, typing.shown.minute());
+  }
 }
 
 TEST_F(WorkItemDialogTest, AJobThatCannotBeSavedKeepsTheDialogOpenAndCancelSavesNothing) {
