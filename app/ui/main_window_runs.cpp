@@ -1,8 +1,8 @@
 // The main window's backup and restore: both run on a worker of the log
 // window, which the main window shows modally until the user closes it.
 #include <QCheckBox>
-#include <QFileDialog>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 
 #include "app/runs/skip_flags.h"
@@ -33,7 +33,8 @@ void TMain::btnRestoreClick() {
   const QString folder = TaskFolder();
   if (!folder.isEmpty()) dlgSelectBackup->setDirectory(folder);
   // The last backup is offered where the dialog opens.
-  if (!lastBackup.isEmpty() && QFileInfo(lastBackup).absoluteDir() == QDir(folder)) dlgSelectBackup->selectFile(lastBackup);
+  if (!lastBackup.isEmpty() && !folder.isEmpty() && QFileInfo(lastBackup).absoluteDir() == QDir(folder))
+    dlgSelectBackup->selectFile(lastBackup);
   if (dlgSelectBackup->exec() != QDialog::Accepted) return;
   const std::string file_name = dlgSelectBackup->selectedFiles().value(0).toStdString();
   app::TBackupTaskSettings task;
