@@ -6,9 +6,10 @@
 // restarted with administrator rights and "/elevated" appended, and it ends.
 // Then it opens the main window (no parameters, or only the elevation
 // switch) or carries out one command. The exit code is 0, except when root
-// or the elevated copy cannot write the settings file. A task run that a termination signal stopped ends the
-// process by that signal once the run has tidied up, as the signal would
-// have, so that a stopped run never reports success.
+// or the elevated copy cannot write the settings file. A task run that a
+// termination signal stopped ends the process by that signal once the run
+// has tidied up, as the signal would have, so that a stopped run never
+// reports success.
 #include <unistd.h>
 
 #include <cstdio>

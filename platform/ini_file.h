@@ -16,8 +16,8 @@
 // writers in any process keep each other's values and a writer that dies
 // leaves the old file whole. When the folder takes no new file (no write
 // permission) but the file itself can be written, the file is overwritten in
-// place under the same lock instead; a writer that dies in that moment may
-// leave it cut short. A new file is created with mode 0600; a rewrite keeps
+// place under the same lock instead; a reader in that moment may find it half
+// written, and a writer that dies in it may leave it cut short. A new file is created with mode 0600; a rewrite keeps
 // the mode and owner of the old file. Writes return false on failure, with
 // errno telling why (EINVAL for a name or value that a line cannot hold).
 #include <cstddef>
