@@ -2,13 +2,16 @@
 // scheduled jobs and from the desktop.
 //
 // Start-up fixes the settings file beside the program and makes sure it can
-// be written: when it cannot, the program restarts itself with administrator
-// rights and "/elevated" appended, and ends. Then it opens the main window
-// (no parameters, or only the elevation switch) or carries out one command.
-// The exit code is 0, except when the elevated copy still cannot write the
-// settings file. A task run that a termination signal stopped ends the
-// process by that signal once the run has tidied up, as the signal would
-// have, so that a stopped run never reports success.
+// be written: when it cannot, a user other than root gets the program
+// restarted with administrator rights and "/elevated" appended, and it ends.
+// Then it opens the main window (no parameters, or only the elevation
+// switch) or carries out one command. The exit code is 0, except when root
+// or the elevated copy cannot write the settings file. A task run that a
+// termination signal stopped ends the process by that signal once the run
+// has tidied up, as the signal would have, so that a stopped run never
+// reports success.
+#include <unistd.h>
+
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -36,18 +39,18 @@ int main(int argc, char** argv) {
   // Boxes and dialogs become windows when a display answers.
   ui::InstallWindowPresenters();
 
-  if (app::IsElevated) {
-    try {
-      app::CheckIniWritable(true);
-    } catch (const std::exception& error) {
+  try {
+    app::CheckIniWritable(true);
+  } catch (const std::exception& error) {
+    // Administrator rights would change nothing for root or the elevated copy.
+    if (app::IsElevated || ::geteuid() == 0) {
       app::ShowAppMessage(error.what(), platform::MB_ICONERROR);
       return 1;
     }
-  } else if (!app::CheckIniWritable(false)) {
     std::string failure = app::RestartElevated();
     if (!failure.empty())
-      std::fprintf(stderr, "Vardeck: cannot start %s with administrator rights: %s\n", app::ProgramPath.c_str(),
-                   failure.c_str());
+      std::fprintf(stderr, "Vardeck: %s\nVardeck: cannot start %s with administrator rights: %s\n", error.what(),
+                   app::ProgramPath.c_str(), failure.c_str());
     return 0;
   }
 

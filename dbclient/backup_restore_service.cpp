@@ -3,7 +3,7 @@
 #include <charconv>
 #include <cstdint>
 #include <limits>
-#include <stdexcept>
+#include <optional>
 #include <string_view>
 
 #include "dbclient/text/blank_text.h"
@@ -13,9 +13,8 @@ namespace dbclient {
 namespace {
 
 // A signed 32-bit integer in decimal, or in hexadecimal after "$" or "0x",
-// with an optional sign and leading blanks.
-int32_t ToInteger(const std::string& text) {
-  std::string_view digits = text;
+// with an optional sign and leading blanks; nothing for any other text.
+std::optional<int32_t> ToInteger(std::string_view digits) {
   while (!digits.empty() && digits.front() == ' ') digits.remove_prefix(1);
   bool negative = false;
   if (!digits.empty() && (digits.front() == '-' || digits.front() == '+')) {
@@ -34,7 +33,7 @@ int32_t ToInteger(const std::string& text) {
   const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), magnitude, base);
   const uint64_t limit = negative ? uint64_t{1} << 31 : std::numeric_limits<int32_t>::max();
   if (digits.empty() || error != std::errc{} || end != digits.data() + digits.size() || magnitude > limit)
-    throw std::runtime_error("'" + text + "' is not a valid integer value");
+    return std::nullopt;
   return static_cast<int32_t>(negative ? -static_cast<int64_t>(magnitude) : static_cast<int64_t>(magnitude));
 }
 
@@ -44,12 +43,14 @@ void TpFIBBackupRestoreService::AddFileLines(const runtime::TStringList& files, 
                                              uint8_t length_code) {
   for (const std::string& line : files) {
     if (IsBlankText(line)) continue;
-    std::size_t equals = line.find('=');
-    if (equals == std::string::npos) {
-      AddStartString(line, name_code);
-    } else {
+    const std::size_t equals = line.rfind('=');
+    const std::optional<int32_t> length =
+        equals == std::string::npos ? std::nullopt : ToInteger(std::string_view(line).substr(equals + 1));
+    if (length) {
       AddStartString(line.substr(0, equals), name_code);
-      AddStartInteger(ToInteger(line.substr(equals + 1)), length_code);
+      AddStartInteger(*length, length_code);
+    } else {
+      AddStartString(line, name_code);
     }
   }
 }

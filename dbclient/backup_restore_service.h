@@ -17,10 +17,10 @@ class TpFIBBackupRestoreService : public TpFIBControlAndQueryService {
   void SetOnTextNotify(TServiceGetTextNotify handler) { on_text_notify_ = std::move(handler); }
 
  protected:
-  // Adds the non-blank lines of `files`: "name" as a string with name_code;
-  // "name=size" as the name with name_code and the size as an integer with
-  // length_code. A size that is no integer throws std::runtime_error
-  // "'<text>' is not a valid integer value".
+  // Adds the non-blank lines of `files`: "name=size", where the text after
+  // the last "=" is an integer, as the name with name_code and the size as an
+  // integer with length_code; any other line whole as a name with name_code,
+  // so a path holding "=" reaches the server as it is.
   void AddFileLines(const runtime::TStringList& files, uint8_t name_code, uint8_t length_code);
 
  private:

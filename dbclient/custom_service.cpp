@@ -155,8 +155,14 @@ std::string TpFIBCustomService::AttachString() const {
   return "service_mgr";
 }
 
+// The SPB ends with isc_spb_utf8_filename: the client library then passes
+// the file names of the start blocks to the server as the UTF-8 they are,
+// instead of converting them from the process's locale (plain ASCII unless
+// the program set one), which refuses every character beyond ASCII.
 void TpFIBCustomService::RebuildParamsBlock() {
   std::string block = BuildParamsBlock(params_);
+  block += static_cast<char>(isc_spb_utf8_filename);
+  block += '\0';
   GrowBuffer(params_block_, params_block_length_, static_cast<uint32_t>(block.size()));
   std::memcpy(params_block_.get(), block.data(), block.size());
   params_block_length_ = static_cast<uint16_t>(block.size());

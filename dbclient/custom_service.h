@@ -6,10 +6,10 @@
 // Setting Active to true attaches: it needs a ServerName unless Protocol is
 // Local (client error 67), runs the login step when LoginPrompt is true
 // (client error 7 when it declines), sends the SPB built from Params (see
-// BuildParamsBlock) and fires OnAttach. A failed attach raises
-// EFIBInterBaseError with the server's text and leaves the component
-// detached. Setting Active to false detaches. While attached, changing
-// ServerName, Protocol, LibraryName or Params raises client error 66.
+// BuildParamsBlock) with file names marked as UTF-8, and fires OnAttach. A
+// failed attach raises EFIBInterBaseError with the server's text and leaves
+// the component detached. Setting Active to false detaches. While attached,
+// changing ServerName, Protocol, LibraryName or Params raises client error 66.
 //
 // Setting ServerName on a Local component switches it to TCP; emptying it
 // switches back to Local; setting Protocol to Local empties ServerName.

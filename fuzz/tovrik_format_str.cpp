@@ -7,9 +7,9 @@
 // "UDF exception: " and one of the two format errors; the same call gives the
 // same text again.
 //
-// A width or precision may ask for a result of up to 2 GiB, which the design
-// allows (the server refuses the result afterwards); inputs whose result
-// could exceed 1 MiB are not run, so that the fuzzer keeps its pace.
+// A width or precision counts as at most 32,767, the size of the declared
+// result; inputs whose result could exceed 1 MiB are not run, so that the
+// fuzzer keeps its pace.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -27,6 +27,7 @@
 namespace {
 
 constexpr uint64_t kLargestResult = 1 << 20;
+constexpr uint64_t kLargestNumber = 32767;
 // "UDF exception: ", the longer message and its specifier of at most 31 characters.
 constexpr uint64_t kLongestError = 15 + 48 + 31;
 
@@ -38,14 +39,14 @@ std::unique_ptr<char[]> ServerText(const std::string& text) {
   return buffer;
 }
 
-// More than the result can be: every number in the format as a width, and
-// every argument once per "%".
+// More than the result can be: every number in the format as a width (at
+// most kLargestNumber), and every argument once per "%".
 uint64_t ResultBound(std::string_view format, uint64_t longest_argument) {
   uint64_t bound = format.size();
   uint64_t number = 0;
   for (char c : format) {
     if (c >= '0' && c <= '9') {
-      number = std::min<uint64_t>(number * 10 + static_cast<uint64_t>(c - '0'), 1ull << 32);
+      number = std::min<uint64_t>(number * 10 + static_cast<uint64_t>(c - '0'), kLargestNumber);
       continue;
     }
     bound += number;

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -45,11 +46,20 @@ std::optional<std::string> ReadWhole(const std::string& path) {
   return content;
 }
 
+// Overwrites the locked file itself with content and cuts it to that length.
+bool WriteInPlace(const FileDescriptor& locked, const std::string& content) {
+  return ::lseek(locked.Get(), 0, SEEK_SET) == 0 && locked.WriteAll(content) &&
+         ::ftruncate(locked.Get(), static_cast<off_t>(content.size())) == 0 && ::fsync(locked.Get()) == 0;
+}
+
 bool Replace(const std::string& path, const FileDescriptor& locked, const std::string& content) {
   struct stat old {};
   if (::fstat(locked.Get(), &old) != 0) return false;
   PendingFile replacement(path, path + ".tmp-XXXXXX", 0600);
-  if (!replacement.Valid()) return false;
+  if (!replacement.Valid()) {
+    // A folder that takes no new file may still hold a file we can write.
+    return (errno == EACCES || errno == EPERM) && WriteInPlace(locked, content);
+  }
   const int fd = replacement.File().Get();
   if (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) {
     // A privileged writer hands the file back to its owner; others cannot.
@@ -105,8 +115,10 @@ std::string IniFile::Read(const std::string& section, const std::string& key,
 }
 
 bool IniFile::Write(const std::string& section, const std::string& key, const std::string& value) const {
-  if (!IsLineSafe(section) || !IsLineSafe(key) || !IsLineSafe(value)) return false;
-  if (!IsKeySafe(key)) return false;
+  if (!IsLineSafe(section) || !IsLineSafe(key) || !IsLineSafe(value) || !IsKeySafe(key)) {
+    errno = EINVAL;
+    return false;
+  }
   return Rewrite(path_, true, [&](IniText& text) {
     text.SetValue(section, key, value);
     return true;
@@ -120,8 +132,7 @@ bool IniFile::EraseSection(const std::string& section) const {
 bool IniFile::CanWrite() const {
   const std::string path = RewriteTarget(path_);
   FileDescriptor fd;
-  if (LockFileAtPath(path, O_RDWR | O_CREAT, 0600, true, fd) != FileLockResult::Held) return false;
-  return PendingFile(path, path + ".tmp-XXXXXX", 0600).Valid();
+  return LockFileAtPath(path, O_RDWR | O_CREAT, 0600, true, fd) == FileLockResult::Held;
 }
 
 std::vector<std::string> IniFile::SectionNames() const { return ReadAll().SectionNames(); }

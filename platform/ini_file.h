@@ -14,9 +14,12 @@
 // file in the same folder that is renamed over the old one, with the
 // read-modify-write under an exclusive flock of the file, so concurrent
 // writers in any process keep each other's values and a writer that dies
-// leaves the old file whole. A new file is created with mode 0600; a rewrite
-// keeps the mode and owner of the old file. Writes return false on failure
-// (folder or file not writable, or a name or value that a line cannot hold).
+// leaves the old file whole. When the folder takes no new file (no write
+// permission) but the file itself can be written, the file is overwritten in
+// place under the same lock instead; a reader in that moment may find it half
+// written, and a writer that dies in it may leave it cut short. A new file is created with mode 0600; a rewrite keeps
+// the mode and owner of the old file. Writes return false on failure, with
+// errno telling why (EINVAL for a name or value that a line cannot hold).
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -62,8 +65,8 @@ class IniFile {
   // A missing file or section is success and leaves the file untouched.
   bool EraseSection(const std::string& section) const;
   // True when Write could change the file: the file (created empty when
-  // missing) can be opened and locked for writing and its folder takes the
-  // temporary file of a rewrite. Changes no line of the file.
+  // missing) can be opened and locked for writing. Changes no line of the
+  // file. False with errno telling why.
   bool CanWrite() const;
   // The names of every section header in file order, keyless ones included.
   std::vector<std::string> SectionNames() const;

@@ -1,6 +1,5 @@
 #include "udf/format_text.h"
 
-#include <climits>
 #include <cstddef>
 #include <optional>
 
@@ -9,6 +8,10 @@ namespace tovrik {
 namespace {
 
 constexpr std::size_t kSpecifierShown = 31;
+// The declared size of FormatStr's result (tovrik.sql): a longer width or
+// precision counts as this, so one specifier never asks for more memory than
+// a result the server could take.
+constexpr long long kNumberLimit = 32767;
 
 // Walks one format, keeping the position in it and the next argument.
 class Formatter {
@@ -66,7 +69,7 @@ class Formatter {
     return true;
   }
 
-  // Digits (saturated) or "*"; the star takes the next argument, a text, as
+  // Digits (saturated at kNumberLimit) or "*"; the star takes the next argument, a text, as
   // the number 0, and uses nothing up when no argument is left.
   std::optional<int> Number() {
     if (AtEnd()) return std::nullopt;
@@ -79,7 +82,7 @@ class Formatter {
     long long value = 0;
     while (!AtEnd() && format_[pos_] >= '0' && format_[pos_] <= '9') {
       value = value * 10 + (format_[pos_++] - '0');
-      if (value > INT_MAX) value = INT_MAX;
+      if (value > kNumberLimit) value = kNumberLimit;
     }
     return static_cast<int>(value);
   }

@@ -2,7 +2,8 @@
 // Text formatting with text arguments: "%" [index ":"] ["-"] [width]
 // ["." precision] type, where index, width and precision are digits or "*",
 // and the only type is "s" (either case). "%%" gives "%". A format that ends
-// inside a specifier ends the output there.
+// inside a specifier ends the output there. A width or precision above
+// 32,767, the size of FormatStr's declared result, counts as 32,767.
 #include <span>
 #include <stdexcept>
 #include <string>

@@ -64,7 +64,7 @@ void SendNotificationMail(const std::string& host, const std::string& user,
   MailContent content = BuildContent(attachment_path, body, recipients, from, subject);
   std::string first_error;
   try {
-    DeliverMail({host, 25, false, user, password}, content);
+    DeliverMail({host, 25, true, user, password}, content);
     return;
   } catch (const std::exception& error) {
     first_error = error.what();

@@ -2,8 +2,10 @@
 // Mail: SMTP delivery, the texts and addresses of a message, the failure mail
 // of a backup run and a task's test mail. Stands on tasks and common.
 //
-// Failure and test mail: one message to a task's recipients, tried first in
-// plain SMTP on port 25 and then over STARTTLS on port 587.
+// Failure and test mail: one message to a task's recipients, tried first on
+// port 25 and then on port 587, each time over STARTTLS when the server
+// offers it (and in plain SMTP when it does not), so that a login never
+// crosses the network in clear where the server could have protected it.
 #include <string>
 #include <vector>
 

@@ -4,6 +4,7 @@
 #include <time.h>
 
 #include "app/tasks/settings_file.h"
+#include "app/tasks/task_settings.h"
 #include "platform/message_box.h"
 #include "platform/named_lock.h"
 
@@ -33,7 +34,7 @@ void ShowBackupErrorNotice(const std::string& TaskName) {
   platform::NamedLock notice_open("backup error " + TaskName);
   // Without a usable lock the notice still shows: a failure is never dropped unseen.
   if (!notice_open.Owned() && notice_open.Problem().empty()) return;
-  if (!IniSectionExists(TaskName)) return;
+  if (!IniSectionExists(TaskName)) throw ENoSuchTask("show the backup error of", TaskName);
   std::string location = ReadIniString(TaskName, "Location");
   std::string db = ReadIniString(TaskName, "DB");
   platform::MessageBox("Database backup",

@@ -10,10 +10,10 @@
 namespace app {
 
 // Beeps, then, unless a notice for TaskName is already open (the named lock
-// "backup error " + TaskName) or the task has no section, shows the warning
-// box "Database backup" naming the time, the task's "DB" and its "Location",
-// and keeps the notice open until the box is closed. Never raises for a
-// missing task.
+// "backup error " + TaskName), shows the warning box "Database backup"
+// naming the time, the task's "DB" and its "Location", and keeps the notice
+// open until the box is closed. A task without a section raises ENoSuchTask
+// (app/tasks/task_settings.h).
 void ShowBackupErrorNotice(const std::string& TaskName);
 
 }  // namespace app

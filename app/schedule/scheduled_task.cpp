@@ -104,7 +104,10 @@ void DeleteScheduledTask(const std::string& TaskName) {
   InitTaskScheduler();
   platform::WorkItem task;
   std::string item_name;
-  if (!FindScheduledTask(TaskName, task, item_name)) return;
+  if (!FindScheduledTask(TaskName, task, item_name)) {
+    if (!IniSectionExists(TaskName)) throw ENoSuchTask("delete the scheduled task of", TaskName);
+    return;
+  }
   if (!TaskScheduler->Delete(item_name)) {
     throw platform::SchedulerError("The crontab holds no work item named \"" + item_name + "\"");
   }

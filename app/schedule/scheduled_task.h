@@ -29,7 +29,9 @@ void CreateScheduledTask(const std::string& TaskName, bool Interactive, bool Rel
 // start this one ("The existing task is set to start backup utility from: ...").
 void ShowScheduledTask(const std::string& TaskName);
 
-// Deletes the task's work item; nothing, and no message, when it has none.
+// Deletes the task's work item; nothing, and no message, when it has none,
+// unless the settings file has no such task either: then raises ENoSuchTask
+// (app/tasks/task_settings.h).
 void DeleteScheduledTask(const std::string& TaskName);
 
 // Deletes the work item named "Vardeck - " + TaskName + ".job" (whatever it

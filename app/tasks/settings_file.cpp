@@ -1,8 +1,10 @@
 #include "app/tasks/settings_file.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cstdint>
 #include <string_view>
+#include <system_error>
 
 #include "app/common/app_globals.h"
 #include "platform/ini_file.h"
@@ -39,13 +41,13 @@ bool IsNonZeroInteger(std::string_view text, bool& non_zero) {
 }
 
 void Check(bool written) {
-  if (!written) throw EIniWriteError(IniFileName);
+  if (!written) throw EIniWriteError(IniFileName, errno);
 }
 
 }  // namespace
 
-EIniWriteError::EIniWriteError(const std::string& file_name)
-    : std::runtime_error("Unable to write to " + file_name) {}
+EIniWriteError::EIniWriteError(const std::string& file_name, int error_code)
+    : std::runtime_error("Unable to write to " + file_name + ": " + std::generic_category().message(error_code)) {}
 
 bool IniTextIsTrue(const std::string& text) {
   bool non_zero = false;

@@ -11,10 +11,10 @@
 
 namespace app {
 
-// "Unable to write to <settings file path>".
+// "Unable to write to <settings file path>: <the system's text for error_code>".
 class EIniWriteError : public std::runtime_error {
  public:
-  explicit EIniWriteError(const std::string& file_name);
+  EIniWriteError(const std::string& file_name, int error_code);
 };
 
 // A Boolean value's text read as an integer (decimal, or hexadecimal after

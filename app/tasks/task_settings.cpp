@@ -1,5 +1,7 @@
 #include "app/tasks/task_settings.h"
 
+#include <cerrno>
+
 #include "app/common/app_globals.h"
 #include "app/tasks/password_cipher.h"
 #include "app/tasks/settings_file.h"
@@ -40,7 +42,7 @@ void SetMailPassword(const std::string& TaskName, const std::string& Password) {
 
 bool CheckIniWritable(bool RaiseOnError) {
   if (platform::IniFile(IniFileName).CanWrite()) return true;
-  if (RaiseOnError) throw EIniWriteError(IniFileName);
+  if (RaiseOnError) throw EIniWriteError(IniFileName, errno);
   return false;
 }
 

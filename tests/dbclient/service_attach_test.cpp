@@ -71,7 +71,7 @@ TEST(ServiceAttach, SendsTheAttachStringOfItsProtocolAndTheSpb) {
     EXPECT_TRUE(s.service.Active());
     EXPECT_EQ(attached, 1);
     EXPECT_EQ(s.fake.AttachString(), c.attach_string);
-    EXPECT_EQ(s.fake.ParamsBlock(), Hex("02 02 1C 06 53 59 53 44 42 41"));
+    EXPECT_EQ(s.fake.ParamsBlock(), Hex("02 02 1C 06 53 59 53 44 42 41 76 00"));
     s.service.SetActive(false);
     EXPECT_FALSE(s.service.Active());
     EXPECT_EQ(s.fake.DetachCount(), 1);
@@ -147,7 +147,7 @@ TEST(ServiceAttach, BadParamsFailEveryAttachUntilTheyChange) {
   EXPECT_EQ(s.fake.AttachString(), "") << "a block was sent";
   s.service.Params().Set(0, "user_name=a");
   s.service.SetActive(true);
-  EXPECT_EQ(s.fake.ParamsBlock(), Hex("02 02 1C 01 61"));
+  EXPECT_EQ(s.fake.ParamsBlock(), Hex("02 02 1C 01 61 76 00"));
 }
 
 TEST(ServiceLogin, WithoutAHandlerTheLoginStepDeclinesBeforeAnyLoad) {
@@ -165,7 +165,7 @@ TEST(ServiceLogin, TheHandlersParamsReachTheSameAttach) {
     login.Add("password=p");
   });
   s.service.SetActive(true);
-  EXPECT_EQ(s.fake.ParamsBlock(), Hex("02 02 1C 01 75 1D 01 70"));
+  EXPECT_EQ(s.fake.ParamsBlock(), Hex("02 02 1C 01 75 1D 01 70 76 00"));
 }
 
 bool AnswerLogin(const std::string& server, std::string& user, std::string& password,

@@ -46,6 +46,10 @@ TEST(BackupStartBlock, Bytes) {
          s.SetBlockingFactor(16);
        },
        Hex("01") + db + Hex("6C 7F 00 00 00 06 10 00 00 00")},
+      {"a length only after the last \"=\", else the whole line is the name",
+       [](TpFIBBackupService& s) { s.BackupFile().Assign({"a=b=2048", "eq=x/b", "b=12x", "c="}); },
+       Hex("01") + db + no_options + Hex("05 03 00 61 3D 62 07 00 08 00 00") +
+           Hex("05 06 00 65 71 3D 78 2F 62") + Hex("05 05 00 62 3D 31 32 78") + Hex("05 02 00 63 3D")},
       {"blank lines skipped, other blanks kept, whole numbers",
        [](TpFIBBackupService& s) {
          s.BackupFile().Assign({"  ", " b", "", "x=65536"});
@@ -121,19 +125,6 @@ TEST(ServiceStart, MisuseIsRefusedBeforeAnythingIsSent) {
     FakeService<TpFIBControlService> s;
     s.service.SetActive(true);
     EXPECT_EQ(ClientErrorCode([&] { s.service.ServiceStart(); }), 69);
-  }
-  {
-    FakeService<TpFIBBackupService> s;
-    s.service.SetDatabaseName("db.fdb");
-    s.service.BackupFile().Add("b.fbk=12x");
-    s.service.SetActive(true);
-    try {
-      s.service.ServiceStart();
-      ADD_FAILURE() << "started";
-    } catch (const std::runtime_error& error) {
-      EXPECT_EQ(std::string(error.what()), "'12x' is not a valid integer value");
-    }
-    EXPECT_EQ(s.fake.StartBlock(), "");
   }
   {
     FakeService<TpFIBBackupService> s;

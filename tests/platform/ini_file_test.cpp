@@ -237,4 +237,28 @@ TEST_F(IniFileTest, WritesFailWhereTheFileCannotBeWritten) {
   EXPECT_EQ(Get(readOnly), "[A]\nx=1\n");
 }
 
+// The user nobody owns the file but may not add a file to its folder: the
+// file itself is rewritten, growing and shrinking, and nothing is left beside it.
+TEST_F(IniFileTest, AWritableFileInAFolderThatTakesNoNewFileIsRewrittenInPlace) {
+  const fs::path closed = scratch_.Path() / "closed";
+  fs::create_directory(closed);
+  fs::permissions(closed, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);
+  const std::string path = (closed / "vardeck.ini").string();
+  Put(path, "[A]\nx=1\n[B]\ny=2\n");
+  ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+
+  const int failures = testsupport::RunAsNobody([&] {
+    const platform::IniFile file(path);
+    int failed = 0;
+    if (!file.CanWrite()) failed |= 1;
+    if (!file.Write("A", "x", "a longer value")) failed |= 2;
+    if (!file.EraseSection("B")) failed |= 4;
+    return failed;
+  });
+  EXPECT_EQ(failures, 0);
+  EXPECT_EQ(Get(path), "[A]\nx=a longer value\n");
+  EXPECT_EQ(std::distance(fs::directory_iterator(closed), fs::directory_iterator()), 1) << "a file was left";
+}
+
 }  // namespace

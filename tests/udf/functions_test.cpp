@@ -241,10 +241,12 @@ TEST(FormatStr, NullFormatGivesTheEmptyText) {
   EXPECT_STREQ(FormatStr(nullptr, "a", "b", "c", "d", "e"), "");
 }
 
-TEST(FormatStr, HasNoLengthLimit) {
+TEST(FormatStr, AWidthOrPrecisionCountsAtMostTheDeclaredResultSize) {
   std::string longText(70000, 'x');
-  std::string result = FormatStr("<%s>%-100000s|", longText.c_str(), "y", nullptr, nullptr, nullptr);
-  EXPECT_EQ(result, "<" + longText + ">y" + std::string(99999, ' ') + "|");
+  std::string result = FormatStr("<%s>%-100000s|%.40000s", longText.c_str(), "y", longText.c_str(), nullptr, nullptr);
+  EXPECT_EQ(result, "<" + longText + ">y" + std::string(32766, ' ') + "|" + std::string(32767, 'x'));
+  EXPECT_EQ(std::string(FormatStr("%2147483647s", "y", nullptr, nullptr, nullptr, nullptr)),
+            std::string(32766, ' ') + "y");
 }
 
 }  // namespace

@@ -4,10 +4,12 @@
 
 #include <cinttypes>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <latch>
 #include <memory>
 #include <optional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -20,11 +22,15 @@
 namespace testsupport {
 namespace {
 
+// The declarations of tovrik.sql, naming this build's library by its path:
+// the server then loads this very library, also where its UdfAccess lists
+// other folders that hold a "tovrik" of their own.
 std::string Declarations() {
   std::ifstream file(TOVRIK_SQL);
   std::stringstream text;
   text << file.rdbuf();
-  return text.str();
+  const std::string module = std::filesystem::path(TOVRIK_SQL).replace_filename("tovrik").string();
+  return std::regex_replace(text.str(), std::regex("MODULE_NAME 'tovrik'"), "MODULE_NAME '" + module + "'");
 }
 
 class TovrikInServer : public ::testing::Test {
@@ -91,6 +97,10 @@ TEST_F(TovrikInServer, EveryFunctionAnswersFromSql) {
       {"FormatStr('%5:s', '', '', '', '', '')", "UDF exception: No argument for format '%5:s'"},
       {"CHAR_LENGTH(FormatStr('%10000s', 'x', '', '', '', ''))", "10000"},
       {"CHAR_LENGTH(FormatStr('%32767s', 'x', '', '', '', ''))", "32767"},
+      {"CHAR_LENGTH(FormatStr('%40000s', 'x', '', '', '', ''))", "32767"},
+      {"CHAR_LENGTH(FormatStr('%2147483647s', 'x', '', '', '', ''))", "32767"},
+      {"CHAR_LENGTH(FormatStr('%0:-99999999999999999999s', 'x', '', '', '', ''))", "32767"},
+      {"FormatStr('%.2147483647s|', 'abc', '', '', '', '')", "abc|"},
   };
   SqlConnection connection(database_);
   for (const auto& c : cases) EXPECT_EQ(Value(connection, c.expression), c.expected) << c.expression;

@@ -3,7 +3,10 @@
 // administrator would run it. Message boxes show on standard error as
 // "caption: text".
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <regex>
 #include <string>
@@ -21,6 +24,11 @@ namespace fs = std::filesystem;
 constexpr uid_t kNobody = 65534;
 
 std::string Box(const std::string& text) { return ConsoleBox("Vardeck", text); }
+
+ino_t InodeOf(const fs::path& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
+}
 
 const std::string kUsage =
     "Valid parametes are:\r\n"
@@ -141,7 +149,8 @@ TEST_F(ReadOnlyInstallationTest, WithoutPkexecTheRestartSaysWhyOnStandardErrorAn
   options.environment["PATH"] = (scratch_.Path() / "empty").string();
   options.environment["DISPLAY"] = ":97";  // a session whose display nobody serves here
   ProgramResult result = program_.Run({"/?"}, options);
-  EXPECT_EQ(result.err, "Vardeck: cannot start " + program_.Program().string() +
+  EXPECT_EQ(result.err, "Vardeck: Unable to write to " + program_.IniFile().string() +
+                            ": Permission denied\nVardeck: cannot start " + program_.Program().string() +
                             " with administrator rights: pkexec is not installed\n");
   EXPECT_EQ(result.exit_code, 0);
   EXPECT_FALSE(fs::exists(program_.IniFile()));
@@ -177,7 +186,8 @@ TEST_F(ReadOnlyInstallationTest, WithoutADesktopSessionTheRestartSaysSo) {
   options.environment["PATH"] = bin.string() + ":/usr/bin:/bin";
 
   ProgramResult result = program_.Run({"Nightly"}, options);
-  EXPECT_EQ(result.err, "Vardeck: cannot start " + program_.Program().string() +
+  EXPECT_EQ(result.err, "Vardeck: Unable to write to " + program_.IniFile().string() +
+                            ": Permission denied\nVardeck: cannot start " + program_.Program().string() +
                             " with administrator rights: no desktop session (neither DISPLAY "
                             "nor WAYLAND_DISPLAY is set)\n");
   EXPECT_EQ(result.exit_code, 0);
@@ -190,7 +200,7 @@ TEST_F(ReadOnlyInstallationTest, TheElevatedCopyThatStillCannotWriteEndsWithTheE
   for (const auto& arguments :
        std::vector<std::vector<std::string>>{{"/elevated"}, {"/MAILPASSWORD", "T", "p", "/elevated"}}) {
     ProgramResult result = program_.Run(arguments, options);
-    EXPECT_EQ(result.err, Box("Unable to write to " + program_.IniFile().string()));
+    EXPECT_EQ(result.err, Box("Unable to write to " + program_.IniFile().string() + ": Permission denied"));
     EXPECT_EQ(result.exit_code, 1);
   }
 }
@@ -203,9 +213,78 @@ TEST_F(ReadOnlyInstallationTest, AReadOnlySettingsFileInAWritableFolderCountsAsN
   RunOptions options;
   options.user = kNobody;
   ProgramResult result = program_.Run({"/MAILPASSWORD", "T", "p", "/elevated"}, options);
-  EXPECT_EQ(result.err, Box("Unable to write to " + program_.IniFile().string()));
+  EXPECT_EQ(result.err, Box("Unable to write to " + program_.IniFile().string() + ": Permission denied"));
   EXPECT_EQ(result.exit_code, 1);
   EXPECT_EQ(ReadFile(program_.IniFile()), "[T]\nUser=SYSDBA\n");
+}
+
+// The file belongs to "nobody" in a folder that only root may write: no
+// temporary file can go beside it, so the file itself is rewritten.
+TEST_F(ReadOnlyInstallationTest, AWritableSettingsFileInAReadOnlyFolderIsWrittenInPlace) {
+  WriteFile(program_.IniFile(), "[T]\nUser=SYSDBA\n");
+  ASSERT_EQ(::chown(program_.IniFile().c_str(), kNobody, kNobody), 0);
+  const ino_t inode = InodeOf(program_.IniFile());
+  fs::path record = scratch_.Path() / "pkexec-arguments";
+  fs::path bin = scratch_.Path() / "bin";
+  WriteArgumentRecorder(bin / "pkexec", record);
+  RunOptions options;
+  options.user = kNobody;
+  options.environment["PATH"] = bin.string() + ":/usr/bin:/bin";
+  options.environment["DISPLAY"] = ":97";  // a session whose display nobody serves here
+
+  ProgramResult result = program_.Run({"/MAILPASSWORD", "T", "p"}, options);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_FALSE(fs::exists(record)) << "pkexec was asked";
+  EXPECT_EQ(ReadFile(program_.IniFile()), "[T]\nUser=SYSDBA\nMailPass=" + app::EncryptPassword("p") + "\n");
+  EXPECT_EQ(InodeOf(program_.IniFile()), inode);
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 2) << "a file was left";
+}
+
+// Removes the immutable attribute again, so that the scratch folder can go.
+class ImmutableFile {
+ public:
+  explicit ImmutableFile(const fs::path& path) : path_(path) { Chattr("+i"); }
+  ~ImmutableFile() { Chattr("-i"); }
+  ImmutableFile(const ImmutableFile&) = delete;
+  ImmutableFile& operator=(const ImmutableFile&) = delete;
+
+ private:
+  void Chattr(const char* change) const {
+    const std::string command = std::string("chattr ") + change + " '" + path_.string() + "'";
+    if (std::system(command.c_str()) != 0) ADD_FAILURE() << command;
+  }
+  fs::path path_;
+};
+
+// Administrator rights are no help to root: the run ends with the file's
+// name and the system's reason, and pkexec is not asked.
+TEST_F(ProgramTest, RootThatCannotWriteTheSettingsFileIsToldWhyWithoutPkexec) {
+  fs::path record = scratch_.Path() / "pkexec-arguments";
+  fs::path bin = scratch_.Path() / "bin";
+  WriteArgumentRecorder(bin / "pkexec", record);
+  RunOptions options;
+  options.environment["PATH"] = bin.string() + ":/usr/bin:/bin";
+  options.environment["DISPLAY"] = ":97";  // a session whose display nobody serves here
+  const std::string ini = program_.IniFile().string();
+  {
+    SCOPED_TRACE("a folder in the file's place");
+    fs::create_directory(program_.IniFile());
+    ProgramResult result = program_.Run({"/MAILPASSWORD", "T", "p"}, options);
+    EXPECT_EQ(result.err, Box("Unable to write to " + ini + ": Is a directory"));
+    EXPECT_EQ(result.exit_code, 1);
+    fs::remove(program_.IniFile());
+  }
+  {
+    SCOPED_TRACE("an immutable file");
+    WriteFile(program_.IniFile(), "[T]\nUser=SYSDBA\n");
+    ImmutableFile immutable(program_.IniFile());
+    ProgramResult result = program_.Run({"/MAILPASSWORD", "T", "p"}, options);
+    EXPECT_EQ(result.err, Box("Unable to write to " + ini + ": Operation not permitted"));
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_EQ(ReadFile(program_.IniFile()), "[T]\nUser=SYSDBA\n");
+  }
+  EXPECT_FALSE(fs::exists(record)) << "pkexec was asked";
 }
 
 }  // namespace

@@ -178,6 +178,9 @@ INSTANTIATE_TEST_SUITE_P(
         AuthCase{"OnlyPlainOfferedOnPort25", {"25=plain"}, {}, "PLAIN", "mailer", "25", "0", "", {}},
         AuthCase{"NoAuthOfferedOnPort25", {"25=plain"}, {}, "", "mailer", "25", "0", "", {}},
         AuthCase{"NoUserName", {"25=plain"}, {}, "LOGIN", "", "25", "0", "", {}},
+        // The peer offers AUTH only once TLS is up.
+        AuthCase{"StartTlsAndLoginOn25", {"25=starttls"}, {}, "PLAIN,LOGIN", "mailer", "25", "1", "mailer",
+                 {"auth 25 LOGIN"}},
         AuthCase{"StartTlsAndLoginOn587", {"587=starttls"}, {25}, "PLAIN,LOGIN", "mailer", "587", "1",
                  "mailer", {"auth 587 LOGIN"}},
         AuthCase{"StartTlsOnlyPlainOn587", {"587=starttls"}, {25}, "PLAIN", "mailer", "587", "1", "", {}},

@@ -119,14 +119,14 @@ TEST_F(BackupErrorNotice, SecondNoticeWhileTheFirstIsOpenOnlyBeeps) {
   EXPECT_EQ(beep_after, '\a');
 }
 
-TEST_F(BackupErrorNotice, TaskWithoutSectionOnlyBeeps) {
+TEST_F(BackupErrorNotice, TaskWithoutSectionBeepsAndSaysSo) {
   std::ofstream(app::IniFileName) << "[" << task_ << "]\n[Other]\nDB=x\n";
-  auto [drawn, beep] = NoticeInAnotherProcess(task_);
-  EXPECT_EQ(drawn, "");
-  EXPECT_EQ(beep, '\a');
-  auto [drawn_unknown, beep_unknown] = NoticeInAnotherProcess(Unique("no such task"));
-  EXPECT_EQ(drawn_unknown, "");
-  EXPECT_EQ(beep_unknown, '\a');
+  for (const std::string& task : {task_, Unique("no such task")}) {
+    auto [drawn, beep] = NoticeInAnotherProcess(task);
+    EXPECT_EQ(drawn, "error Cannot show the backup error of backup task \"" + task + "\": the settings file \"" +
+                         app::IniFileName + "\" has no such task.\n");
+    EXPECT_EQ(beep, '\a');
+  }
 }
 
 }  // namespace

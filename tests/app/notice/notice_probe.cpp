@@ -1,6 +1,8 @@
 // Shows the backup error notice of a task from a settings file, as the copy
 // of the program started with "ERROR" does; a box is written to standard
-// output as "box" and its caption instead of being drawn.
+// output as "box" and its caption instead of being drawn, an error as "error"
+// and its message.
+#include <exception>
 #include <iostream>
 
 #include "app/common/app_globals.h"
@@ -14,6 +16,10 @@ int main(int argc, char** argv) {
     std::cout << "box " << caption << std::endl;
     return platform::IDOK;
   });
-  app::ShowBackupErrorNotice(argv[2]);
+  try {
+    app::ShowBackupErrorNotice(argv[2]);
+  } catch (const std::exception& error) {
+    std::cout << "error " << error.what() << std::endl;
+  }
   return 0;
 }

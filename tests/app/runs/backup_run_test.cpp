@@ -643,7 +643,7 @@ TEST_F(BackupRun, ALastBackupThatCannotBeWrittenLeavesTheRunBeforeMailAndLog) {
     try {
       app::PerformBackup(task, false, nullptr);
     } catch (const std::runtime_error& error) {
-      return std::string(error.what()) == "Unable to write to " + app::IniFileName ? 0 : 1;
+      return std::string(error.what()) == "Unable to write to " + app::IniFileName + ": Permission denied" ? 0 : 1;
     }
     return 2;
   });

@@ -154,9 +154,10 @@ TEST_F(ScheduleCommandTest, SwitchesCreateShowAndDeleteTheTasksJobs) {
   EXPECT_EQ(missing.out, "");
   EXPECT_EQ(missing.err, "Vardeck: Failed to find task: Nightly\n");
 
-  RunQuietly({"/DELETESCHEDULE", "Nightly"});
-  EXPECT_EQ(user.Crontab(), kOwnLines + daily + weekly);
   RunQuietly({"/DELETESCHEDULE", "WEEKLY"});
+  EXPECT_EQ(user.Crontab(), kOwnLines + daily);
+  // A task without a job: nothing to delete, nothing to say.
+  RunQuietly({"/DELETESCHEDULE", "Weekly"});
   EXPECT_EQ(user.Crontab(), kOwnLines + daily);
   RunQuietly({"-deleteschedule", "Daily"});
   EXPECT_EQ(user.Crontab(), kOwnLines);
@@ -242,6 +243,12 @@ TEST_F(ScheduleCommandTest, ATaskThatCannotBeServedIsNamedWithItsCauseAndNothing
            "\" has no such task."},
       {{"/CREATESCHEDULE2", "No such task"},
        "Cannot create a scheduled task for backup task \"No such task\": the settings file \"" + ini +
+           "\" has no such task."},
+      {{"/DELETESCHEDULE", "No such task"},
+       "Cannot delete the scheduled task of backup task \"No such task\": the settings file \"" + ini +
+           "\" has no such task."},
+      {{"/ERROR", "No such task"},
+       "Cannot show the backup error of backup task \"No such task\": the settings file \"" + ini +
            "\" has no such task."},
       {{"/MAILPASSWORD", "No such task", "secret"},
        "Cannot store the mail password of backup task \"No such task\": the settings file \"" + ini +

@@ -160,7 +160,7 @@ TEST_F(TaskSettingsTest, SetMailPasswordRaisesWhenTheFileCannotBeWritten) {
     try {
       app::SetMailPassword("Nightly", "s3cret");
     } catch (const app::EIniWriteError& error) {
-      return error.what() == "Unable to write to " + path ? 0 : 1;
+      return error.what() == "Unable to write to " + path + ": Permission denied" ? 0 : 1;
     }
     return 2;
   });
@@ -201,7 +201,7 @@ TEST_F(TaskSettingsTest, WriteTestInAFolderWithoutWritePermission) {
       app::CheckIniWritable(true);
       failed |= 2;
     } catch (const app::EIniWriteError& error) {
-      if (error.what() != "Unable to write to " + path) failed |= 4;
+      if (error.what() != "Unable to write to " + path + ": Permission denied") failed |= 4;
     }
     return failed;
   });
