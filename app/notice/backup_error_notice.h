@@ -11,8 +11,9 @@ namespace app {
 
 // Beeps, then, unless a notice for TaskName is already open (the named lock
 // "backup error " + TaskName) or the task has no section, shows the warning
-// box "Database backup" naming the time, the task's "DB" and its "Location",
-// and keeps the notice open until the box is closed. Never raises for a
+// box "Database backup" naming the time, the task's "DB" and its "Location"
+// (and, when the backup log there is not a regular file, which runs leave
+// alone, "Cannot open file "<log>". It is a symbolic link"), and keeps the notice open until the box is closed. Never raises for a
 // missing task.
 void ShowBackupErrorNotice(const std::string& TaskName);
 
