@@ -3,6 +3,7 @@
 // backup log, "LastBackup", a backup that restores to the original rows, the failure mail to a real SMTP server, the
 // notice process, the per-task lock across processes, and the exit code.
 #include <fcntl.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,6 +22,8 @@
 #include "app/runs/restore_run.h"
 #include "tests/app/cli/backup_task_fixture.h"
 #include "tests/app/support/smtp_peer.h"
+#include "tests/support/crontab_user.h"
+#include "tests/support/run_as_nobody.h"
 
 namespace testsupport {
 namespace {
@@ -209,6 +212,35 @@ TEST_F(BackupTaskTest, ASecondRunOfATaskThatIsRunningDoesNothingWhileOtherTasksR
   EXPECT_EQ(FileNames(held.repository).size(), 2u) << "the first run's backup and log, nothing of the second";
   fs::path backup = LastBackup(held);
   EXPECT_EQ(log, HealthySummary(backup.filename()));
+}
+
+// A user's task locks live in a folder of the user's own: a /tmp folder of
+// the name that older runs used, made first by another user ("nobody"),
+// stops none of the user's backups.
+TEST_F(BackupTaskTest, AFolderThatAnotherUserMadeFirstStopsNoBackup) {
+  CrontabUser user;
+  const passwd* account = ::getpwnam(user.Name().c_str());
+  ASSERT_NE(account, nullptr);
+  const uid_t uid = account->pw_uid;
+  const fs::path home = scratch_.Path() / "home";
+  fs::create_directory(home);
+  ASSERT_EQ(::chown(home.c_str(), uid, account->pw_gid), 0);
+  const std::string squatted = "/tmp/vardeck-" + std::to_string(uid);
+  fs::remove_all(squatted);
+  ASSERT_EQ(RunAsNobody([&] { return ::mkdir(squatted.c_str(), 0700); }), 0);
+  Task task = NewTask("squatted");
+  WriteTasks({task});
+  ASSERT_EQ(::chown(program_.IniFile().c_str(), uid, account->pw_gid), 0);
+
+  RunOptions options;
+  options.user = uid;
+  options.environment["HOME"] = home.string();
+  ProgramResult result = program_.Run({task.name}, options);
+
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(result.err, "");
+  EXPECT_NE(LastBackup(task), "");
+  fs::remove_all(squatted);
 }
 
 TEST_F(BackupTaskTest, ATaskNameFirstIsNeverACommandAndAnUnmatchedSwitchNamesATask) {

@@ -6,6 +6,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/mount.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -152,6 +153,62 @@ TEST_F(BackupPrivacy, NoOtherUserCanEverWriteTheFilesOfARun) {
       ASSERT_EQ(::stat(backup.c_str(), &info), 0);
       EXPECT_EQ(info.st_mode & 0777 & ~0640u, mask == 022 ? 0004u : 0u) << std::oct << info.st_mode;
     }
+  }
+}
+
+// A file system of its own without ACLs (ramfs) on a new folder, open to all,
+// unmounted at the end.
+class NoAclDisk {
+ public:
+  explicit NoAclDisk(const fs::path& path) : path_(path) {
+    fs::create_directory(path_);
+    if (::mount("vardeck-test", path_.c_str(), "ramfs", MS_NOSUID | MS_NODEV, "mode=0777") != 0)
+      throw std::runtime_error("cannot mount ramfs on " + path_.string());
+  }
+  ~NoAclDisk() { ::umount2(path_.c_str(), MNT_DETACH); }
+
+ private:
+  fs::path path_;
+};
+
+// Where the file system keeps no ACLs, the server's account gets the backup
+// through its group, and when even that cannot be done (the user is not one
+// of the group) the log says so, and the file is still not opened to all.
+TEST_F(BackupPrivacy, WithoutACLsTheServersGroupOrTheLogSaysSo) {
+  ASSERT_TRUE(testsupport::FirebirdServerAnswers());
+  const passwd* found = ::getpwnam("firebird");
+  ASSERT_NE(found, nullptr);
+  const gid_t server_gid = found->pw_gid;
+  const NoAclDisk disk(Folder() / "ramfs");
+  const std::string repository = (Folder() / "ramfs").string();
+
+  app::TBackupTaskSettings task = Task("group", repository);
+  task.RestoreTest = true;
+  SaveTask(task);
+  app::RunBackupTask(task.TaskName);
+  EXPECT_THAT(LogOf(repository), HasSubstr(kComplete));
+  const std::string backup = app::ReadIniString(task.TaskName, "LastBackup");
+  struct stat info {};
+  ASSERT_EQ(::stat(backup.c_str(), &info), 0);
+  EXPECT_EQ(info.st_gid, server_gid);
+  EXPECT_EQ(info.st_mode & 0777, 0644u) << std::oct << info.st_mode;
+
+  fs::remove(fs::path(repository) / "vardeck.log");
+  app::TBackupTaskSettings file_verb = Task("", repository);
+  file_verb.TaskName.clear();
+  EXPECT_EQ(testsupport::RunAsNobody([&] {
+              app::PerformBackup(file_verb, false, nullptr);
+              return 0;
+            }),
+            0);
+  const std::string log = LogOf(repository);
+  EXPECT_THAT(log, ::testing::MatchesRegex(
+                       "(.|\r|\n)*The database server's account \"firebird\" cannot be given access to \"" +
+                       repository + "/[0-9.]{8}_[0-9]{4}_sales(~1)?\\.gbk\": Operation not supported\r\n(.|\r|\n)*"))
+      << log;
+  for (const std::string& name : FolderEntries(repository)) {
+    ASSERT_EQ(::stat((fs::path(repository) / name).c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 022, 0u) << name;
   }
 }
 
