@@ -18,7 +18,6 @@
 // test-restore database whose backup nobody holds was left by a run that
 // ended midway (see RemoveAbandonedRestoreTests).
 #include <ctime>
-#include <functional>
 #include <string>
 
 #include "platform/file_descriptor.h"
