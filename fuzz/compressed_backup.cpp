@@ -2,9 +2,10 @@
 //
 // Input: the bytes of a ".fbkz" file. DecompressBackupFile either raises one
 // of the designed errors or writes the backup: the bytes that zlib inflates
-// from the file up to the end of its stream, or up to the end of the file
-// when the stream is cut short. A damaged stream raises "Data error", one
-// whose header asks for a preset dictionary is refused. The source stays as it was and
+// from the file up to the end of its stream. A damaged stream raises "Data
+// error", one whose checksum does not match or that is cut short raises the
+// message naming the file, one whose header asks for a preset dictionary is
+// refused. The source stays as it was and
 // nothing but the backup is written beside it; the progress texts keep
 // their form.
 #include <zlib.h>
@@ -28,10 +29,10 @@
 
 namespace {
 
-enum class Outcome { Backup, DataError, NeedsDictionary };
+enum class Outcome { Backup, DataError, ChecksumMismatch, Incomplete, NeedsDictionary };
 
 struct Inflated {
-  Outcome outcome = Outcome::Backup;
+  Outcome outcome = Outcome::Incomplete;
   std::string bytes;
 };
 
@@ -48,8 +49,11 @@ Inflated InflateAll(const uint8_t* data, size_t size) {
     zs.avail_out = sizeof chunk;
     const int code = inflate(&zs, Z_NO_FLUSH);
     result.bytes.append(reinterpret_cast<const char*>(chunk), sizeof chunk - zs.avail_out);
+    if (code == Z_STREAM_END) result.outcome = Outcome::Backup;
     if (code == Z_NEED_DICT) result.outcome = Outcome::NeedsDictionary;
-    if (code == Z_DATA_ERROR) result.outcome = Outcome::DataError;
+    if (code == Z_DATA_ERROR)
+      result.outcome = std::string_view(zs.msg ? zs.msg : "") == "incorrect data check" ? Outcome::ChecksumMismatch
+                                                                                          : Outcome::DataError;
     if (code != Z_OK) break;
   }
   inflateEnd(&zs);
@@ -57,7 +61,8 @@ Inflated InflateAll(const uint8_t* data, size_t size) {
   // read, also when the file ends before the dictionary's identifier (zlib
   // then only runs out of input). zlib has accepted the header's check bits
   // when it raised no data error.
-  if (result.outcome == Outcome::Backup && size >= 2 && (data[1] & 0x20) != 0) result.outcome = Outcome::NeedsDictionary;
+  if (result.outcome == Outcome::Incomplete && size >= 2 && (data[1] & 0x20) != 0)
+    result.outcome = Outcome::NeedsDictionary;
   return result;
 }
 
@@ -99,7 +104,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(ReadFile(backup) == expected.bytes);
   } catch (const app::EZlibError& error) {
     const std::string text = error.what();
+    const std::string named = "Compressed backup \"" + source.string() + "\" ";
     if (expected.outcome == Outcome::DataError) FUZZ_CHECK(text == "Data error");
+    if (expected.outcome == Outcome::ChecksumMismatch)
+      FUZZ_CHECK(text == named + "is damaged: its checksum does not match its data");
+    if (expected.outcome == Outcome::Incomplete) FUZZ_CHECK(text == named + "is incomplete: it ends before its end marker");
     if (expected.outcome == Outcome::NeedsDictionary) FUZZ_CHECK(text == app::kPresetDictionaryError);
     FUZZ_CHECK(expected.outcome != Outcome::Backup);
   }

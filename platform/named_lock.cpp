@@ -2,12 +2,15 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/file_lock.h"
 
@@ -32,9 +35,40 @@ std::string PrivateFolderProblem(const std::string& folder) {
   return {};
 }
 
-// One folder per user whatever the session: a run started by cron (which
-// sets no XDG_RUNTIME_DIR) and one started from the desktop must meet.
-std::string LockFolder() { return "/tmp/vardeck-" + std::to_string(::geteuid()); }
+// True when path is a real folder (not a link) of this user.
+bool IsOwnFolder(const std::string& path) {
+  struct stat info;
+  return ::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid();
+}
+
+// The user's home folder: HOME, else the account's.
+std::string HomeFolder() {
+  if (const char* home = std::getenv("HOME"); home && *home) return home;
+  std::vector<char> buffer(16384);
+  passwd entry;
+  passwd* found = nullptr;
+  if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found) return found->pw_dir;
+  return {};
+}
+
+// One folder per user whatever the session, where no other user can make it
+// first: a run started by cron (which sets no XDG_RUNTIME_DIR) and one started
+// from the desktop must meet. Root's lies in /run; another user's in the
+// cache of a home folder of its own, else in its runtime folder (which the
+// system makes for a logged-in user), else in /tmp as a last resort, where
+// another user may have taken the name (that is reported).
+std::string LockFolder() {
+  const uid_t user = ::geteuid();
+  if (user == 0) return "/run/vardeck";
+  const std::string home = HomeFolder();
+  if (!home.empty() && IsOwnFolder(home)) {
+    const std::string cache = home + "/.cache";
+    if (::mkdir(cache.c_str(), 0700) == 0 || IsOwnFolder(cache)) return cache + "/vardeck";
+  }
+  const std::string runtime = "/run/user/" + std::to_string(user);
+  if (IsOwnFolder(runtime)) return runtime + "/vardeck";
+  return "/tmp/vardeck-" + std::to_string(user);
+}
 
 // Letters, digits, '-' and '_' stand for themselves; every other byte becomes
 // '%' and two hex digits, so distinct names give distinct file names.

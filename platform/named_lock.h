@@ -4,8 +4,11 @@
 // ends); anyone else who asks for the same name meanwhile is told that it is
 // held. Any name is accepted, also one with slashes, line breaks or non-ASCII
 // bytes. The lock is an flock on a file in the private folder of the user
-// (/tmp/vardeck-<uid>, mode 0700), the same for every session of the user;
-// programs started while it is held do not inherit it.
+// (mode 0700), the same for every session of the user and where no other
+// user can make it first: /run/vardeck for root, else "vardeck" in the cache
+// folder of the user's home (~/.cache/vardeck), else in the user's runtime
+// folder (/run/user/<uid>/vardeck), else /tmp/vardeck-<uid>. Programs started
+// while it is held do not inherit it.
 #include <string>
 #include <string_view>
 

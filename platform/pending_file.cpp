@@ -113,11 +113,15 @@ bool PendingFile::Commit(bool replace) {
   return true;
 }
 
-void RemoveAbandonedPendingFiles(const std::string& folder, std::string_view marker) {
+void RemoveAbandonedPendingFiles(const std::string& folder, std::string_view marker,
+                                 const std::function<bool(std::string_view stem)>& stem_is_ours) {
   const std::unique_ptr<DIR, int (*)(DIR*)> entries(::opendir(folder.c_str()), ::closedir);
   if (!entries) return;
   while (const dirent* entry = ::readdir(entries.get())) {
-    if (IsTemporaryName(entry->d_name, marker)) RemoveWhenAbandoned(folder + "/" + entry->d_name);
+    const std::string_view name = entry->d_name;
+    if (!IsTemporaryName(name, marker)) continue;
+    if (stem_is_ours && !stem_is_ours(name.substr(0, name.size() - marker.size() - kRandomSuffix.size()))) continue;
+    RemoveWhenAbandoned(folder + "/" + entry->d_name);
   }
 }
 

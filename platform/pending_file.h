@@ -15,6 +15,7 @@
 // A temporary file that holds data is locked for as long as its writer lives.
 #include <sys/types.h>
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -55,9 +56,11 @@ class PendingFile {
 // folder: regular files of one link whose name is a non-empty stem, then
 // marker, then six letters or digits (the random part of a temporary name),
 // and whose lock nobody holds. A file being written, in this process or
-// another, is never touched, nor anything else in the folder. Best effort: a
+// another, is never touched, nor anything else in the folder. When stem_is_ours
+// is given, only files whose stem it accepts are removed. Best effort: a
 // file or folder that cannot be read is left as it is.
-void RemoveAbandonedPendingFiles(const std::string& folder, std::string_view marker);
+void RemoveAbandonedPendingFiles(const std::string& folder, std::string_view marker,
+                                 const std::function<bool(std::string_view stem)>& stem_is_ours = {});
 
 // Flushes the folder holding path to disk, so that a rename or a new name in
 // it survives a crash. Best effort: a folder that cannot be opened is left.

@@ -31,7 +31,7 @@ std::string DecompressedBackupName(const std::string& FileName) {
 
 void CompressBackupFile(std::string& FileName, std::unique_ptr<TStreamProgressAdapter> Adapter,
                         const std::function<void()>& Checkpoint) {
-  FileStream source = FileStream::OpenRead(FileName);
+  FileStream source = FileStream::OpenRegularRead(FileName);
   FileName = ChangeFileExt(FileName, ".fbkz");
   FileStream target =
       FileStream::CreateNew(FileName, ChangeFileExt(FileName, std::string(kCompressingMarker) + "XXXXXX"));
@@ -49,8 +49,8 @@ void CompressBackupFile(std::string& FileName, std::unique_ptr<TStreamProgressAd
   CompressBackupFile(FileName, std::move(Adapter), {});
 }
 
-void RemoveAbandonedCompressions(const std::string& Folder) {
-  platform::RemoveAbandonedPendingFiles(Folder, kCompressingMarker);
+void RemoveAbandonedCompressions(const std::string& Folder, const std::function<bool(std::string_view)>& IsOurs) {
+  platform::RemoveAbandonedPendingFiles(Folder, kCompressingMarker, IsOurs);
 }
 
 void DecompressBackupFile(std::string& FileName, std::unique_ptr<TStreamProgressAdapter> Adapter) {

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "app/archive/file_stream.h"
 #include "app/archive/stream_progress_adapter.h"
@@ -36,16 +37,18 @@ void CompressBackupFile(std::string& FileName, std::unique_ptr<TStreamProgressAd
                         const std::function<void()>& Checkpoint);
 
 // Removes from Folder the temporary files of compressions that were killed
-// midway (their writer holds no lock on them any more); never the file of a
+// midway (their writer holds no lock on them any more) whose compressed
+// file's stem (the name before ".fbkz") IsOurs accepts; never the file of a
 // compression under way, in this process or another, nor any other file.
-void RemoveAbandonedCompressions(const std::string& Folder);
+void RemoveAbandonedCompressions(const std::string& Folder, const std::function<bool(std::string_view)>& IsOurs);
 
 // Decompresses a ".fbkz" file into the same name with ".fbk", or a ".zlib"
 // file into its name without ".zlib" (extensions matched without regard to
 // case), replacing any file of that name, and leaves the output's name in
 // FileName; a failed decompression leaves its partial output behind. Any other extension raises "Invalid compressed source file!"
-// before anything is opened. A stream cut short gives a shorter output
-// without an error; bytes after the stream's end are ignored.
+// before anything is opened. A stream cut short or failing its checksum
+// raises an error naming the file (see zlib_decompression.h); bytes after
+// the stream's end are ignored.
 void DecompressBackupFile(std::string& FileName, std::unique_ptr<TStreamProgressAdapter> Adapter);
 
 // Decompresses the compressed backup open in Source into the file Target,

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/regular_file.h"
+
 namespace app {
 
 namespace {
@@ -39,6 +41,13 @@ FileStream FileStream::OpenRead(const std::string& file_name) {
   return FileStream(file_name, std::move(file));
 }
 
+FileStream FileStream::OpenRegularRead(const std::string& file_name) {
+  std::string reason;
+  platform::FileDescriptor file = platform::OpenRegularFile(file_name, O_RDONLY, 0, reason);
+  if (!file.Valid()) throw EStreamError("Cannot open file \"" + file_name + "\". " + reason);
+  return FileStream(file_name, std::move(file));
+}
+
 FileStream FileStream::Create(const std::string& file_name, const FileStream& source) {
   platform::FileDescriptor file(::open(file_name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666));
   if (!file.Valid()) Raise("Cannot create file", file_name, errno);
@@ -53,7 +62,7 @@ FileStream FileStream::Create(const std::string& file_name, const FileStream& so
 
 FileStream FileStream::CreateNew(const std::string& file_name, const std::string& temporary_pattern) {
   if (Exists(file_name)) Raise("Cannot create file", file_name, EEXIST);
-  auto pending = std::make_unique<platform::PendingFile>(file_name, temporary_pattern);
+  auto pending = std::make_unique<platform::PendingFile>(file_name, temporary_pattern, 0644);
   if (!pending->Valid()) Raise("Cannot create file", file_name, errno);
   FileStream stream(file_name, platform::FileDescriptor());
   stream.pending_ = std::move(pending);

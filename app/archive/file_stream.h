@@ -25,6 +25,10 @@ class FileStream {
  public:
   // Opens an existing file (not a folder) for reading, positioned at its start.
   static FileStream OpenRead(const std::string& file_name);
+  // Opens the regular file of that name for reading, never the target of a
+  // symbolic link nor anything but a regular file: "Cannot open file
+  // "<name>". It is a symbolic link" (or "It is not a regular file").
+  static FileStream OpenRegularRead(const std::string& file_name);
   // Creates file_name for writing, replacing any file of that name. Refuses,
   // before changing anything, when file_name is the very file `source` reads.
   static FileStream Create(const std::string& file_name, const FileStream& source);
@@ -32,6 +36,8 @@ class FileStream {
   // then it is written under the temporary name temporary_pattern (in the
   // same folder, "XXXXXX" at its end made unique), and a stream that dies
   // unclosed removes it. Refuses a file_name that exists, now or at Close().
+  // The file gets read and write for its owner and read for others as the
+  // umask allows, never write for anyone else.
   static FileStream CreateNew(const std::string& file_name, const std::string& temporary_pattern);
 
   FileStream(FileStream&& other) noexcept = default;

@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <exception>
+#include <string>
 #include <thread>
 #include <utility>
 
@@ -141,13 +142,14 @@ void DecompressZlibStream(FileStream& source, FileStream& target, const std::fun
   output.Close();
   writer.Join();
   output.RaiseFailure();
-  // A stream cut short inside its checksum ends without one, as zlib's own
-  // reading does; a whole checksum must match the data.
-  if (part == Part::Checksum && taken == sizeof checksum) {
-    const uLong expected = static_cast<uLong>(checksum[0]) << 24 | static_cast<uLong>(checksum[1]) << 16 |
-                           static_cast<uLong>(checksum[2]) << 8 | checksum[3];
-    if (expected != written) CheckZlib(Z_DATA_ERROR);
-  }
+  // The stream must end in its end marker and a whole checksum that matches
+  // the data; anything less is a backup cut short or damaged.
+  const std::string file = "Compressed backup \"" + source.FileName() + "\" ";
+  if (part != Part::Checksum || taken != sizeof checksum)
+    throw EZlibError(file + "is incomplete: it ends before its end marker");
+  const uLong expected = static_cast<uLong>(checksum[0]) << 24 | static_cast<uLong>(checksum[1]) << 16 |
+                         static_cast<uLong>(checksum[2]) << 8 | checksum[3];
+  if (expected != written) throw EZlibError(file + "is damaged: its checksum does not match its data");
 }
 
 }  // namespace app

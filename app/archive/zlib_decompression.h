@@ -13,10 +13,12 @@ namespace app {
 
 // Inflates the zlib stream in source, from its position on, into target. Any
 // zlib stream without a preset dictionary is accepted (one with raises
-// kPresetDictionaryError); decompression ends at the stream's end, bytes
-// after it are ignored, and a source that ends first gives the output
-// inflated so far without an error (also when only the checksum is cut off;
-// a whole checksum must match, else "Data error"). on_progress (may be empty)
+// kPresetDictionaryError); decompression ends at the stream's end and bytes
+// after it are ignored. A source that ends before the stream's end marker and
+// whole checksum raises "Compressed backup "<source>" is incomplete: it ends
+// before its end marker", a checksum that does not match raises "Compressed
+// backup "<source>" is damaged: its checksum does not match its data", once
+// what was read has been inflated and written. on_progress (may be empty)
 // is called on the calling thread each time inflating moves on to the next
 // block of the source, with the source's position at that block's end.
 // Raises the errors of FileStream and EZlibError; no thread is left running

@@ -14,6 +14,8 @@
 
 #include "app/mail/mail_text.h"
 #include "platform/ascii_case.h"
+#include "platform/file_descriptor.h"
+#include "platform/regular_file.h"
 
 namespace app {
 
@@ -122,15 +124,17 @@ std::string PlainMessage(const MailContent& content) {
   return message;
 }
 
-// The attachment must be readable now; the error names the file the way a
-// failed file open does everywhere in the program.
-void CheckReadable(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    int error = errno;
-    throw std::runtime_error("Cannot open file \"" + path + "\". " + std::strerror(error));
-  }
-  ::close(fd);
+// The attachment's content as it is now. It is read from the file under its
+// own name only, never through a symbolic link; the error names the file the
+// way a failed file open does everywhere in the program.
+std::string ReadAttachment(const std::string& path) {
+  std::string reason;
+  const platform::FileDescriptor file = platform::OpenRegularFile(path, O_RDONLY, 0, reason);
+  if (!file.Valid()) throw std::runtime_error("Cannot open file \"" + path + "\". " + reason);
+  std::string content;
+  if (!file.ReadToEnd(content))
+    throw std::runtime_error("Cannot read file \"" + path + "\". " + std::strerror(errno));
+  return content;
 }
 
 void Check(CURLcode code) {
@@ -188,6 +192,7 @@ CURLcode Converse(const SmtpEndpoint& endpoint, const MailContent& content, bool
 
   StringList headers;
   MimeHandle mime;
+  std::string attachment;
   Upload upload(content.attachment_path.empty() ? PlainMessage(content) : std::string());
   if (content.attachment_path.empty()) {
     Check(curl_easy_setopt(handle, CURLOPT_UPLOAD, 1L));
@@ -195,7 +200,7 @@ CURLcode Converse(const SmtpEndpoint& endpoint, const MailContent& content, bool
     Check(curl_easy_setopt(handle, CURLOPT_READDATA, &upload));
     Check(curl_easy_setopt(handle, CURLOPT_INFILESIZE_LARGE, upload.Size()));
   } else {
-    CheckReadable(content.attachment_path);
+    attachment = ReadAttachment(content.attachment_path);
     headers = MakeList(content.headers);
     mime.reset(curl_mime_init(handle));
     if (!mime) throw std::runtime_error(curl_easy_strerror(CURLE_OUT_OF_MEMORY));
@@ -208,7 +213,9 @@ CURLcode Converse(const SmtpEndpoint& endpoint, const MailContent& content, bool
     }
     curl_mimepart* part = curl_mime_addpart(mime.get());
     if (!part) throw std::runtime_error(curl_easy_strerror(CURLE_OUT_OF_MEMORY));
-    Check(curl_mime_filedata(part, content.attachment_path.c_str()));
+    Check(curl_mime_data(part, attachment.data(), attachment.size()));
+    const std::string file_name = content.attachment_path.substr(content.attachment_path.rfind('/') + 1);
+    Check(curl_mime_filename(part, file_name.c_str()));
     Check(curl_mime_type(part, "application/octet-stream"));
     Check(curl_mime_encoder(part, "base64"));
     Check(curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers.get()));

@@ -7,6 +7,7 @@
 #include "app/tasks/task_settings.h"
 #include "platform/message_box.h"
 #include "platform/named_lock.h"
+#include "platform/regular_file.h"
 
 namespace app {
 
@@ -27,6 +28,15 @@ std::string LocalDateTimeText() {
   return text;
 }
 
+// When the repository's backup log is not a regular file (another user may
+// have put a link in its place), runs leave it alone: the notice says why.
+std::string RefusedLogText(const std::string& location) {
+  const std::string log = location + (location.ends_with('/') ? "" : "/") + "vardeck.log";
+  const std::string problem = platform::RegularFileProblem(log);
+  if (problem.empty()) return {};
+  return "\r\n\r\nCannot open file \"" + log + "\". " + problem;
+}
+
 }  // namespace
 
 void ShowBackupErrorNotice(const std::string& TaskName) {
@@ -40,7 +50,7 @@ void ShowBackupErrorNotice(const std::string& TaskName) {
   platform::MessageBox("Database backup",
                        "There was a problem while creating a backup!\r\nTime: " + LocalDateTimeText() +
                            "\r\nDatabase: " + db + "\r\n\r\nFor more info examine the backup log in " +
-                           location,
+                           location + RefusedLogText(location),
                        platform::MB_OK | platform::MB_ICONWARNING | platform::MB_SERVICE_NOTIFICATION);
 }
 

@@ -11,8 +11,10 @@ namespace app {
 
 // Beeps, then, unless a notice for TaskName is already open (the named lock
 // "backup error " + TaskName), shows the warning box "Database backup"
-// naming the time, the task's "DB" and its "Location", and keeps the notice
-// open until the box is closed. A task without a section raises ENoSuchTask
+// naming the time, the task's "DB" and its "Location" (and, when the backup
+// log there is not a regular file, which runs leave alone, "Cannot open file
+// "<log>". It is a symbolic link"), and keeps the notice open until the box
+// is closed. A task without a section raises ENoSuchTask
 // (app/tasks/task_settings.h).
 void ShowBackupErrorNotice(const std::string& TaskName);
 

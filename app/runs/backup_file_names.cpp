@@ -36,4 +36,15 @@ std::string BackupFileName(const std::string& location, const std::string& datab
          "_" + ChangeFileExt(DatabaseFilePart(database), extension);
 }
 
+bool IsBackupFileStem(std::string_view name) {
+  // "yy.mm.dd_hhmm_": digits everywhere but at the separators.
+  static constexpr std::string_view kShape = "99.99.99_9999_";
+  if (name.size() <= kShape.size()) return false;
+  for (size_t i = 0; i < kShape.size(); ++i) {
+    const char c = name[i];
+    if (kShape[i] == '9' ? !(c >= '0' && c <= '9') : c != kShape[i]) return false;
+  }
+  return true;
+}
+
 }  // namespace app

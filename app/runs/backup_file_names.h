@@ -5,6 +5,7 @@
 // 24.01.15_0230_SALES.gbk for a database ending in /SALES.FDB.
 #include <ctime>
 #include <string>
+#include <string_view>
 
 namespace app {
 
@@ -23,5 +24,9 @@ std::string DatabaseFilePart(const std::string& database);
 // Location/date_time_<database file part with the extension>.
 std::string BackupFileName(const std::string& location, const std::string& database,
                            const std::string& extension, std::time_t moment);
+
+// True when the name starts like a backup file's name, with the date, the
+// time and at least one more character: "24.01.15_0230_SALES".
+bool IsBackupFileStem(std::string_view name);
 
 }  // namespace app

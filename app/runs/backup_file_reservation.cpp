@@ -1,22 +1,41 @@
 #include "app/runs/backup_file_reservation.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
+#include <regex>
 #include <stdexcept>
 
 #include "app/common/file_name_parts.h"
 #include "app/common/fresh_file.h"
 #include "app/runs/backup_file_names.h"
+#include "app/runs/server_access.h"
 
 namespace app {
 
 namespace {
 
-constexpr mode_t kWritableForTheServer = 0666;
-constexpr mode_t kWrittenBackup = 0644;
+constexpr platform::AccessRights kServerWrites = 06;
+constexpr platform::AccessRights kServerReads = 04;
+
+// A regular expression that matches the text as it is.
+std::string Literal(const std::string& text) {
+  static const std::regex special(R"([.^$|()\[\]{}*+?\\])");
+  return std::regex_replace(text, special, R"(\$&)");
+}
+
+// True when a live run holds the backup file at path (see the reservation).
+bool HeldByALiveRun(const std::string& path) {
+  const platform::FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (!file.Valid()) return errno != ENOENT;
+  return ::flock(file.Get(), LOCK_SH | LOCK_NB) != 0;
+}
 
 }  // namespace
 
@@ -27,18 +46,43 @@ BackupFileReservation::BackupFileReservation(const std::string& location, const 
                                        return NameExists(ChangeFileExt(candidate, ".fbkz")) ||
                                               NameExists(ChangeFileExt(candidate, ".restore_test"));
                                      });
-  // Set after creation: the umask would narrow a mode given to open.
-  if (::fchmod(backup.file.Get(), kWritableForTheServer) != 0) {
+  if (::flock(backup.file.Get(), LOCK_EX | LOCK_NB) != 0) {
     const int reason = errno;
     ::unlink(backup.name.c_str());
     throw std::runtime_error("Cannot create file \"" + backup.name + "\". " + std::strerror(reason));
   }
+  access_problem_ = ShareWithServer(backup.file, backup.name, BackupFileMode(), kServerWrites);
   backup_file_ = std::move(backup.name);
   restore_test_file_ = ChangeFileExt(backup_file_, ".restore_test");
   compressed_file_ = ChangeFileExt(backup_file_, ".fbkz");
   file_ = std::move(backup.file);
 }
 
-void BackupFileReservation::BackupWritten() { ::fchmod(file_.Get(), kWrittenBackup); }
+void BackupFileReservation::BackupWritten() {
+  ShareWithServer(file_, backup_file_, BackupFileMode(), kServerReads);
+}
+
+std::string BackupFileReservation::Discard() {
+  std::string error;
+  // The server may have removed its partial file itself.
+  if (::unlink(backup_file_.c_str()) != 0 && errno != ENOENT) error = std::strerror(errno);
+  file_ = platform::FileDescriptor();
+  return error;
+}
+
+void RemoveAbandonedRestoreTests(const std::string& folder, const std::string& database) {
+  const std::regex name(R"([0-9]{2}\.[0-9]{2}\.[0-9]{2}_[0-9]{4}_)" +
+                        Literal(ChangeFileExt(DatabaseFilePart(database), "")) + R"((~[0-9]+)?\.restore_test)");
+  const std::unique_ptr<DIR, int (*)(DIR*)> entries(::opendir(folder.c_str()), ::closedir);
+  if (!entries) return;
+  const std::string prefix = WithTrailingSeparator(folder);
+  while (const dirent* entry = ::readdir(entries.get())) {
+    if (!std::regex_match(entry->d_name, name)) continue;
+    const std::string path = prefix + entry->d_name;
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+    if (!HeldByALiveRun(ChangeFileExt(path, ".gbk"))) ::unlink(path.c_str());
+  }
+}
 
 }  // namespace app

@@ -8,9 +8,15 @@
 // holds the stem against every other run, in this process or another, now
 // or later; the compressed file replaces it only after it exists.
 //
-// The database server writes the backup as its own user, so the empty file
-// is open to every user until the server is done with it (BackupWritten);
-// from then on only its owner may change it.
+// The backup file is private from its first moment: only its owner may open
+// it, and then the database server's account is given write access to it
+// (see server_access.h), read access once the server has written it. Other
+// users may read it as the umask allows and never write it, so neither a
+// descriptor opened meanwhile nor a killed run leaves it open to them.
+//
+// For as long as the run lasts it holds a lock (flock) on its backup file: a
+// test-restore database whose backup nobody holds was left by a run that
+// ended midway (see RemoveAbandonedRestoreTests).
 #include <ctime>
 #include <string>
 
@@ -27,16 +33,31 @@ class BackupFileReservation {
   const std::string& BackupFile() const { return backup_file_; }
   const std::string& RestoreTestFile() const { return restore_test_file_; }
   const std::string& CompressedFile() const { return compressed_file_; }
+  // The line for the run's log when the server's account could not be given
+  // access to the backup file; empty when it was.
+  const std::string& AccessProblem() const { return access_problem_; }
 
-  // The server has written the backup: it keeps the mode the server gives its
-  // own backups (rw-r--r--), which it can still read for a test restore.
+  // The server has written the backup: it may now only read it, as for a
+  // test restore.
   void BackupWritten();
+
+  // Deletes the backup file and lets go of it, so that its space is free at
+  // once. The system's message when the deletion failed, else empty (also
+  // when the file was gone already).
+  std::string Discard();
 
  private:
   std::string backup_file_;
   std::string restore_test_file_;
   std::string compressed_file_;
+  std::string access_problem_;
   platform::FileDescriptor file_;
 };
+
+// Removes from the folder the test-restore databases that runs of the
+// database left when they ended midway: files named like a run's test
+// restore of that database ("<date>_<time>_<database>[~n].restore_test")
+// whose backup file no live run holds. Nothing else is touched. Best effort.
+void RemoveAbandonedRestoreTests(const std::string& folder, const std::string& database);
 
 }  // namespace app

@@ -22,6 +22,7 @@
 #include "app/runs/backup_file_reservation.h"
 #include "app/runs/backup_log_file.h"
 #include "app/runs/backup_run_log.h"
+#include "app/runs/repository_folder.h"
 #include "app/runs/service_task.h"
 #include "app/runs/skip_flags.h"
 #include "app/tasks/settings_file.h"
@@ -29,6 +30,7 @@
 #include "dbclient/restore_service.h"
 #include "platform/message_box.h"
 #include "platform/named_lock.h"
+#include "platform/regular_file.h"
 #include "platform/termination_signals.h"
 
 namespace app {
@@ -64,10 +66,11 @@ std::string CannotRunText(const std::string& TaskName, const std::string& cause)
   return "Cannot run backup task \"" + TaskName + "\": " + cause + ".";
 }
 
-// A task's runs exclude each other by the task's name; a run that belongs to
-// no task (a file verb's) by its database file.
+// A task's runs exclude each other by the settings file and the task's name,
+// so that tasks of one name in two installations never meet; a run that
+// belongs to no task (a file verb's) by its database file.
 std::string RunLockName(const TBackupTaskSettings& Task) {
-  if (!Task.TaskName.empty()) return Task.TaskName;
+  if (!Task.TaskName.empty()) return "task " + IniFileName + "\n" + Task.TaskName;
   std::error_code error;
   const auto file = std::filesystem::weakly_canonical(Task.DB, error);
   return "database " + (error ? Task.DB : file.string());
@@ -130,9 +133,10 @@ class BackupRun {
   // the test-restore database or the compression under way goes, and a
   // backup that the server finished stays.
   bool MakeBackup() {
-    // Compressions killed midway leave their temporary files, which can be
-    // as large as a backup: they go before this run needs the space.
-    RemoveAbandonedCompressions(task_.Location);
+    // Compressions and test restores of runs killed midway leave files as
+    // large as a backup: they go before this run needs the space.
+    RemoveAbandonedCompressions(task_.Location, IsBackupFileStem);
+    RemoveAbandonedRestoreTests(task_.Location, task_.DB);
     RunBackupService();
     if (log_.Aborted()) {
       RemoveIncompleteBackup();
@@ -160,7 +164,9 @@ class BackupRun {
     try {
       RunService(service, [&] {
         StopWhenTerminated();
+        for (const std::string& problem : CreateRepositoryFolder(task_.Location)) log_.AddLogLine(problem, false);
         files_.emplace(task_.Location, task_.DB, moment_);
+        if (!files_->AccessProblem().empty()) log_.AddLogLine(files_->AccessProblem(), false);
         service.BackupFile().Add(files_->BackupFile());
       });
     } catch (...) {
@@ -170,8 +176,10 @@ class BackupRun {
     files_->BackupWritten();
   }
 
+  // Deletes the backup and lets go of it, so that its space is free before
+  // anything else is written.
   void RemoveIncompleteBackup() {
-    std::string error = DeleteFile(files_->BackupFile());
+    std::string error = files_->Discard();
     if (!error.empty()) log_.AddLogLine("Failed to delete incomplete backup: " + error, false);
   }
 
@@ -263,13 +271,22 @@ class BackupRun {
     }
   }
 
+  // A log that is not a regular file (another user may have put a link in
+  // its place) is left alone: the error leaves the run, and the failure
+  // notice, which says why, starts unless it has already.
   void WriteBackupLog() {
     if (SkipLogFile) return;
     if (failed_) {
       log_.AddLogLine(kFailedBanner, false);
       log_.AddLogLine("", false);
     }
-    AppendToBackupLog(log_path_, failed_ ? log_.FullLog() : log_.SummaryLog());
+    try {
+      AppendToBackupLog(log_path_, failed_ ? log_.FullLog() : log_.SummaryLog());
+    } catch (const std::exception&) {
+      if (!failed_ && !task_.TaskName.empty() && !platform::RegularFileProblem(log_path_).empty())
+        StartBackupErrorNotice(task_.TaskName);
+      throw;
+    }
   }
 
   TBackupTaskSettings& task_;

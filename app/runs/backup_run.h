@@ -9,9 +9,10 @@
 // repository's backup log "vardeck.log". A failed run also starts the
 // failure notice as a second process and mails the failure.
 //
-// A run holds a lock named after the task, so a second run of the same task
-// meanwhile does nothing but say so to its log callback; runs of different
-// tasks go in parallel. A run of no task (TaskName empty, as the file verbs
+// A run holds a lock named after the settings file and the task, so a second
+// run of the same task meanwhile does nothing but say so to its log callback;
+// runs of different tasks, and of tasks of one name in two settings files, go
+// in parallel. A run of no task (TaskName empty, as the file verbs
 // make) locks its database file instead, records no "LastBackup" and starts
 // no failure notice. A task missing its user, password, server, repository
 // or database does nothing either, and neither does a run whose lock cannot
@@ -22,7 +23,13 @@
 // clears the Skip flags (app/runs/skip_flags.h) at its end.
 //
 // Each run first removes from its repository the temporary files that
-// compressions killed midway left there (never one still being written). In
+// compressions killed midway left there, and the test-restore databases of
+// its database that killed runs left (never one still in use, nor a file of a
+// name the program does not make). It creates a missing repository private
+// to its user and open to the server's account (repository_folder.h), and
+// its backup file private from the start (backup_file_reservation.h). A
+// backup log that is not a regular file is never written through: the error
+// leaves the run and the failure notice says why. In
 // a process that takes its termination signals itself (the command line's
 // task run does, see platform/termination_signals.h) a signal fails the run
 // with "Backup interrupted by signal SIGTERM" (or SIGINT, SIGHUP): a service
@@ -52,7 +59,7 @@ void PerformBackup(TBackupTaskSettings Task, bool Verbose, const TLogEvent& OnLo
 // task and the cause: a name without a section ("Cannot run backup task
 // "<task>": the settings file "<path>" has no such task."), a missing value
 // ("...: it has no value for "Server" in the settings file "<path>".") or a
-// lock folder that is not ours ("...: the lock folder "/tmp/vardeck-0"
+// lock folder that is not ours ("...: the lock folder "/tmp/vardeck-1000"
 // belongs to another user."). A task that is running already stays silent.
 void RunBackupTask(const std::string& TaskName);
 

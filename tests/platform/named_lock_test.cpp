@@ -2,6 +2,7 @@
 #include "platform/named_lock.h"
 
 #include <gtest/gtest.h>
+#include <grp.h>
 #include <pwd.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -10,6 +11,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <functional>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -17,6 +19,7 @@
 
 #include "tests/support/child_process.h"
 #include "tests/support/crontab_user.h"
+#include "tests/support/run_as_nobody.h"
 #include "tests/support/scratch_folder.h"
 
 namespace {
@@ -109,46 +112,92 @@ TEST(NamedLock, SameLockInEverySessionOfTheUser) {
   else ::unsetenv("XDG_RUNTIME_DIR");
   EXPECT_EQ(desktop.ReadLine(), "held");
 
+  // Root's locks lie below /run, where no other user may make a folder.
   struct stat info;
-  ASSERT_EQ(::stat(("/tmp/vardeck-" + std::to_string(::geteuid())).c_str(), &info), 0);
+  ASSERT_EQ(::geteuid(), 0u) << "the tests run as root";
+  ASSERT_EQ(::lstat("/run/vardeck", &info), 0);
+  EXPECT_TRUE(S_ISDIR(info.st_mode));
   EXPECT_EQ(info.st_mode & 0777, 0700u);
-  EXPECT_EQ(info.st_uid, ::geteuid());
+  EXPECT_EQ(info.st_uid, 0u);
 }
 
-// The lock folder is the user's own: one that another user made first, or
-// one that others may enter, is never used, and the lock says why.
-TEST(NamedLock, AFolderThatIsNotPrivateIsReportedNotUsed) {
-  testsupport::CrontabUser user;
-  const passwd* account = ::getpwnam(user.Name().c_str());
-  ASSERT_NE(account, nullptr);
-  const uid_t uid = account->pw_uid;
-  const std::string folder = "/tmp/vardeck-" + std::to_string(uid);
-  struct Case {
-    uid_t owner;
-    std::filesystem::perms mode;
-    std::string problem;
-  } cases[] = {
-      {0, std::filesystem::perms::owner_all, "the lock folder \"" + folder + "\" belongs to another user"},
-      {uid, std::filesystem::perms::all, "the lock folder \"" + folder + "\" is open to other users"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.problem);
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directory(folder);
-    std::filesystem::permissions(folder, c.mode);
-    ASSERT_EQ(::chown(folder.c_str(), c.owner, c.owner == 0 ? 0 : account->pw_gid), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      if (::setgid(account->pw_gid) != 0 || ::setuid(uid) != 0) ::_exit(125);
-      NamedLock lock("any task");
-      ::_exit(!lock.Owned() && lock.Problem() == c.problem ? 0 : 1);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+// Runs body in a child that has become the account, with HOME set to home
+// and XDG_RUNTIME_DIR to runtime (unset when empty); its exit code.
+int AsUser(const passwd& account, const std::string& home, const std::string& runtime,
+           const std::function<int()>& body) {
+  const pid_t child = ::fork();
+  if (child < 0) return -1;
+  if (child == 0) {
+    if (::setgroups(0, nullptr) != 0 || ::setgid(account.pw_gid) != 0 || ::setuid(account.pw_uid) != 0) ::_exit(125);
+    ::setenv("HOME", home.c_str(), 1);
+    if (runtime.empty()) ::unsetenv("XDG_RUNTIME_DIR");
+    else ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    ::_exit(body());
   }
-  std::filesystem::remove_all(folder);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A user's locks live in a folder of the user's own: a folder in /tmp that
+// another user ("nobody") made first stops nothing, and a desktop session
+// (with its runtime folder) and a cron run (without) still meet in one lock.
+// A lock folder that others may enter is reported, never used.
+TEST(NamedLock, AFolderThatAnotherUserMadeFirstStopsNothing) {
+  testsupport::CrontabUser user;
+  const passwd* found = ::getpwnam(user.Name().c_str());
+  ASSERT_NE(found, nullptr);
+  const passwd account = *found;
+  testsupport::ScratchFolder scratch;
+  const std::filesystem::path home = scratch.Path() / "home";
+  std::filesystem::create_directory(home);
+  ASSERT_EQ(::chown(home.c_str(), account.pw_uid, account.pw_gid), 0);
+  const std::string squatted = "/tmp/vardeck-" + std::to_string(account.pw_uid);
+  std::filesystem::remove_all(squatted);
+  ASSERT_EQ(testsupport::RunAsNobody([&] { return ::mkdir(squatted.c_str(), 0700); }), 0);
+
+  int ready[2];
+  int release[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(release), 0);
+  const std::string name = Unique("squatted");
+  std::thread cron([&] {
+    EXPECT_EQ(AsUser(account, home, "", [&] {
+                NamedLock lock(name);
+                const char answer = lock.Owned() ? 'o' : 'n';
+                if (::write(ready[1], &answer, 1) != 1) return 3;
+                char ignored;
+                ::close(release[1]);
+                return ::read(release[0], &ignored, 1) >= 0 && lock.Owned() ? 0 : 1;
+              }),
+              0);
+  });
+  char answer = 0;
+  ASSERT_EQ(::read(ready[0], &answer, 1), 1);
+  EXPECT_EQ(answer, 'o') << "the cron run could not take its lock";
+  EXPECT_EQ(AsUser(account, home, scratch.Path().string(),
+                   [&] {
+                     NamedLock lock(name);
+                     return !lock.Owned() && lock.Problem().empty() ? 0 : 1;
+                   }),
+            0)
+      << "the desktop run did not meet the cron run's lock";
+  ::close(release[1]);
+  cron.join();
+  for (int fd : {ready[0], ready[1], release[0]}) ::close(fd);
+
+  const std::filesystem::path folder = home / ".cache" / "vardeck";
+  std::filesystem::permissions(folder, std::filesystem::perms::all);
+  EXPECT_EQ(AsUser(account, home, "",
+                   [&] {
+                     NamedLock lock("any task");
+                     return !lock.Owned() && lock.Problem() == "the lock folder \"" + folder.string() +
+                                                                   "\" is open to other users"
+                                ? 0
+                                : 1;
+                   }),
+            0);
+  std::filesystem::remove_all(squatted);
 }
 
 }  // namespace

@@ -253,15 +253,18 @@ TEST(CompressedBackup, SourcesSmallerThanOneBufferReportOnlyTheFinal100) {
 }
 
 // Decompression reads its source in 64 KiB blocks and reports after each, so
-// the sequence follows from the compressed file's size alone. Cutting a
-// stream of random data at chosen sizes shows the rule and the truncation.
-TEST(CompressedBackup, TruncatedStreamsGiveShorterBackupsAndExactReports) {
+// the sequence follows from the compressed file's size alone. A stream cut
+// short anywhere, at a block's end too, fails naming the file once what was
+// there has been read and reported.
+TEST(CompressedBackup, TruncatedStreamsFailNamingTheFileAfterExactReports) {
   struct Case {
     size_t compressedSize;
     std::vector<std::string> reports;
   };
-  const Case cases[] = {
+  std::vector<Case> cases = {
       {0, {}},
+      {1, {"100%"}},
+      {2, {"100%"}},
       {1000, {"100%"}},
       {65536, {"100%"}},
       {65537, {"100%", "100%"}},
@@ -272,22 +275,28 @@ TEST(CompressedBackup, TruncatedStreamsGiveShorterBackupsAndExactReports) {
   const std::string original = RandomBytes(1024 * 1024, 10);
   WriteFile(scratch.Path() / "whole.gbk", original);
   const std::string stream = ReadFile(Compress(scratch.Path() / "whole.gbk"));
+  for (size_t boundary = 65536; boundary < stream.size(); boundary += 65536) cases.push_back({boundary, {}});
+  for (size_t cut = 1; cut <= 5; ++cut) cases.push_back({stream.size() - cut, {}});
+  cases.push_back({stream.size() / 2, {}});
+  const std::string name = (scratch.Path() / "cut.fbkz").string();
+  const std::string message = "Compressed backup \"" + name + "\" is incomplete: it ends before its end marker";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.compressedSize);
-    WriteFile(scratch.Path() / "cut.fbkz", stream.substr(0, c.compressedSize));
+    WriteFile(name, stream.substr(0, c.compressedSize));
     Recorder recorder;
-    std::string name = (scratch.Path() / "cut.fbkz").string();
-    app::DecompressBackupFile(name, recorder.Adapter());
-    EXPECT_THAT(recorder.Texts(), ElementsAreArray(c.reports));
+    std::string output = name;
+    try {
+      app::DecompressBackupFile(output, recorder.Adapter());
+      ADD_FAILURE() << "no error";
+    } catch (const std::exception& error) {
+      EXPECT_EQ(error.what(), message);
+    }
+    if (!c.reports.empty()) {
+      EXPECT_THAT(recorder.Texts(), ElementsAreArray(c.reports));
+    }
     for (const auto& call : recorder.calls) {
       EXPECT_FALSE(call.batched || call.new_line);
       EXPECT_EQ(call.thread, std::this_thread::get_id()) << "reports come from the inflating thread";
-    }
-    const std::string output = ReadFile(name);
-    EXPECT_LT(output.size(), original.size());
-    EXPECT_TRUE(original.compare(0, output.size(), output) == 0) << "output is the backup's beginning";
-    if (c.compressedSize > 1000) {
-      EXPECT_GT(output.size(), 0u);
     }
   }
 }
@@ -303,27 +312,48 @@ TEST(CompressedBackup, IgnoresBytesAfterTheStream) {
   EXPECT_TRUE(ReadFile(name) == original);
 }
 
-TEST(CompressedBackup, DamagedStreamsRaiseDataError) {
+TEST(CompressedBackup, DamagedStreamsFail) {
   testsupport::ScratchFolder scratch;
   WriteFile(scratch.Path() / "X.gbk", CompressibleBytes(400'000));
   const std::string stream = ReadFile(Compress(scratch.Path() / "X.gbk"));
+  const std::string name = (scratch.Path() / "D.fbkz").string();
   struct Damage {
     const char* label;
     size_t offset;
+    std::string error;
   };
-  for (const Damage& d : {Damage{"header", 0}, Damage{"deflate data", stream.size() / 2},
-                          Damage{"checksum", stream.size() - 1}}) {
+  for (const Damage& d :
+       {Damage{"header", 0, "Data error"},
+        Damage{"deflate data", stream.size() / 2,
+               "Compressed backup \"" + name + "\" is damaged: its checksum does not match its data"},
+        Damage{"checksum", stream.size() - 1,
+               "Compressed backup \"" + name + "\" is damaged: its checksum does not match its data"}}) {
     SCOPED_TRACE(d.label);
     std::string damaged = stream;
     damaged[d.offset] = static_cast<char>(damaged[d.offset] ^ 0x55);
-    WriteFile(scratch.Path() / "D.fbkz", damaged);
-    std::string name = (scratch.Path() / "D.fbkz").string();
-    EXPECT_EQ(ErrorOf(app::DecompressBackupFile, name), "Data error");
-    EXPECT_EQ(ReadFile(scratch.Path() / "D.fbkz"), damaged) << "the source is never changed";
+    WriteFile(name, damaged);
+    std::string output = name;
+    EXPECT_EQ(ErrorOf(app::DecompressBackupFile, output), d.error);
+    EXPECT_EQ(ReadFile(name), damaged) << "the source is never changed";
+  }
+  // A single flipped bit anywhere in the last part of the stream, where a
+  // flip may leave the deflate data readable, fails the decompression or
+  // (in the padding bits after the data's end) changes nothing.
+  const std::string original = ReadFile(scratch.Path() / "X.gbk");
+  for (size_t offset = stream.size() - 64; offset < stream.size(); ++offset) {
+    for (int bit = 0; bit < 8; ++bit) {
+      std::string damaged = stream;
+      damaged[offset] = static_cast<char>(damaged[offset] ^ (1 << bit));
+      WriteFile(name, damaged);
+      std::string output = name;
+      if (ErrorOf(app::DecompressBackupFile, output) == "no error") {
+        EXPECT_TRUE(ReadFile(output) == original) << offset << " bit " << bit << " gave a wrong backup";
+      }
+    }
   }
   WriteFile(scratch.Path() / "G.zlib", ReadFile(scratch.Path() / "X.gbk").substr(0, 1000));
-  std::string name = (scratch.Path() / "G.zlib").string();
-  EXPECT_EQ(ErrorOf(app::DecompressBackupFile, name), "Data error") << "not a zlib stream at all";
+  std::string zlib = (scratch.Path() / "G.zlib").string();
+  EXPECT_EQ(ErrorOf(app::DecompressBackupFile, zlib), "Data error") << "not a zlib stream at all";
 }
 
 TEST(CompressedBackup, RefusesAStreamThatNeedsAPresetDictionary) {
@@ -495,7 +525,10 @@ TEST(CompressedBackup, RemovingAbandonedCompressionsSparesTheOneUnderWay) {
   ASSERT_TRUE(WIFSTOPPED(stopped)) << "the compression ended before it could be held";
   ASSERT_FALSE(writing.empty());
   ASSERT_TRUE(fs::exists(writing)) << "the compression ended before it could be held";
-  app::RemoveAbandonedCompressions(folder.string());
+  app::RemoveAbandonedCompressions(folder.string(), [](std::string_view stem) { return stem == "Y"; });
+  EXPECT_THAT(FolderEntries(folder), ::testing::UnorderedElementsAre(left.filename(), writing.filename(), "X.gbk"))
+      << "only the files of stems that the caller calls its own go";
+  app::RemoveAbandonedCompressions(folder.string(), [](std::string_view stem) { return stem == "X"; });
   EXPECT_THAT(FolderEntries(folder), ElementsAre(writing.filename(), "X.gbk"));
   ::kill(held, SIGCONT);
   const int status = WaitFor(held);

@@ -114,9 +114,9 @@ TEST(OverlappedDecompression, ReadsPigzAndSingleStreamsAlike) {
   }
 }
 
-// Like zlib's own reading: what was inflated counts even when the checksum
-// after it is cut off; only a whole checksum is compared.
-TEST(OverlappedDecompression, AStreamCutInsideItsChecksumGivesTheWholeData) {
+// A stream cut inside its checksum is as incomplete as one cut anywhere
+// else, although all of its data is there.
+TEST(OverlappedDecompression, AStreamCutInsideItsChecksumFails) {
   testsupport::ScratchFolder scratch;
   const std::string original = CompressibleBytes(5 * kBlock + 77);
   WriteFile(scratch.Path() / "plain", original);
@@ -125,8 +125,7 @@ TEST(OverlappedDecompression, AStreamCutInsideItsChecksumGivesTheWholeData) {
   for (size_t cut = 1; cut <= 4; ++cut) {
     SCOPED_TRACE(cut);
     WriteFile(scratch.Path() / "cut.zz", stream.substr(0, stream.size() - cut));
-    Decompress(scratch.Path() / "cut.zz", scratch.Path() / "out");
-    EXPECT_TRUE(ReadFile(scratch.Path() / "out") == original);
+    EXPECT_THROW(Decompress(scratch.Path() / "cut.zz", scratch.Path() / "out"), std::runtime_error);
   }
 }
 

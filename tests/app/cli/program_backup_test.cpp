@@ -3,6 +3,8 @@
 // backup log, "LastBackup", a backup that restores to the original rows, the failure mail to a real SMTP server, the
 // notice process, the per-task lock across processes, and the exit code.
 #include <fcntl.h>
+#include <pwd.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,6 +22,8 @@
 #include "app/runs/restore_run.h"
 #include "tests/app/cli/backup_task_fixture.h"
 #include "tests/app/support/smtp_peer.h"
+#include "tests/support/crontab_user.h"
+#include "tests/support/run_as_nobody.h"
 
 namespace testsupport {
 namespace {
@@ -113,44 +117,73 @@ TEST_F(BackupTaskTest, AFailedRunLogsEverythingMailsTheEarlierLogAndShowsTheNoti
   EXPECT_EQ(mails[0].parts[1], earlier_log);
 }
 
-TEST_F(BackupTaskTest, ABackupLogThatCannotBeWrittenEndsInTheErrorBoxWithExitCode0) {
-  Task task = NewTask("log is a folder");
-  WriteTasks({task});
-  fs::create_directory(task.repository / "vardeck.log");
+// A backup log that is a folder, or a link that another user put in its
+// place, is left alone: the backup is made, the error box says why on
+// standard error, and so does the notice that the run starts.
+TEST_F(BackupTaskTest, ABackupLogThatCannotBeWrittenEndsInTheErrorBoxAndTheNoticeWithExitCode0) {
+  const fs::path victim = scratch_.Path() / "private.txt";
+  WriteFile(victim, "private\n");
+  struct Case {
+    const char* name;
+    const char* reason;
+  } cases[] = {{"log is a folder", "Is a directory"}, {"log is a link", "It is a symbolic link"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Task task = NewTask(c.name);
+    WriteTasks({task});
+    const fs::path log = task.repository / "vardeck.log";
+    if (std::string(c.name) == "log is a folder") fs::create_directory(log);
+    else fs::create_symlink(victim, log);
 
-  ProgramResult result = program_.Run({task.name});
+    ProgramResult result = program_.Run({task.name});
 
-  EXPECT_EQ(result.exit_code, 0);
-  EXPECT_EQ(result.err.rfind("Vardeck: ", 0), 0u) << result.err;
-  EXPECT_NE(result.err.find((task.repository / "vardeck.log").string()), std::string::npos)
-      << result.err;
-  EXPECT_EQ(result.err.back(), '\n');
-  EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1);
+    EXPECT_EQ(result.exit_code, 0);
+    const std::string refusal = "Cannot open file \"" + log.string() + "\". " + c.reason;
+    EXPECT_NE(result.err.find("Vardeck: " + refusal + "\n"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("Database backup: There was a problem while creating a backup!"), std::string::npos)
+        << result.err;
+    EXPECT_NE(result.err.find("\r\n\r\n" + refusal + "\n"), std::string::npos) << "the notice says why";
+    EXPECT_NE(LastBackup(task), "") << "the backup was made";
+    EXPECT_EQ(ReadFile(victim), "private\n");
+  }
 }
 
-// Holds a run at its last step: a backup log that is a named pipe lets the
-// run write nothing until the test opens it, so the run keeps its task's lock.
+// Holds a run still, with its task's lock, from the moment its backup file
+// turns up in the repository (the server goes on writing it) until Release.
 class HeldRun {
  public:
   HeldRun(const InstalledProgram& program, const fs::path& repository, const std::string& task)
       : log_(repository / "vardeck.log") {
-    ::mkfifo(log_.c_str(), 0666);
-    run_ = std::async(std::launch::async, [&program, task] { return program.Run({task}); });
+    RunOptions options;
+    options.while_running = [this, repository](pid_t run) {
+      for (int i = 0; i < 3000 && !HoldsABackup(repository); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      ::kill(run, SIGSTOP);
+      held_.set_value();
+      released_.get_future().wait();
+      ::kill(run, SIGCONT);
+    };
+    run_ = std::async(std::launch::async, [&program, task, options] { return program.Run({task}, options); });
+    held_.get_future().wait();
   }
 
-  // Lets the run write its log; returns what it wrote and its result.
+  // Lets the run go on; returns the log it wrote and its result.
   std::pair<std::string, ProgramResult> Release() {
-    int fd = ::open(log_.c_str(), O_RDONLY);
-    std::string written;
-    char buffer[4096];
-    ssize_t n;
-    while ((n = ::read(fd, buffer, sizeof buffer)) > 0) written.append(buffer, static_cast<size_t>(n));
-    ::close(fd);
-    return {written, run_.get()};
+    released_.set_value();
+    ProgramResult result = run_.get();
+    return {ReadFile(log_), result};
   }
 
  private:
+  static bool HoldsABackup(const fs::path& repository) {
+    for (const std::string& name : FileNames(repository))
+      if (name.ends_with(".gbk")) return true;
+    return false;
+  }
+
   fs::path log_;
+  std::promise<void> held_;
+  std::promise<void> released_;
   std::future<ProgramResult> run_;
 };
 
@@ -160,12 +193,6 @@ TEST_F(BackupTaskTest, ASecondRunOfATaskThatIsRunningDoesNothingWhileOtherTasksR
   WriteTasks({held, other});
 
   HeldRun first(program_, held.repository, held.name);
-  // "LastBackup" is written just before the backup log, so from then on the
-  // first run waits at its log with the task's lock held.
-  for (int i = 0; i < 3000 && LastBackup(held).empty(); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  ASSERT_FALSE(LastBackup(held).empty());
-  std::set<std::string> files_of_first = FileNames(held.repository);
 
   auto second = std::async(std::launch::async, [&] { return program_.Run({held.name}); });
   if (second.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
@@ -182,10 +209,38 @@ TEST_F(BackupTaskTest, ASecondRunOfATaskThatIsRunningDoesNothingWhileOtherTasksR
 
   auto [log, first_result] = first.Release();
   EXPECT_EQ(first_result.exit_code, 0);
-  EXPECT_EQ(FileNames(held.repository), files_of_first);
-  EXPECT_EQ(files_of_first.size(), 2u);
+  EXPECT_EQ(FileNames(held.repository).size(), 2u) << "the first run's backup and log, nothing of the second";
   fs::path backup = LastBackup(held);
   EXPECT_EQ(log, HealthySummary(backup.filename()));
+}
+
+// A user's task locks live in a folder of the user's own: a /tmp folder of
+// the name that older runs used, made first by another user ("nobody"),
+// stops none of the user's backups.
+TEST_F(BackupTaskTest, AFolderThatAnotherUserMadeFirstStopsNoBackup) {
+  CrontabUser user;
+  const passwd* account = ::getpwnam(user.Name().c_str());
+  ASSERT_NE(account, nullptr);
+  const uid_t uid = account->pw_uid;
+  const fs::path home = scratch_.Path() / "home";
+  fs::create_directory(home);
+  ASSERT_EQ(::chown(home.c_str(), uid, account->pw_gid), 0);
+  const std::string squatted = "/tmp/vardeck-" + std::to_string(uid);
+  fs::remove_all(squatted);
+  ASSERT_EQ(RunAsNobody([&] { return ::mkdir(squatted.c_str(), 0700); }), 0);
+  Task task = NewTask("squatted");
+  WriteTasks({task});
+  ASSERT_EQ(::chown(program_.IniFile().c_str(), uid, account->pw_gid), 0);
+
+  RunOptions options;
+  options.user = uid;
+  options.environment["HOME"] = home.string();
+  ProgramResult result = program_.Run({task.name}, options);
+
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(result.err, "");
+  EXPECT_NE(LastBackup(task), "");
+  fs::remove_all(squatted);
 }
 
 TEST_F(BackupTaskTest, ATaskNameFirstIsNeverACommandAndAnUnmatchedSwitchNamesATask) {

@@ -4,6 +4,7 @@
 // program ends by that signal; a run killed outright leaves its compression's
 // temporary file, which the next run into the repository removes while it
 // keeps the one a running compression writes.
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/types.h>
 
@@ -21,6 +22,7 @@
 
 #include "app/runs/restore_run.h"
 #include "tests/app/cli/backup_task_fixture.h"
+#include "tests/support/run_as_nobody.h"
 
 namespace testsupport {
 namespace {
@@ -177,7 +179,8 @@ TEST_F(InterruptedRunTest, TheNextRunRemovesAKilledCompressionsFileButNotOneStil
   EXPECT_EQ(program_.Run({killed.name}, kill).exit_code, 128 + SIGKILL);
   ASSERT_TRUE(leftover && fs::exists(*leftover)) << "the compression was over before the kill";
   // Names that are not a compression's temporary file are never touched.
-  const std::set<std::string> strangers = {"notes.compressing-abc", "notes.compressing-abcdefg", "keep.txt"};
+  const std::set<std::string> strangers = {"notes.compressing-abc", "notes.compressing-abcdefg",
+                                            "thesis.compressing-abc123", "keep.txt"};
   for (const std::string& name : strangers) WriteFile(repository / name, "mine");
 
   // The second run of the killed task stands still while it compresses (its
@@ -206,13 +209,50 @@ TEST_F(InterruptedRunTest, TheNextRunRemovesAKilledCompressionsFileButNotOneStil
 
   const std::set<std::string> names = FileNames(repository);
   for (const std::string& name : names)
-    EXPECT_FALSE(std::regex_search(name, std::regex(kCompressingFile))) << name << " was left";
+    EXPECT_FALSE(std::regex_search(name, std::regex(kCompressingFile)) && strangers.count(name) == 0)
+        << name << " was left";
   for (const std::string& name : strangers) EXPECT_EQ(names.count(name), 1u) << name << " was removed";
   // The killed run's backup, whole, and the two compressed ones.
   EXPECT_EQ(names.count(fs::path(*leftover).replace_extension(".gbk").filename()), 1u);
   EXPECT_EQ(std::count_if(names.begin(), names.end(), [](const std::string& name) { return name.ends_with(".fbkz"); }),
             2);
   for (const Task& task : {killed, sharing}) EXPECT_TRUE(RestoresToTheOriginal(LastBackup(task)));
+}
+
+// A run killed during its test restore leaves the test-restore database,
+// and its backup closed to other users; the next run of the task removes
+// that database, while files of names that the program does not make stay.
+TEST_F(InterruptedRunTest, TheNextRunRemovesAKilledTestRestoreAndNothingElse) {
+  Task task = NewTask("killed restore");
+  task.restore_test = true;
+  WriteTasks({task});
+  const fs::path& repository = task.repository;
+  const std::set<std::string> strangers = {"thesis.compressing-abc123", "thesis.restore_test", "keep.txt"};
+  for (const std::string& name : strangers) WriteFile(repository / name, "mine");
+
+  std::optional<fs::path> leftover;
+  RunOptions kill;
+  kill.while_running = [&](pid_t run) {
+    leftover = AwaitEntry(repository, R"(_[0-9]{4}_.*\.restore_test$)", 1);
+    ::kill(run, SIGKILL);
+  };
+  EXPECT_EQ(program_.Run({task.name}, kill).exit_code, 128 + SIGKILL);
+  ASSERT_TRUE(leftover && fs::exists(*leftover)) << "the test restore was over before the kill";
+  const fs::path backup = fs::path(*leftover).replace_extension(".gbk");
+  EXPECT_EQ(RunAsNobody([&] { return ::open(backup.c_str(), O_WRONLY | O_NONBLOCK) < 0 ? 0 : 1; }), 0)
+      << "the killed run's backup is open to other users";
+
+  ProgramResult next = program_.Run({task.name});
+  EXPECT_EQ(next.exit_code, 0) << next.err;
+
+  const std::set<std::string> names = FileNames(repository);
+  EXPECT_EQ(names.count(leftover->filename()), 0u) << "the killed run's test restore was left";
+  for (const std::string& name : strangers) {
+    EXPECT_EQ(names.count(name), 1u) << name << " was removed";
+    EXPECT_EQ(ReadFile(repository / name), "mine");
+  }
+  EXPECT_EQ(std::count_if(names.begin(), names.end(), [](const std::string& name) { return name.ends_with(".restore_test"); }),
+            1) << "only the stranger's";
 }
 
 }  // namespace

@@ -391,6 +391,38 @@ TEST_F(BackupRun, ASecondRunOfTheSameTaskMeanwhileOnlySaysSo) {
       << "the lock was released at the end of the first run";
 }
 
+// Two installations (two settings files) that both have a task of one name
+// never block each other: the second runs while the first is under way.
+TEST_F(BackupRun, TasksOfOneNameInTwoSettingsFilesRunSideBySide) {
+  ASSERT_TRUE(testsupport::FirebirdServerAnswers());
+  const std::string first_settings = app::IniFileName;
+  const std::string second_settings = (Folder() / "second installation.ini").string();
+  app::TBackupTaskSettings first = Task("shared name", Repository("first"));
+  app::TBackupTaskSettings second = first;
+  second.Location = Repository("second");
+  SaveTask(first);
+  app::IniFileName = second_settings;
+  SaveTask(second);
+  app::IniFileName = first_settings;
+
+  LogRecorder inner;
+  LogRecorder outer;
+  outer.answer = [&, once = true](const LogCall&) mutable {
+    if (once) {
+      once = false;
+      app::IniFileName = second_settings;
+      app::PerformBackup(second, false, inner.Callback());
+      app::IniFileName = first_settings;
+    }
+    return true;
+  };
+  app::PerformBackup(first, false, outer.Callback());
+
+  EXPECT_THAT(inner.Lines(), Not(Contains(HasSubstr("is already running"))));
+  for (const std::string& repository : {first.Location, second.Location})
+    EXPECT_TRUE(std::regex_match(LogOf(repository), std::regex(HealthySummaryPattern(Database())))) << repository;
+}
+
 TEST_F(BackupRun, DifferentTasksRunSideBySide) {
   ASSERT_TRUE(testsupport::FirebirdServerAnswers());
   app::TBackupTaskSettings slow = Task("slow", Repository("slow"));

@@ -175,6 +175,40 @@ TEST_F(RestoreRun, AFailedDecompressionIsReportedAndLeavesOnlyWhatWasThere) {
   }
 }
 
+// A compressed backup cut short or with a flipped bit never becomes a
+// database: the run fails naming the file and leaves only the backup.
+TEST_F(RestoreRun, ADamagedCompressedBackupFailsAndLeavesNoDatabase) {
+  ASSERT_TRUE(testsupport::FirebirdServerAnswers());
+  AddRandomRows(Database(), 250);
+  const std::string whole = ReadFile(Backup("whole.fbkz", true));
+  struct Case {
+    const char* name;
+    std::string content;
+    std::string message;
+  } cases[] = {
+      {"half", whole.substr(0, whole.size() / 2), "is incomplete: it ends before its end marker"},
+      {"block", whole.substr(0, 65536), "is incomplete: it ends before its end marker"},
+      {"checksum", whole.substr(0, whole.size() - 1) + static_cast<char>(whole.back() ^ 1),
+       "is damaged: its checksum does not match its data"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string repository = Repository(std::string("damaged-") + c.name);
+    const std::string backup = repository + "/X.fbkz";
+    std::ofstream(backup, std::ios::binary) << c.content;
+    LogRecorder log;
+
+    app::PerformRestore(Credentials(), backup, log.Callback());
+
+    const std::vector<std::string> lines = log.Lines();
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ(lines[2], "Compressed backup " + Quoted(backup) + " " + c.message);
+    EXPECT_EQ(lines[3], "Restore failed!");
+    EXPECT_THAT(lines, Not(Contains("Restore complete!")));
+    EXPECT_THAT(FolderEntries(repository), ElementsAre("X.fbkz"));
+  }
+}
+
 TEST_F(RestoreRun, AnAbortDuringTheServersRestoreLeavesNoDatabaseAndSaysSoLast) {
   ASSERT_TRUE(testsupport::FirebirdServerAnswers());
   for (bool compressed : {false, true}) {

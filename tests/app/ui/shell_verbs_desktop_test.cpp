@@ -198,6 +198,26 @@ TEST_F(ShellVerbsDesktop, BackupAndRestoreFromTheDesktopEntries) {
   EXPECT_THAT(Added(before), ElementsAre(added[0], fs::path(restored).filename().string()));
 }
 
+// A compressed backup cut in half restores to nothing: the window says
+// "Restore failed!" (see the screenshot) and no database is left.
+TEST_F(ShellVerbsDesktop, ACutShortBackupRestoresToNoDatabase) {
+  const auto before = FolderEntries(Folder());
+  EXPECT_EQ(RunVerb("vardeck-backup.desktop", Database(), [&] { return BackupsComplete(1); }, ""), 0);
+  const auto added = Added(before);
+  ASSERT_EQ(added.size(), 1u);
+  const std::string whole = ReadFile(Folder() / added[0]);
+  const fs::path cut = Folder() / "cut.fbkz";
+  testsupport::WriteFile(cut, whole.substr(0, whole.size() / 2));
+
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(RunVerb("vardeck-restore.desktop", cut.string(),
+                    [&] { return !Holds(".fbk") && std::chrono::steady_clock::now() - start > 3s; },
+                    "restore_cut_short"),
+            0);
+  EXPECT_FALSE(fs::exists(Folder() / "cut.fdb"));
+  EXPECT_FALSE(fs::exists(Folder() / "cut.fbk"));
+}
+
 TEST_F(ShellVerbsDesktop, TwoBackupsOfDifferentDatabasesAtOnceBothComplete) {
   const std::string other = (Folder() / "other.fdb").string();
   testsupport::RunIsql(testsupport::CreateDatabaseStatement(other));

@@ -1,0 +1,61 @@
+#include "app/runs/server_access.h"
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <optional>
+#include <vector>
+
+namespace app {
+
+namespace {
+
+// The account that the database server of this machine runs as.
+constexpr const char* kServerAccount = "firebird";
+
+struct Account {
+  uid_t uid;
+  gid_t gid;
+};
+
+std::optional<Account> ServerAccount() {
+  std::vector<char> buffer(16384);
+  passwd entry {};
+  passwd* found = nullptr;
+  if (::getpwnam_r(kServerAccount, &entry, buffer.data(), buffer.size(), &found) != 0 || !found) return std::nullopt;
+  return Account{found->pw_uid, found->pw_gid};
+}
+
+// The process's umask, read without changing it (other threads create files
+// meanwhile); the system shows it in the process's status.
+mode_t CurrentUmask() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("Umask:", 0) == 0) return static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8));
+  return 022;
+}
+
+}  // namespace
+
+mode_t BackupFileMode() { return 0644 & ~CurrentUmask(); }
+
+std::string ShareWithServer(const platform::FileDescriptor& file, const std::string& path, mode_t mode,
+                            platform::AccessRights rights) {
+  const std::optional<Account> server = ServerAccount();
+  if (!server || server->uid == ::geteuid()) {
+    ::fchmod(file.Get(), mode);
+    return {};
+  }
+  if (platform::GrantUserAccess(file.Get(), mode, server->uid, rights)) return {};
+  const int reason = errno;
+  if (platform::GrantGroupAccess(file.Get(), mode, server->gid, rights)) return {};
+  ::fchmod(file.Get(), mode);
+  return std::string("The database server's account \"") + kServerAccount + "\" cannot be given access to \"" + path +
+         "\": " + std::strerror(reason);
+}
+
+}  // namespace app

@@ -1,0 +1,30 @@
+#pragma once
+// The access that the database server's account needs to what a run makes:
+// the server runs as its own account ("firebird") and writes backups into,
+// reads them from and creates databases in the repository. Files and folders
+// of a run are made private first (nobody but their owner may open them) and
+// are then given to that account, and to nobody else, with just the rights it
+// needs: an ACL entry for the account, else the account's group. Other users
+// may at most read a backup, as the umask allows; they never write it.
+#include <sys/types.h>
+
+#include <string>
+
+#include "platform/access_control.h"
+#include "platform/file_descriptor.h"
+
+namespace app {
+
+// The mode for a backup file: read and write for its owner, read for group
+// and others as the process's umask allows, never write for them.
+mode_t BackupFileMode();
+
+// Sets the mode of the open file or folder at path to mode and gives the
+// server's account `rights` on it. Empty when that worked or nothing is
+// needed (there is no such account, or it is this process's own); else the
+// line for the run's log saying that the server's account could not be
+// given access, with the system's reason. The file keeps mode either way.
+std::string ShareWithServer(const platform::FileDescriptor& file, const std::string& path, mode_t mode,
+                            platform::AccessRights rights);
+
+}  // namespace app

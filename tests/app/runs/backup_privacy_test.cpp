@@ -1,0 +1,326 @@
+// What other local users can do to the files of a backup run, against the
+// local database server: "nobody" watches the repository throughout a run
+// and tries to open every file in it for writing; a repository that the run
+// creates is closed to other users and open to the server's account; the
+// backup log is never a link's target; a full disk leaves a whole log.
+#include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/mount.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <future>
+#include <string>
+
+#include "app/runs/backup_run.h"
+#include "app/tasks/settings_file.h"
+#include "tests/app/runs/backup_run_fixture.h"
+#include "tests/app/support/smtp_peer.h"
+#include "tests/support/firebird_server.h"
+#include "tests/support/run_as_nobody.h"
+#include "tests/support/small_disk.h"
+
+namespace apptest {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using ::testing::Not;
+
+const std::string kComplete = "-------------Backup complete-------------";
+const std::string kFailed = "--------------BACKUP FAILED!-------------";
+
+// "nobody" looking into a repository every 10 ms until it is stopped, trying
+// to open each file in it for writing and keeping every descriptor it gets.
+// Stop() tells the names of the files it could open.
+class WriteProbe {
+ public:
+  explicit WriteProbe(const std::string& folder) {
+    if (::pipe(stop_) != 0 || ::pipe(found_) != 0) throw std::runtime_error("pipe");
+    probe_ = std::async(std::launch::async, [this, folder] {
+      return testsupport::RunAsNobody([this, folder] {
+        ::close(stop_[1]);
+        ::close(found_[0]);
+        std::string reported;
+        for (;;) {
+          if (DIR* entries = ::opendir(folder.c_str())) {
+            while (const dirent* entry = ::readdir(entries)) {
+              const std::string path = folder + "/" + entry->d_name;
+              const int fd = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+              if (fd < 0 || reported.find(std::string("\n") + entry->d_name + "\n") != std::string::npos) continue;
+              reported += std::string("\n") + entry->d_name + "\n";
+              const std::string line = std::string(entry->d_name) + "\n";
+              if (::write(found_[1], line.data(), line.size()) < 0) return 2;
+            }
+            ::closedir(entries);
+          }
+          pollfd stop{stop_[0], POLLIN, 0};
+          if (::poll(&stop, 1, 10) != 0) return 0;
+        }
+      });
+    });
+  }
+  ~WriteProbe() {
+    if (probe_.valid()) Stop();
+  }
+
+  std::string Stop() {
+    ::close(stop_[1]);
+    ::close(found_[1]);
+    std::string found;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(found_[0], buffer, sizeof buffer)) > 0;) found.append(buffer, static_cast<size_t>(n));
+    ::close(stop_[0]);
+    ::close(found_[0]);
+    EXPECT_EQ(probe_.get(), 0) << "the probe did not run as nobody";
+    return found;
+  }
+
+ private:
+  int stop_[2];
+  int found_[2];
+  std::future<int> probe_;
+};
+
+// The process's umask for one scope.
+class Umask {
+ public:
+  explicit Umask(mode_t mask) : saved_(::umask(mask)) {}
+  ~Umask() { ::umask(saved_); }
+
+ private:
+  mode_t saved_;
+};
+
+class BackupPrivacy : public RunFixture {
+ protected:
+  std::string LogOf(const std::string& repository) const { return ReadFile(fs::path(repository) / "vardeck.log"); }
+};
+
+// With the repository open to all (0777), open to all but sticky (1777) or
+// the server's own (0755), and with a umask of 022 or 077: at no moment of a
+// run with test restore and compression can another user open one of its
+// files for writing, the server still writes the backup and restores it, and
+// the files are readable by others only as the umask allows.
+TEST_F(BackupPrivacy, NoOtherUserCanEverWriteTheFilesOfARun) {
+  ASSERT_TRUE(testsupport::FirebirdServerAnswers());
+  AddRandomRows(Database(), 250);
+  const passwd* found = ::getpwnam("firebird");
+  ASSERT_NE(found, nullptr);
+  const uid_t server_uid = found->pw_uid;
+  const gid_t server_gid = found->pw_gid;
+  struct Case {
+    const char* name;
+    mode_t repository_mode;
+    bool owned_by_server;
+  } cases[] = {{"0777", 0777, false}, {"1777", 01777, false}, {"0755", 0755, true}};
+  for (const Case& c : cases) {
+    for (mode_t mask : {mode_t{022}, mode_t{077}}) {
+      const std::string label = std::string(c.name) + (mask == 022 ? " umask 022" : " umask 077");
+      SCOPED_TRACE(label);
+      const std::string repository = Repository(label);
+      ASSERT_EQ(::chmod(repository.c_str(), c.repository_mode), 0);
+      if (c.owned_by_server) {
+        ASSERT_EQ(::chown(repository.c_str(), server_uid, server_gid), 0);
+      }
+      app::TBackupTaskSettings task = Task(label, repository);
+      task.RestoreTest = true;
+      task.DoArchive = true;
+      SaveTask(task);
+
+      std::string opened;
+      {
+        const Umask umask(mask);
+        WriteProbe probe(repository);
+        app::RunBackupTask(task.TaskName);
+        opened = probe.Stop();
+      }
+
+      EXPECT_THAT(opened, IsEmpty()) << "files that nobody opened for writing";
+      const std::string log = LogOf(repository);
+      EXPECT_THAT(log, HasSubstr(kComplete));
+      EXPECT_THAT(log, Not(HasSubstr(kFailed)));
+      const std::string backup = app::ReadIniString(task.TaskName, "LastBackup");
+      ASSERT_THAT(backup, Not(IsEmpty()));
+      struct stat info {};
+      ASSERT_EQ(::stat(backup.c_str(), &info), 0);
+      EXPECT_EQ(info.st_mode & 0777 & ~0640u, mask == 022 ? 0004u : 0u) << std::oct << info.st_mode;
+    }
+  }
+}
+
+// A file system of its own without ACLs (ramfs) on a new folder, open to all,
+// unmounted at the end.
+class NoAclDisk {
+ public:
+  explicit NoAclDisk(const fs::path& path) : path_(path) {
+    fs::create_directory(path_);
+    if (::mount("vardeck-test", path_.c_str(), "ramfs", MS_NOSUID | MS_NODEV, "mode=0777") != 0)
+      throw std::runtime_error("cannot mount ramfs on " + path_.string());
+  }
+  ~NoAclDisk() { ::umount2(path_.c_str(), MNT_DETACH); }
+
+ private:
+  fs::path path_;
+};
+
+// Where the file system keeps no ACLs, the server's account gets the backup
+// through its group, and when even that cannot be done (the user is not one
+// of the group) the log says so, and the file is still not opened to all.
+TEST_F(BackupPrivacy, WithoutACLsTheServersGroupOrTheLogSaysSo) {
+  ASSERT_TRUE(testsupport::FirebirdServerAnswers());
+  const passwd* found = ::getpwnam("firebird");
+  ASSERT_NE(found, nullptr);
+  const gid_t server_gid = found->pw_gid;
+  const NoAclDisk disk(Folder() / "ramfs");
+  const std::string repository = (Folder() / "ramfs").string();
+
+  app::TBackupTaskSettings task = Task("group", repository);
+  task.RestoreTest = true;
+  SaveTask(task);
+  app::RunBackupTask(task.TaskName);
+  EXPECT_THAT(LogOf(repository), HasSubstr(kComplete));
+  const std::string backup = app::ReadIniString(task.TaskName, "LastBackup");
+  struct stat info {};
+  ASSERT_EQ(::stat(backup.c_str(), &info), 0);
+  EXPECT_EQ(info.st_gid, server_gid);
+  EXPECT_EQ(info.st_mode & 0777, 0644u) << std::oct << info.st_mode;
+
+  fs::remove(fs::path(repository) / "vardeck.log");
+  app::TBackupTaskSettings file_verb = Task("", repository);
+  file_verb.TaskName.clear();
+  EXPECT_EQ(testsupport::RunAsNobody([&] {
+              app::PerformBackup(file_verb, false, nullptr);
+              return 0;
+            }),
+            0);
+  const std::string log = LogOf(repository);
+  EXPECT_THAT(log, ::testing::MatchesRegex(
+                       "(.|\r|\n)*The database server's account \"firebird\" cannot be given access to \"" +
+                       repository + "/[0-9.]{8}_[0-9]{4}_sales(~1)?\\.gbk\": Operation not supported\r\n(.|\r|\n)*"))
+      << log;
+  for (const std::string& name : FolderEntries(repository)) {
+    ASSERT_EQ(::stat((fs::path(repository) / name).c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 022, 0u) << name;
+  }
+}
+
+// A repository that the first run creates takes the backup and the test
+// restore at once, and other users can neither enter nor change it.
+TEST_F(BackupPrivacy, AFirstRunWithTestRestoreMakesAPrivateRepositoryTheServerCanUse) {
+  ASSERT_TRUE(testsupport::FirebirdServerAnswers());
+  const std::string repository = (Folder() / "new" / "repository").string();
+  app::TBackupTaskSettings task = Task("new repository", repository);
+  task.RestoreTest = true;
+  SaveTask(task);
+
+  app::RunBackupTask(task.TaskName);
+
+  const std::string log = LogOf(repository);
+  EXPECT_THAT(log, HasSubstr(kComplete));
+  EXPECT_THAT(log, Not(HasSubstr(kFailed))) << log;
+  EXPECT_THAT(app::ReadIniString(task.TaskName, "LastBackup"), HasSubstr("_sales.gbk"));
+  for (const fs::path& folder : {fs::path(repository), fs::path(repository).parent_path()}) {
+    struct stat info {};
+    ASSERT_EQ(::stat(folder.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07, 0u) << folder << " is open to other users";
+  }
+  EXPECT_EQ(testsupport::RunAsNobody([&] {
+              DIR* entries = ::opendir(repository.c_str());
+              if (entries) ::closedir(entries);
+              const int fd = ::open((repository + "/planted").c_str(), O_WRONLY | O_CREAT, 0666);
+              return entries == nullptr && fd < 0 ? 0 : 1;
+            }),
+            0)
+      << "nobody could read or write the repository";
+}
+
+// A backup log that another user replaced by a link, or by a link to
+// nowhere, is left as it is: the file it names is neither changed nor made,
+// nor mailed; the backup itself still runs and the run says why it wrote no
+// log.
+TEST_F(BackupPrivacy, ABackupLogThatIsALinkIsNeverFollowed) {
+  ASSERT_TRUE(testsupport::FirebirdServerAnswers());
+  testsupport::SmtpPeer peer({.listen = {"25=plain"}});
+  const std::string secret = "the victim's private notes\n";
+  struct Case {
+    const char* name;
+    bool target_exists;
+    bool failing;
+  } cases[] = {{"link", true, false}, {"dangling link", false, false}, {"link failing", true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string repository = Repository(c.name);
+    const fs::path victim = Folder() / (std::string(c.name) + " victim");
+    if (c.target_exists) {
+      std::ofstream(victim) << secret;
+      fs::permissions(victim, fs::perms::owner_read | fs::perms::owner_write);
+    }
+    fs::create_symlink(victim, fs::path(repository) / "vardeck.log");
+    app::TBackupTaskSettings task = Task(c.name, repository);
+    if (c.failing) {
+      task.Pass = "wrong";
+      task.DoSendMail = true;
+      task.MailServer = peer.Address();
+      task.Address = "admin@example.test";
+    }
+    SaveTask(task);
+
+    std::string error;
+    try {
+      app::RunBackupTask(task.TaskName);
+    } catch (const std::exception& raised) {
+      error = raised.what();
+    }
+
+    EXPECT_EQ(error, "Cannot open file \"" + repository + "/vardeck.log\". It is a symbolic link");
+    EXPECT_TRUE(fs::is_symlink(fs::path(repository) / "vardeck.log"));
+    if (c.target_exists)
+      EXPECT_EQ(ReadFile(victim), secret);
+    else
+      EXPECT_FALSE(fs::exists(victim));
+    if (c.failing) {
+      EXPECT_TRUE(Notice().WaitForRecord());
+      for (const testsupport::ReceivedMail& mail : peer.Messages())
+        for (const std::string& part : mail.parts) EXPECT_THAT(part, Not(HasSubstr("private notes")));
+    } else {
+      EXPECT_THAT(app::ReadIniString(task.TaskName, "LastBackup"), HasSubstr("_sales.gbk"));
+    }
+  }
+}
+
+// A repository on a disk that the server's backup fills up: the run gives
+// back the space of its partial backup before it writes its log, which then
+// holds the server's message and the failure banner.
+TEST_F(BackupPrivacy, AFullDiskDuringTheServersBackupLeavesAWholeLog) {
+  ASSERT_TRUE(testsupport::FirebirdServerAnswers());
+  AddRandomRows(Database(), 3000);  // a backup of about 24 MB
+  testsupport::SmallDisk disk(Folder(), "small", 20 * 1024 * 1024);
+  const std::string repository = disk.Path().string();
+  app::TBackupTaskSettings task = Task("full disk", repository);
+  SaveTask(task);
+
+  std::string error;
+  try {
+    app::RunBackupTask(task.TaskName);
+  } catch (const std::exception& raised) {
+    error = raised.what();
+  }
+
+  EXPECT_EQ(error, "");
+  const std::string log = LogOf(repository);
+  EXPECT_THAT(log, HasSubstr("Free disk space exhausted."));
+  EXPECT_THAT(log, Not(HasSubstr("Failed to delete")));
+  EXPECT_THAT(log, HasSubstr(kFailed + "\r\n\r\n"));
+  EXPECT_EQ(FolderEntries(repository), std::vector<std::string>{"vardeck.log"});
+}
+
+}  // namespace
+}  // namespace apptest
