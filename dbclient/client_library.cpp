@@ -60,7 +60,7 @@ void* TIBClientLibrary::EntryAddress(ClientEntry entry) const {
 
 void TIBClientLibrary::LoadEntryPoints() {
   if (!library_name_.empty())
-    library_handle_.reset(::dlopen(library_name_.c_str(), RTLD_NOW | RTLD_LOCAL));
+    library_handle_.reset(::dlopen(library_name_.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE));
   if (!library_handle_) throw std::runtime_error("Can't load library " + library_name_ + " ");
 
   for (ClientEntry entry : kBaseEntries) Require(entry);

@@ -5,6 +5,7 @@
 #include "app/shell/shell_verbs.h"
 #include "app/ui/display.h"
 #include "app/ui/log_window.h"
+#include "app/ui/termination_close.h"
 
 namespace ui {
 
@@ -13,6 +14,7 @@ namespace {
 template <class Run>
 bool RunInLogWindow(const Run& run) {
   if (EnsureApplication() == nullptr) return false;
+  CloseWindowsOnTerminationSignal();
   TDLGLog DLGLog;
   run(DLGLog);
   return true;
