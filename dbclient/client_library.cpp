@@ -1,6 +1,7 @@
 #include "dbclient/client_library.h"
 
 #include <dlfcn.h>
+#include <link.h>
 
 #include <cerrno>
 #include <stdexcept>
@@ -60,7 +61,7 @@ void* TIBClientLibrary::EntryAddress(ClientEntry entry) const {
 
 void TIBClientLibrary::LoadEntryPoints() {
   if (!library_name_.empty())
-    library_handle_.reset(::dlopen(library_name_.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE));
+    library_handle_.reset(::dlopen(library_name_.c_str(), RTLD_NOW | RTLD_LOCAL));
   if (!library_handle_) throw std::runtime_error("Can't load library " + library_name_ + " ");
 
   for (ClientEntry entry : kBaseEntries) Require(entry);
@@ -88,7 +89,14 @@ void TIBClientLibrary::LoadEntryPoints() {
     client_minor_version_ = 0;
   }
 
+  KeepLoaded();
   platform::SetExtendedFpuPrecision();
+}
+
+void TIBClientLibrary::KeepLoaded() {
+  link_map* loaded = nullptr;
+  if (::dlinfo(library_handle_.get(), RTLD_DI_LINKMAP, &loaded) != 0 || loaded == nullptr) return;
+  if (void* kept = ::dlopen(loaded->l_name, RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD | RTLD_NODELETE)) ::dlclose(kept);
 }
 
 bool TIBClientLibrary::LookUpOptional(ClientEntry entry) {

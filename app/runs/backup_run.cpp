@@ -130,9 +130,10 @@ class BackupRun {
   // the run's files are removed, and only then does the log say that the run
   // was aborted. A termination signal ends the server's task the same way;
   // it stops a run of the windows as an abort at any step, and a run of the
-  // command line as a failure: the backup or test restore under way on the
-  // server ends early, the compression under way stops, what they made goes,
-  // and a backup that the server finished stays.
+  // command line as a failure: a backup under way on the server ends early
+  // (a test restore runs to its end: the server lets nobody attach to a
+  // database it is restoring), the compression under way stops, what they
+  // made goes, and a backup that the server finished stays.
   bool MakeBackup() {
     // Compressions killed midway leave their temporary files, which can be
     // as large as a backup: they go before this run needs the space.
