@@ -6,10 +6,10 @@
 // restarted with administrator rights and "/elevated" appended, and it ends.
 // Then it opens the main window (no parameters, or only the elevation
 // switch) or carries out one command. The exit code is 0, except when root
-// or the elevated copy cannot write the settings file. A task run that a
-// termination signal stopped ends the process by that signal once the run
-// has tidied up, as the signal would have, so that a stopped run never
-// reports success.
+// or the elevated copy cannot write the settings file. A task run, a window
+// or a file verb's log window that a termination signal stopped ends the
+// process by that signal once its run has tidied up, as the signal would
+// have, so that a stopped run never reports success.
 #include <unistd.h>
 
 #include <cstdio>
@@ -55,9 +55,15 @@ int main(int argc, char** argv) {
   }
 
   int parameters = app::ParamCount();
-  if ((parameters == 0 && !app::IsElevated) || (parameters == 1 && app::IsElevated))
-    ui::RunMainWindow();
-  else {
+  if ((parameters == 0 && !app::IsElevated) || (parameters == 1 && app::IsElevated)) {
+    // Logging out or shutting down ends the windows by signal: a run under
+    // way ends as an aborted run first. Taken before any thread starts.
+    {
+      const platform::TerminationSignals termination;
+      ui::RunMainWindow();
+    }
+    if (const int signal = platform::ReceivedTerminationSignal()) platform::EndProcessBySignal(signal);
+  } else {
     // With a display the commands' boxes are windows; without one (cron)
     // they stay on standard error.
     ui::InstallQtPresenters();

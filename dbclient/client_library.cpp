@@ -1,6 +1,7 @@
 #include "dbclient/client_library.h"
 
 #include <dlfcn.h>
+#include <link.h>
 
 #include <cerrno>
 #include <stdexcept>
@@ -88,7 +89,14 @@ void TIBClientLibrary::LoadEntryPoints() {
     client_minor_version_ = 0;
   }
 
+  KeepLoaded();
   platform::SetExtendedFpuPrecision();
+}
+
+void TIBClientLibrary::KeepLoaded() {
+  link_map* loaded = nullptr;
+  if (::dlinfo(library_handle_.get(), RTLD_DI_LINKMAP, &loaded) != 0 || loaded == nullptr) return;
+  if (void* kept = ::dlopen(loaded->l_name, RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD | RTLD_NODELETE)) ::dlclose(kept);
 }
 
 bool TIBClientLibrary::LookUpOptional(ClientEntry entry) {

@@ -17,6 +17,12 @@
 // The version is 5.0 without isc_rollback_retaining, 6.0 with it, or what
 // isc_get_client_major_version / isc_get_client_minor_version report. After a
 // load the loading thread's x87 precision control is set to extended.
+//
+// A library once bound stays loaded until the process ends, also when every
+// binding of it is gone (RTLD_NODELETE, set once its entries are bound; a
+// failed load still frees it): the library runs threads of its own that may
+// outlive any binding, and what closes attachments at exit must find the
+// library as it was, never unloaded and loaded anew with fresh state.
 #include <memory>
 #include <string>
 
@@ -47,6 +53,8 @@ class TIBClientLibrary final : public IIBClientLibrary {
   };
 
   void LoadEntryPoints();
+  // Marks the loaded library to stay loaded until the process ends.
+  void KeepLoaded();
   void Require(ClientEntry entry);
   bool LookUpOptional(ClientEntry entry);
 

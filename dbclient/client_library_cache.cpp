@@ -14,9 +14,11 @@ struct ClientLibraryCache {
   std::vector<std::shared_ptr<IIBClientLibrary>> bindings;
 };
 
+// Never destroyed: releasing the bindings among the static objects at exit
+// would hand the libraries back while their own threads still run.
 ClientLibraryCache& Cache() {
-  static ClientLibraryCache cache;
-  return cache;
+  static auto* cache = new ClientLibraryCache;
+  return *cache;
 }
 
 }  // namespace

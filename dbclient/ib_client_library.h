@@ -15,8 +15,8 @@
 //
 // TIBClientLibrary loads a library by name or path with dlopen and binds its
 // entries with dlsym; see its constructor for the load rules and errors.
-// Bindings are shared through std::shared_ptr and unload when the last
-// reference goes.
+// Bindings are shared through std::shared_ptr; the library itself stays
+// loaded until the process ends.
 #include <ibase.h>
 
 #include <atomic>

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <mutex>
 
 namespace platform {
 
@@ -18,6 +19,25 @@ namespace {
 constexpr int kTerminationSignals[] = {SIGHUP, SIGINT, SIGTERM};
 
 std::atomic<int> received{0};
+std::mutex notify_lock;
+std::function<void(int)> notify_first;
+bool notified = false;
+
+// Tells whoever waits for it of the recorded signal, once; under notify_lock.
+void NotifyRecorded() {
+  const int signal = received.load();
+  if (signal == 0 || notified || !notify_first) return;
+  notified = true;
+  notify_first(signal);
+}
+
+// Records the signal when it is the first.
+void Record(int signal) {
+  int none = 0;
+  if (!received.compare_exchange_strong(none, signal)) return;
+  std::lock_guard guard(notify_lock);
+  NotifyRecorded();
+}
 
 sigset_t TerminationSet() {
   sigset_t set;
@@ -34,8 +54,10 @@ bool Ignored(int signal) {
 }  // namespace
 
 TerminationSignals::TerminationSignals() {
-  for (int signal : kTerminationSignals)
+  for (int signal : kTerminationSignals) {
+    ::sigaction(signal, nullptr, &previous_actions_[signal]);
     if (Ignored(signal)) ignored_ |= 1 << signal;
+  }
   const sigset_t set = TerminationSet();
   ::pthread_sigmask(SIG_BLOCK, &set, &previous_mask_);
   signals_ = FileDescriptor(::signalfd(-1, &set, SFD_CLOEXEC | SFD_NONBLOCK));
@@ -55,6 +77,7 @@ TerminationSignals::~TerminationSignals() {
   }
   taker_.join();
   RecordPending();
+  for (int signal : kTerminationSignals) ::sigaction(signal, &previous_actions_[signal], nullptr);
   ::pthread_sigmask(SIG_SETMASK, &previous_mask_, nullptr);
 }
 
@@ -69,12 +92,17 @@ void TerminationSignals::RecordPending() {
   signalfd_siginfo info {};
   while (::read(signals_.Get(), &info, sizeof info) == sizeof info) {
     const int signal = static_cast<int>(info.ssi_signo);
-    int none = 0;
-    if (!(ignored_ & (1 << signal))) received.compare_exchange_strong(none, signal);
+    if (!(ignored_ & (1 << signal))) Record(signal);
   }
 }
 
 int ReceivedTerminationSignal() { return received.load(); }
+
+void OnTerminationSignal(std::function<void(int signal)> notify) {
+  std::lock_guard guard(notify_lock);
+  notify_first = std::move(notify);
+  NotifyRecorded();
+}
 
 std::string SignalName(int signal) {
   const char* abbreviation = ::sigabbrev_np(signal);

@@ -16,6 +16,7 @@
 // signal blocked (platform/process_spawn.h).
 #include <signal.h>
 
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -26,7 +27,11 @@ namespace platform {
 class TerminationSignals {
  public:
   TerminationSignals();
-  // Stops taking the signals and gives the calling thread its signal mask back.
+  // Stops taking the signals, gives them the actions they had when the object
+  // was made (a library may have installed handlers meanwhile: the database
+  // client library does at its first attach, and its handler would start a
+  // shutdown of its own while the process ends) and gives the calling thread
+  // its signal mask back.
   ~TerminationSignals();
   TerminationSignals(const TerminationSignals&) = delete;
   TerminationSignals& operator=(const TerminationSignals&) = delete;
@@ -38,6 +43,7 @@ class TerminationSignals {
   void RecordPending();
 
   sigset_t previous_mask_;
+  struct sigaction previous_actions_[NSIG] = {};
   int ignored_ = 0;  // bit n: signal n was ignored when the object was made
   FileDescriptor signals_;
   FileDescriptor stop_;
@@ -46,6 +52,13 @@ class TerminationSignals {
 
 // The first termination signal recorded in this process; 0 when none came.
 int ReceivedTerminationSignal();
+
+// Work that waits in an event loop, not at safe points, learns of the first
+// termination signal from `notify`: it is called once with the signal, on the
+// thread that takes the signals (at once, on the calling thread, when one was
+// recorded already). It replaces an earlier function; an empty one stops the
+// calls.
+void OnTerminationSignal(std::function<void(int signal)> notify);
 
 // The signal's name as C names it ("SIGTERM").
 std::string SignalName(int signal);

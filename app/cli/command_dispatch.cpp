@@ -77,16 +77,18 @@ void Dispatch() {
     SendTestMail(CommandParam(2));
   else if (IsFirstParameter("EXPLORER"))
     ExplorerCommand(CommandParam(2), CommandParam(3));
-  else if (IsFirstParameter("BACKUP"))
-    BackupFromShell(CommandParam(2));
-  else if (IsFirstParameter("RESTORE"))
-    RestoreFromShell(CommandParam(2));
   else {
-    // The task scheduler and the shell stop a run by signal: it then ends
-    // as a failed run, and the process by that signal (see main.cpp). Taken
-    // before the client library or any thread starts.
+    // The task scheduler, the shell and the desktop's logout stop a run by
+    // signal: a task run then ends as a failed run, a run of the file verbs'
+    // log window as an aborted one, and the process by that signal (see
+    // main.cpp). Taken before the client library or any thread starts.
     const platform::TerminationSignals termination;
-    RunBackupTask(CommandParam(1));
+    if (IsFirstParameter("BACKUP"))
+      BackupFromShell(CommandParam(2));
+    else if (IsFirstParameter("RESTORE"))
+      RestoreFromShell(CommandParam(2));
+    else
+      RunBackupTask(CommandParam(1));
   }
 }
 

@@ -81,12 +81,11 @@ std::string AlreadyRunningText(const TBackupTaskSettings& Task) {
   return "A backup of " + Task.DB + " is already running";
 }
 
-// Ends the protected part of a run that a termination signal asked to stop
-// (only a command-line run listens for them).
-void StopWhenTerminated() {
-  if (const int signal = platform::ReceivedTerminationSignal())
-    throw std::runtime_error("Backup interrupted by signal " + platform::SignalName(signal));
-}
+// A window's run that a termination signal stopped: it ends as an aborted
+// run. Deliberately no std::exception, so that no failure handling takes it.
+struct StoppedBySignal {};
+
+bool TerminationSignalReceived() { return platform::ReceivedTerminationSignal() != 0; }
 
 // Deletes the file; the system's message when that fails, else empty.
 std::string DeleteFile(const std::string& path) {
@@ -115,6 +114,10 @@ class BackupRun {
 
     try {
       if (!MakeBackup()) return;
+    } catch (const StoppedBySignal&) {
+      RemoveBackup();
+      log_.AddLogLine("Backup aborted by user!", false);
+      return;
     } catch (const std::exception& error) {
       Fail(error.what());
     }
@@ -125,25 +128,27 @@ class BackupRun {
 
  private:
   // The protected part of the run; false when the user aborted it. An
-  // aborted run leaves none of its files: the service's task has ended (its
-  // output was read to the end), its files are removed, and only then does
-  // the log say that the run was aborted. A termination signal stops the run
-  // the same way, as a failure: a service's task is let run to its end
-  // unshown (the server would go on with it anyway, writing its file), then
-  // the test-restore database or the compression under way goes, and a
-  // backup that the server finished stays.
+  // aborted run leaves none of its files: the server was asked to end the
+  // service's task early and has ended it (its output was read to the end),
+  // the run's files are removed, and only then does the log say that the run
+  // was aborted. A termination signal ends the server's task the same way;
+  // it stops a run of the windows as an abort at any step, and a run of the
+  // command line as a failure: a backup under way on the server ends early
+  // (a test restore runs to its end: the server lets nobody attach to a
+  // database it is restoring), the compression under way stops, what they
+  // made goes, and a backup that the server finished stays.
   bool MakeBackup() {
     // Compressions and test restores of runs killed midway leave files as
     // large as a backup: they go before this run needs the space.
     RemoveAbandonedCompressions(task_.Location, IsBackupFileStem);
     RemoveAbandonedRestoreTests(task_.Location, task_.DB);
-    RunBackupService();
+    const bool whole = RunBackupService();
     if (log_.Aborted()) {
-      RemoveIncompleteBackup();
       log_.AddLogLine("Backup aborted by user!", false);
       return false;
     }
-    complete_file_ = files_->BackupFile();
+    // A backup that the server did not finish was stopped by a signal.
+    if (whole) complete_file_ = files_->BackupFile();
     StopWhenTerminated();
     if (task_.RestoreTest && !TestRestore()) return false;
     StopWhenTerminated();
@@ -155,14 +160,16 @@ class BackupRun {
 
   // The backup file is taken once the server has accepted the task's
   // credentials, so that a wrong password or an unreachable server is
-  // reported as the server reports it and leaves no file behind.
-  void RunBackupService() {
+  // reported as the server reports it and leaves no file behind. True when
+  // the server wrote the backup whole; a backup it did not finish is removed.
+  bool RunBackupService() {
     dbclient::TpFIBBackupService service;
     ConnectServiceAsTask(service, task_);
     service.SetDatabaseName(task_.DB);
     service.SetVerbose(verbose_);
+    bool whole = false;
     try {
-      RunService(service, [&] {
+      whole = RunService(service, task_.DB, "backup", [&] {
         StopWhenTerminated();
         for (const std::string& problem : CreateRepositoryFolder(task_.Location)) log_.AddLogLine(problem, false);
         files_.emplace(task_.Location, task_.DB, moment_);
@@ -170,17 +177,35 @@ class BackupRun {
         service.BackupFile().Add(files_->BackupFile());
       });
     } catch (...) {
-      if (files_) RemoveIncompleteBackup();
+      if (files_) RemoveBackup();
       throw;
     }
+    if (!whole) {
+      RemoveBackup();
+      return false;
+    }
     files_->BackupWritten();
+    return true;
   }
 
-  // Deletes the backup and lets go of it, so that its space is free before
-  // anything else is written.
-  void RemoveIncompleteBackup() {
-    std::string error = files_->Discard();
+  // Deletes the run's backup file and lets go of it, so that its space is
+  // free before anything else is written. The server removes a backup that
+  // it was stopped from finishing itself.
+  void RemoveBackup() {
+    if (!files_ || backup_removed_) return;
+    backup_removed_ = true;
+    const std::string error = files_->Discard();
     if (!error.empty()) log_.AddLogLine("Failed to delete incomplete backup: " + error, false);
+  }
+
+  // Ends the protected part of a run that a termination signal asked to
+  // stop: a run of the windows as an abort, one of the command line as a
+  // failure.
+  void StopWhenTerminated() const {
+    const int signal = platform::ReceivedTerminationSignal();
+    if (signal == 0) return;
+    if (log_.OnLog()) throw StoppedBySignal{};
+    throw std::runtime_error("Backup interrupted by signal " + platform::SignalName(signal));
   }
 
   bool TestRestore() {
@@ -197,7 +222,7 @@ class BackupRun {
       // the backup as it was taken: a smaller page could refuse a valid
       // database (long index keys) and slows the restore down.
       service.SetPageSize(0);
-      RunService(service);
+      RunService(service, restore_file, "test restore");
     } catch (...) {
       if (ours) RemoveRestoreTest(true);
       throw;
@@ -208,7 +233,7 @@ class BackupRun {
     }
     if (log_.Aborted()) {
       if (ours) RemoveRestoreTest(true);
-      RemoveIncompleteBackup();
+      RemoveBackup();
       log_.AddLogLine("Restore aborted by user!", false);
       return false;
     }
@@ -227,21 +252,33 @@ class BackupRun {
   void Compress() {
     if (verbose_) log_.AddLogLine("Compressing backup.. ", true);
     std::string compressed = files_->BackupFile();
-    CompressBackupFile(compressed, std::make_unique<TStreamProgressAdapter>(log_.OnLog()), StopWhenTerminated);
+    CompressBackupFile(compressed, std::make_unique<TStreamProgressAdapter>(log_.OnLog()),
+                       [this] { StopWhenTerminated(); });
     complete_file_ = compressed;
     std::string error = DeleteFile(files_->BackupFile());
     if (!error.empty()) log_.AddLogLine("Failed to delete uncompressed backup: " + error, false);
     if (verbose_) log_.AddLogLine("Compressing complete", true);
   }
 
-  void RunService(dbclient::TpFIBControlAndQueryService& service, std::function<void()> attached = {}) {
-    RunServiceTask(service, {.attached = std::move(attached),
-                             .running = [this](bool running) { log_.SetServiceRunning(running); },
-                             .output_line =
-                                 [this](const std::string& line) {
-                                   log_.AddLogLine(line, true);
-                                   return log_.Aborted() || platform::ReceivedTerminationSignal() != 0;
-                                 }});
+  // Runs the service's task on database; `work` names it in the line that
+  // says the run waits for the server to end it early.
+  bool RunService(dbclient::TpFIBControlAndQueryService& service, const std::string& database,
+                  const std::string& work, std::function<void()> attached = {}) {
+    return RunServiceTask(
+        service, task_, database,
+        {.attached = std::move(attached),
+         .running = [this](bool running) { log_.SetServiceRunning(running); },
+         .output_line =
+             [this](const std::string& line) {
+               log_.AddLogLine(line, true);
+               return log_.Aborted() || TerminationSignalReceived();
+             },
+         .stop_requested = TerminationSignalReceived,
+         // Shown, not logged: the line says nothing of the run's outcome.
+         .waiting =
+             [this, work] {
+               if (log_.OnLog()) log_.OnLog()("Waiting for the server to stop the " + work + "...", false, true);
+             }});
   }
 
   void Fail(const std::string& message) {
@@ -295,6 +332,7 @@ class BackupRun {
   std::time_t moment_ = 0;
   std::string log_path_;
   std::optional<BackupFileReservation> files_;
+  bool backup_removed_ = false;
   std::string complete_file_;
   bool failed_ = false;
   std::string failure_message_;

@@ -14,6 +14,7 @@
 #include "app/runs/service_task.h"
 #include "dbclient/restore_service.h"
 #include "platform/message_box.h"
+#include "platform/termination_signals.h"
 
 namespace app {
 
@@ -68,14 +69,21 @@ class RestoreRun {
     service.SetVerbose(true);
 
     ReportLine("Connecting to server..");
-    RunServiceTask(service, {.attached = [this] { ReportLine("Restoring from " + Quoted(work_file_)); },
-                             .running = [this](bool running) { service_running_ = running; },
-                             .output_line =
-                                 [this](const std::string& line) {
-                                   ReportLine(line);
-                                   return aborted_;
-                                 }});
-    if (aborted_) {
+    const bool whole =
+        RunServiceTask(service, task_, database,
+                       {.attached = [this] { ReportLine("Restoring from " + Quoted(work_file_)); },
+                        .running = [this](bool running) { service_running_ = running; },
+                        .output_line =
+                            [this](const std::string& line) {
+                              ReportLine(line);
+                              return aborted_;
+                            },
+                        .stop_requested = [] { return platform::ReceivedTerminationSignal() != 0; },
+                        .waiting =
+                            [this] {
+                              if (on_log_) on_log_("Waiting for the server to stop the restore...", false, true);
+                            }});
+    if (aborted_ || !whole) {
       if (database_is_new) RemovePartialDatabase(database);
       ReportAborted();
       return;

@@ -1,8 +1,52 @@
 #include "app/runs/service_task.h"
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <stop_token>
+#include <thread>
+
 #include "app/runs/client_library_locator.h"
+#include "app/runs/service_work_stop.h"
 
 namespace app {
+
+namespace {
+
+constexpr auto kStopPollInterval = std::chrono::milliseconds(20);
+
+// While it lives, asks stop_requested every few milliseconds and ends the
+// server's work when it answers true.
+class StopWatch {
+ public:
+  StopWatch(const std::function<bool()>& stop_requested, ServiceWorkStop& work) {
+    if (!stop_requested) return;
+    watcher_ = std::jthread([&stop_requested, &work](std::stop_token stop) {
+      std::mutex lock;
+      std::condition_variable_any wake;
+      std::unique_lock guard(lock);
+      while (!wake.wait_for(guard, stop, kStopPollInterval, [] { return false; }) && !stop.stop_requested()) {
+        if (stop_requested()) {
+          work.End();
+          return;
+        }
+      }
+    });
+  }
+
+ private:
+  std::jthread watcher_;
+};
+
+void DetachQuietly(dbclient::TpFIBControlAndQueryService& service) {
+  try {
+    service.SetActive(false);
+  } catch (...) {
+    // The task's own outcome is the one the run reports.
+  }
+}
+
+}  // namespace
 
 void ConnectServiceAsTask(dbclient::TpFIBCustomService& service, const TBackupTaskSettings& Task) {
   service.SetServerName(Task.Server);
@@ -13,28 +57,46 @@ void ConnectServiceAsTask(dbclient::TpFIBCustomService& service, const TBackupTa
   service.SetLibraryName(LocateClientLibrary());
 }
 
-void RunServiceTask(dbclient::TpFIBControlAndQueryService& service, const ServiceTaskHooks& hooks) {
+bool RunServiceTask(dbclient::TpFIBControlAndQueryService& service, const TBackupTaskSettings& Task,
+                    const std::string& database, const ServiceTaskHooks& hooks) {
+  ServiceWorkStop work(Task, database);
+  bool stopped = false;
   try {
+    work.BeforeAttach();
     service.SetActive(true);
+    work.AfterAttach();
     if (hooks.attached) hooks.attached();
     service.ServiceStart();
     hooks.running(true);
-    bool aborted = false;
+    const StopWatch watch(hooks.stop_requested, work);
     while (!service.EndOfOutput()) {
-      std::string line = service.ReadOutputLine();
-      if (!aborted) aborted = hooks.output_line(line);
+      std::string line;
+      try {
+        line = service.ReadOutputLine();
+      } catch (...) {
+        if (!work.Ended()) throw;
+        stopped = true;
+        break;
+      }
+      if (stopped) continue;
+      if (hooks.output_line(line) || work.Ended()) {
+        stopped = true;
+        if (hooks.waiting) hooks.waiting();
+        work.End();
+      }
     }
+    stopped = stopped || work.Ended();
   } catch (...) {
     hooks.running(false);
-    try {
-      service.SetActive(false);
-    } catch (...) {
-      // The task's own error is the one the run reports.
-    }
+    DetachQuietly(service);
     throw;
   }
   hooks.running(false);
-  service.SetActive(false);
+  if (stopped)
+    DetachQuietly(service);
+  else
+    service.SetActive(false);
+  return !stopped;
 }
 
 }  // namespace app

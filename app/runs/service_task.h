@@ -23,15 +23,28 @@ struct ServiceTaskHooks {
   // Receives the output lines, the final empty one included; answers true
   // when the user asked to abort, after which it receives no more lines.
   std::function<bool(const std::string& line)> output_line;
+  // Asked from another thread every few milliseconds while the task runs,
+  // also while the server sends no line; true stops the task as an abort
+  // does (may be empty).
+  std::function<bool()> stop_requested;
+  // Called on the run's thread once the run has asked the server to stop the
+  // task, before it waits for the server to do so (may be empty).
+  std::function<void()> waiting;
 };
 
-// Attaches the service, starts its task and reads its output to the end;
-// then, also when any of that raised, ends the running state and detaches.
-// After an abort the rest of the output is read but not handed on: a service
-// detached early goes on working on the server, so the task's files are
-// complete and free to remove only once its output has ended. An error of
-// the task passes on; a detach error passes on only when the task itself
-// went well.
-void RunServiceTask(dbclient::TpFIBControlAndQueryService& service, const ServiceTaskHooks& hooks);
+// Attaches the service (connected by ConnectServiceAsTask for Task), starts
+// its task on database (the database the task reads or writes, as the
+// server names it) and reads its output to the end; then, also when any of
+// that raised, ends the running state and detaches. Returns true when the
+// task ran to its end, false when it was stopped (an abort or a stop
+// request): then the server was asked to end the task's work early
+// (ServiceWorkStop) and the rest of its output was read but not handed on,
+// since a service detached early would go on working on the server; the
+// task's files are free to remove once this returns, and may be incomplete.
+// An error of the task passes on unless the task was stopped (the server
+// reports the work it ended as failed); a detach error passes on only when
+// the task itself went well.
+bool RunServiceTask(dbclient::TpFIBControlAndQueryService& service, const TBackupTaskSettings& Task,
+                    const std::string& database, const ServiceTaskHooks& hooks);
 
 }  // namespace app

@@ -5,6 +5,7 @@
 #include "app/shell/shell_verbs.h"
 #include "app/ui/display.h"
 #include "app/ui/log_window.h"
+#include "app/ui/termination_close.h"
 
 namespace ui {
 
@@ -14,6 +15,7 @@ namespace {
 template <class Run>
 bool RunInLogWindow(const std::string& FileName, const Run& run) {
   if (EnsureApplication() == nullptr) return false;
+  CloseWindowsOnTerminationSignal();
   TDLGLog DLGLog;
   DLGLog.setWindowTitle(DLGLog.windowTitle() + " - " + QString::fromStdString(FileName));
   run(DLGLog);

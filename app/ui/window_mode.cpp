@@ -6,6 +6,7 @@
 #include "app/ui/display.h"
 #include "app/ui/main_window.h"
 #include "app/ui/qt_presenters.h"
+#include "app/ui/termination_close.h"
 #include "app/ui/window_presenters.h"
 
 namespace ui {
@@ -16,6 +17,7 @@ void RunMainWindow() {
     return;
   }
   InstallWindowPresenters();
+  CloseWindowsOnTerminationSignal();
   TMain Main;
   SetMessageBoxOwner(&Main);
   Main.show();

@@ -3,6 +3,7 @@
 #include <link.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 
 #include "sqllayer/database/fib_sql_database.h"
@@ -23,27 +24,29 @@ struct DatabaseListRelease {
 } database_list_release;
 
 std::mutex arm_lock;
-std::size_t armed_object_count = 0;
+unsigned long long armed_loads = 0;
 
-std::size_t LoadedObjectCount() {
-  std::size_t count = 0;
+// How many shared objects the process has loaded so far; it only grows.
+unsigned long long SharedObjectLoads() {
+  unsigned long long loads = 0;
   dl_iterate_phdr(
-      [](dl_phdr_info*, std::size_t, void* counter) {
-        ++*static_cast<std::size_t*>(counter);
-        return 0;
+      [](dl_phdr_info* info, std::size_t size, void* counter) {
+        if (size >= offsetof(dl_phdr_info, dlpi_adds) + sizeof info->dlpi_adds)
+          *static_cast<unsigned long long*>(counter) = info->dlpi_adds;
+        return 1;
       },
-      &count);
-  return count;
+      &loads);
+  return loads;
 }
 
 }  // namespace
 
 void ArmExitClose() {
   std::lock_guard guard(arm_lock);
-  const std::size_t count = LoadedObjectCount();
-  if (count <= armed_object_count) return;
+  const unsigned long long loads = SharedObjectLoads();
+  if (loads == armed_loads) return;
   std::atexit(ReleaseDatabaseList);
-  armed_object_count = count;
+  armed_loads = loads;
 }
 
 TDatabaseList::~TDatabaseList() {

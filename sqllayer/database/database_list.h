@@ -38,7 +38,8 @@ extern std::unique_ptr<TDatabaseList> DatabaseList;
 // Makes sure the exit close runs before the client libraries loaded so far
 // are torn down at exit: a shared library loaded after the exit handler was
 // registered is finalized first, so each attach arms the close again when
-// more libraries are loaded than at the last arming.
+// the process has loaded a shared object since the last arming. (A client
+// library, once loaded, is never unloaded, so the arming stays valid.)
 void ArmExitClose();
 
 }  // namespace sqllayer

@@ -121,6 +121,14 @@ TEST(ClientLibraryLoad, AFailedLoadFreesTheLibraryExactlyOnce) {
   EXPECT_FALSE(fake.IsLoaded()) << "the failed load kept its reference";
 }
 
+// Its own threads may outlive every binding, and the exit close of the SQL
+// layer needs it as it was: a bound library is never unloaded.
+TEST(ClientLibraryLoad, ABoundLibraryStaysLoadedWhenItsLastBindingIsGone) {
+  FakeClient fake(FAKE_CLIENT_V6);
+  { TIBClientLibrary library(fake.Path()); }
+  EXPECT_TRUE(fake.IsLoaded());
+}
+
 TEST(ClientLibraryLoad, ALibraryThatCannotBeLoadedFailsWithItsName) {
   EXPECT_EQ(ErrorOf([] { TIBClientLibrary library(""); }), "Can't load library  ");
   EXPECT_EQ(ErrorOf([] { TIBClientLibrary library("/nonexistent/libnothing.so"); }),

@@ -79,6 +79,22 @@ TEST(TerminationSignals, ASignalTheProcessWasStartedIgnoringIsDropped) {
   EXPECT_EQ(WTERMSIG(status), SIGTERM);
 }
 
+// A handler that a library installed while the signals were taken (the
+// database client library does) would otherwise take the signals that come
+// once the work is done, while the process ends.
+TEST(TerminationSignals, HandlersInstalledMeanwhileAreDroppedWhenTheTakingEnds) {
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(platform::SignalName(signal));
+    {
+      const platform::TerminationSignals taken;
+      ::signal(signal, LibraryHandler);
+    }
+    struct sigaction action {};
+    ::sigaction(signal, nullptr, &action);
+    EXPECT_EQ(action.sa_handler, SIG_DFL);
+  }
+}
+
 TEST(TerminationSignals, ProgramsStartedMeanwhileBlockNoSignal) {
   const platform::TerminationSignals taken;
   int output[2];

@@ -65,17 +65,25 @@ TEST(DatabaseListTest, AWalkWhileEightThreadsMakeAndFreeDatabases) {
   EXPECT_EQ(wrong.load(), 0);
 }
 
+// The exit close runs while the client library is still usable, also when
+// an earlier database's binding was released before the last attach, and
+// before objects of static storage end their transactions.
 TEST(DatabaseListTest, AProcessThatExitsAttachedLeavesNoAttachment) {
   ASSERT_TRUE(testsupport::FirebirdServerAnswers());
   testsupport::ScratchFolder folder;
   const std::string name = sqltest::CreateDatabase(folder.Path() / "exit.fdb");
-  testsupport::ChildProcess child({ATTACHED_EXIT_CHILD, name});
-  const std::string attachment = child.ReadLine();
-  ASSERT_FALSE(attachment.empty());
-  const int status = child.Wait();
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   sqltest::SqlTestSession watcher(name);
-  EXPECT_TRUE(watcher.QueryText("SELECT 1 FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = " + attachment).empty());
+  for (const char* mode : {"leaked", "reattached", "static-owner"}) {
+    SCOPED_TRACE(mode);
+    testsupport::ChildProcess child({ATTACHED_EXIT_CHILD, mode, name});
+    const std::string attachment = child.ReadLine();
+    ASSERT_FALSE(attachment.empty());
+    const int status = child.Wait();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << (WIFSIGNALED(status) ? "ended by signal " + std::to_string(WTERMSIG(status)) : std::to_string(status));
+    watcher.Commit();
+    EXPECT_TRUE(watcher.QueryText("SELECT 1 FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = " + attachment).empty());
+  }
   EXPECT_FALSE(watcher.QueryText("SELECT 1 FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = CURRENT_CONNECTION")
                    .empty());
 }

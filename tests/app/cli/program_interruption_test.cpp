@@ -1,7 +1,9 @@
 // Task runs of the installed program stopped midway by real signals, against
 // the local database server: a run that SIGTERM, SIGINT or SIGHUP stops ends
-// as a failed run, keeping only a backup that the server wrote whole, and the
-// program ends by that signal; a run killed outright leaves its compression's
+// as a failed run, ending a backup under way on the server early and keeping
+// only a backup that the server wrote whole, and the program ends by that
+// signal, never by a fault, at whatever moment the signal comes; a run
+// killed outright leaves its compression's
 // temporary file, which the next run into the repository removes while it
 // keeps the one a running compression writes.
 #include <fcntl.h>
@@ -34,6 +36,19 @@ namespace fs = std::filesystem;
 constexpr char kCompressingFile[] = R"(\.compressing-[A-Za-z0-9]{6}$)";
 constexpr char kNotice[] = "Database backup: There was a problem while creating a backup!";
 
+// Restores the backup beside it and tells whether the restored database
+// holds the customer of the original.
+bool RestoresToTheOriginal(const fs::path& backup) {
+  app::TBackupTaskSettings server;
+  server.Server = kServerHost;
+  server.User = kUser;
+  server.Pass = kPassword;
+  app::PerformRestore(server, backup.string(), {});
+  fs::path restored = fs::path(backup).replace_extension(".fdb");
+  return RunIsql(ConnectStatement(restored.string()) + "SELECT NAME FROM CUSTOMER;\n").find("Ada") !=
+         std::string::npos;
+}
+
 // A database whose backup takes the server a while (about 40 MB): long
 // enough to be caught at each step of a run.
 class InterruptedRunTest : public BackupTaskTest {
@@ -50,19 +65,6 @@ class InterruptedRunTest : public BackupTaskTest {
             "  i = i + 1; END END^\n"
             "SET TERM ;^\n"
             "COMMIT;\n");
-  }
-
-  // Restores the backup beside it and tells whether the restored database
-  // holds the customer of the original.
-  bool RestoresToTheOriginal(const fs::path& backup) {
-    app::TBackupTaskSettings server;
-    server.Server = kServerHost;
-    server.User = kUser;
-    server.Pass = kPassword;
-    app::PerformRestore(server, backup.string(), {});
-    fs::path restored = fs::path(backup).replace_extension(".fdb");
-    return RunIsql(ConnectStatement(restored.string()) + "SELECT NAME FROM CUSTOMER;\n").find("Ada") !=
-           std::string::npos;
   }
 };
 
@@ -111,6 +113,48 @@ std::function<void(pid_t)> SignalWhenItAppears(const fs::path& folder, const std
   };
 }
 
+// SIGTERM at any moment of a whole run, from its start to its last moments
+// (test restore and compression included): the program ends either by the
+// signal or, when the signal came after its work, with 0, never by a fault,
+// and "LastBackup" names either nothing or a backup that restores.
+TEST_F(BackupTaskTest, SigtermAtAnyMomentOfARunEndsItCleanly) {
+  Task task = NewTask("swept");
+  task.restore_test = true;
+  task.archive = true;
+  WriteTasks({task});
+  const auto started = std::chrono::steady_clock::now();
+  ASSERT_EQ(program_.Run({task.name}).exit_code, 0);
+  const auto whole_run = std::chrono::steady_clock::now() - started;
+
+  constexpr int kRuns = 80;
+  std::set<int> statuses;
+  std::string last_checked = LastBackup(task);
+  for (int run = 0; run < kRuns; ++run) {
+    RunOptions options;
+    // Spread over the run and a little past its end.
+    const auto delay = whole_run * 1.2 * run / kRuns;
+    options.while_running = [delay](pid_t process) {
+      std::this_thread::sleep_for(delay);
+      ::kill(process, SIGTERM);
+    };
+    ProgramResult result = program_.Run({task.name}, options);
+    SCOPED_TRACE("SIGTERM after " + std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(delay).count()) +
+                 " ms");
+    statuses.insert(result.exit_code);
+    EXPECT_TRUE(result.exit_code == 0 || result.exit_code == 128 + SIGTERM) << result.exit_code << result.err;
+    const std::string last = LastBackup(task);
+    if (last.empty() || last == last_checked) continue;
+    EXPECT_TRUE(RestoresToTheOriginal(last)) << last;
+    last_checked = last;
+  }
+  for (const std::string& name : FileNames(task.repository)) {
+    EXPECT_FALSE(std::regex_search(name, std::regex(kCompressingFile))) << name;
+    EXPECT_FALSE(name.ends_with(".restore_test")) << name;
+  }
+  // The signal came both during runs and after them.
+  EXPECT_EQ(statuses.count(128 + SIGTERM), 1u);
+}
+
 TEST_F(InterruptedRunTest, ASignalEndsTheRunAsAFailedRunAndTheProgramByThatSignal) {
   struct Case {
     const char* name;
@@ -118,17 +162,19 @@ TEST_F(InterruptedRunTest, ASignalEndsTheRunAsAFailedRunAndTheProgramByThatSigna
     const char* during;  // the name of the file the step makes
     bool restore_test;
     bool archive;
+    bool backup_kept;  // the server had written the backup whole
   };
   // The backup file is reserved once the server has accepted the task; the
-  // server makes the test-restore database.
+  // server makes the test-restore database. A backup under way is ended
+  // early on the server.
   const Case cases[] = {
-      {"SIGTERM during the backup", SIGTERM, R"(\.gbk$)", false, false},
-      {"SIGINT during the backup", SIGINT, R"(\.gbk$)", true, true},
-      {"SIGHUP during the backup", SIGHUP, R"(\.gbk$)", false, true},
-      {"SIGTERM during the test restore", SIGTERM, R"(\.restore_test$)", true, true},
-      {"SIGTERM during the compression", SIGTERM, kCompressingFile, false, true},
-      {"SIGINT during the compression", SIGINT, kCompressingFile, false, true},
-      {"SIGHUP during the compression", SIGHUP, kCompressingFile, true, true},
+      {"SIGTERM during the backup", SIGTERM, R"(\.gbk$)", false, false, false},
+      {"SIGINT during the backup", SIGINT, R"(\.gbk$)", true, true, false},
+      {"SIGHUP during the backup", SIGHUP, R"(\.gbk$)", false, true, false},
+      {"SIGTERM during the test restore", SIGTERM, R"(\.restore_test$)", true, true, true},
+      {"SIGTERM during the compression", SIGTERM, kCompressingFile, false, true, true},
+      {"SIGINT during the compression", SIGINT, kCompressingFile, false, true, true},
+      {"SIGHUP during the compression", SIGHUP, kCompressingFile, true, true, true},
   };
   const std::vector<Task> tasks = WriteTaskPerCase(cases);
 
@@ -153,12 +199,17 @@ TEST_F(InterruptedRunTest, ASignalEndsTheRunAsAFailedRunAndTheProgramByThatSigna
     // that the server wrote whole, named by "LastBackup".
     std::set<std::string> files = FileNames(repository);
     files.erase("vardeck.log");
-    ASSERT_EQ(files.size(), 1u) << *files.rbegin();
+    if (!c.backup_kept) {
+      EXPECT_TRUE(files.empty()) << *files.begin();
+      EXPECT_EQ(LastBackup(tasks[i]), "");
+      continue;
+    }
+    ASSERT_EQ(files.size(), 1u) << (files.empty() ? "none" : *files.rbegin());
     EXPECT_TRUE(std::regex_match(*files.begin(), std::regex(R"(\d\d\.\d\d\.\d\d_\d{4}_sales\.gbk)")))
         << *files.begin();
     EXPECT_EQ(LastBackup(tasks[i]), (repository / *files.begin()).string());
   }
-  EXPECT_TRUE(RestoresToTheOriginal(LastBackup(tasks.front())));
+  EXPECT_TRUE(RestoresToTheOriginal(LastBackup(tasks.back())));
 }
 
 TEST_F(InterruptedRunTest, TheNextRunRemovesAKilledCompressionsFileButNotOneStillBeingWritten) {

@@ -317,9 +317,12 @@ TEST_F(BackupRun, AnAbortStopsAfterTheCurrentServerLineAndWritesNothingMore) {
     const char* name;
     const char* abortAfter;  // the server lines after this line are refused
     ::testing::Matcher<const std::string&> serverLine;  // the one line logged after the request
+    const char* waitingLine;
     const char* abortedLine;
-  } cases[] = {{"during the backup", kStarting.c_str(), StartsWith("gbak:"), "Backup aborted by user!"},
-               {"during the test restore", "Test restore starting...", ::testing::Eq(""), "Restore aborted by user!"}};
+  } cases[] = {{"during the backup", kStarting.c_str(), StartsWith("gbak:"),
+                "Waiting for the server to stop the backup...", "Backup aborted by user!"},
+               {"during the test restore", "Test restore starting...", ::testing::Eq(""),
+                "Waiting for the server to stop the test restore...", "Restore aborted by user!"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::string repository = Repository(c.name);
@@ -344,7 +347,8 @@ TEST_F(BackupRun, AnAbortStopsAfterTheCurrentServerLineAndWritesNothingMore) {
     auto armedAt = std::find(lines.begin(), lines.end(), c.abortAfter);
     ASSERT_NE(armedAt, lines.end());
     EXPECT_THAT(armedAt[1], c.serverLine) << "one server line after the abort request";
-    EXPECT_EQ(armedAt + 3, lines.end()) << ::testing::PrintToString(lines);
+    EXPECT_EQ(armedAt[2], c.waitingLine);
+    EXPECT_EQ(armedAt + 4, lines.end()) << ::testing::PrintToString(lines);
     EXPECT_EQ(lines.back(), c.abortedLine);
     EXPECT_FALSE(fs::exists(fs::path(repository) / "vardeck.log"));
     EXPECT_THAT(FolderEntries(repository), IsEmpty()) << "an aborted run leaves no backup and no test restore";

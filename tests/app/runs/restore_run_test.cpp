@@ -221,8 +221,11 @@ TEST_F(RestoreRun, AnAbortDuringTheServersRestoreLeavesNoDatabaseAndSaysSoLast) 
     app::PerformRestore(Credentials(), backup, log.Callback());
 
     std::vector<std::string> lines = log.Lines();
-    ASSERT_GE(lines.size(), 2u);
-    EXPECT_THAT(lines[lines.size() - 2], compressed ? StartsWith("Removing temporary file") : StartsWith("gbak:"));
+    ASSERT_GE(lines.size(), 4u);
+    const std::size_t waiting = lines.size() - (compressed ? 3 : 2);
+    EXPECT_THAT(lines[waiting - 1], StartsWith("gbak:"));
+    EXPECT_EQ(lines[waiting], "Waiting for the server to stop the restore...");
+    if (compressed) EXPECT_THAT(lines[waiting + 1], StartsWith("Removing temporary file"));
     EXPECT_EQ(lines.back(), "Restore aborted by user!");
     EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& line) { return line.starts_with("gbak:"); }),
               1) << "no server line after the abort";

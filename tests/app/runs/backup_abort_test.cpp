@@ -1,0 +1,187 @@
+// Abort of a backup of a database of some hundred MB on the local server:
+// the server's backup is ended early, through the one attachment that the
+// service's work holds, found by the service connection's own address also
+// when the server is reached by another name; a connection that the test
+// holds to the same database lives on.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/runs/backup_run.h"
+#include "app/runs/service_task.h"
+#include "app/runs/service_work_stop.h"
+#include "dbclient/backup_service.h"
+#include "dbclient/client_library_cache.h"
+#include "dbclient/status_vector.h"
+#include "tests/app/runs/backup_run_fixture.h"
+#include "tests/support/firebird_server.h"
+#include "tests/support/scratch_folder.h"
+
+namespace apptest {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+// The local server under the name "localhost" (with the port it listens on,
+// when one is given): the client connects from another address than the
+// tests' own name of the server would have it.
+std::string ServerByName() {
+  const std::string host = testsupport::kServerHost;
+  const std::size_t port = host.find('/');
+  return "localhost" + (port == std::string::npos ? "" : host.substr(port));
+}
+
+// An attachment of the test's own to a database, held open.
+class HeldAttachment {
+ public:
+  explicit HeldAttachment(const std::string& database)
+      : library_(dbclient::AcquireClientLibrary(testsupport::ClientLibraryName())) {
+    const std::string name = std::string(testsupport::kServerHost) + ":" + database;
+    std::string parameters(1, static_cast<char>(isc_dpb_version1));
+    for (const auto& [code, value] : {std::pair{isc_dpb_user_name, std::string(testsupport::kUser)},
+                                      std::pair{isc_dpb_password, std::string(testsupport::kPassword)}}) {
+      parameters += static_cast<char>(code);
+      parameters += static_cast<char>(value.size());
+      parameters += value;
+    }
+    library_->isc_attach_database(dbclient::CurrentStatusVector(), static_cast<short>(name.size()), name.c_str(),
+                                  &handle_, static_cast<short>(parameters.size()), parameters.data());
+  }
+  ~HeldAttachment() {
+    ISC_STATUS_ARRAY ignored;
+    if (handle_) library_->isc_detach_database(ignored, &handle_);
+  }
+
+  // Whether the server still answers on the attachment.
+  bool Answers() {
+    if (!handle_) return false;
+    const char items[] = {isc_info_attachment_id, isc_info_end};
+    char answer[32] = {};
+    return library_->isc_database_info(dbclient::CurrentStatusVector(), &handle_, sizeof items, items,
+                                       sizeof answer, answer) == 0 &&
+           answer[0] == isc_info_attachment_id;
+  }
+
+ private:
+  std::shared_ptr<dbclient::IIBClientLibrary> library_;
+  isc_db_handle handle_ = 0;
+};
+
+class BackupAbort : public ::testing::Test {
+ protected:
+  // About 350 MB of rows that the server's record compression cannot shrink;
+  // its backup takes the server some seconds.
+  static void SetUpTestSuite() {
+    ASSERT_TRUE(testsupport::FirebirdServerAnswers());
+    folder_ = new testsupport::ScratchFolder;
+    database_ = new std::string((folder_->Path() / "large.fdb").string());
+    testsupport::RunIsql(testsupport::CreateDatabaseStatement(*database_) +
+                         "CREATE TABLE ROWS_OF_TEXT (ID INTEGER NOT NULL, BODY VARCHAR(1000));\n"
+                         "COMMIT;\n"
+                         "SET TERM ^;\n"
+                         "EXECUTE BLOCK AS DECLARE i INTEGER = 0; BEGIN WHILE (i < 300000) DO BEGIN\n"
+                         "  INSERT INTO ROWS_OF_TEXT VALUES (:i, RPAD('', 1000, UUID_TO_CHAR(GEN_UUID())));\n"
+                         "  i = i + 1; END END^\n"
+                         "SET TERM ;^\n"
+                         "COMMIT;\n");
+  }
+  static void TearDownTestSuite() {
+    delete database_;
+    delete folder_;
+  }
+
+  static app::TBackupTaskSettings Task(const std::string& server, const std::string& repository) {
+    app::TBackupTaskSettings task;
+    task.User = testsupport::kUser;
+    task.Pass = testsupport::kPassword;
+    task.Server = server;
+    task.Location = repository;
+    task.DB = *database_;
+    return task;
+  }
+
+  static std::string Repository(const std::string& name) {
+    const fs::path path = folder_->Path() / name;
+    fs::create_directories(path);
+    fs::permissions(path, fs::perms::all);
+    return path.string();
+  }
+
+  static testsupport::ScratchFolder* folder_;
+  static std::string* database_;
+};
+
+testsupport::ScratchFolder* BackupAbort::folder_ = nullptr;
+std::string* BackupAbort::database_ = nullptr;
+
+const char* const kServerForms[] = {testsupport::kServerHost, "by name"};
+
+std::string ServerOf(const std::string& form) { return form == "by name" ? ServerByName() : form; }
+
+// The user presses "Abort!" at the server's first line: the log window says
+// that the run waits for the server, the server ends its backup, the run
+// removes what it made and says so last.
+TEST_F(BackupAbort, AnAbortEndsTheServersBackupAndNoOtherAttachment) {
+  for (const std::string form : kServerForms) {
+    SCOPED_TRACE(form);
+    HeldAttachment held(*database_);
+    ASSERT_TRUE(held.Answers());
+    const std::string repository = Repository("abort " + form);
+    LogRecorder log;
+    log.answer = [](const LogCall& call) { return !call.batched; };
+
+    app::PerformBackup(Task(ServerOf(form), repository), true, log.Callback());
+
+    const std::vector<std::string> lines = log.Lines();
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_THAT(std::vector(lines.end() - 2, lines.end()),
+                ElementsAre("Waiting for the server to stop the backup...", "Backup aborted by user!"))
+        << ::testing::PrintToString(lines);
+    EXPECT_THAT(FolderEntries(repository), IsEmpty());
+    EXPECT_TRUE(held.Answers()) << "the test's own attachment was ended";
+  }
+}
+
+// The service's work ends midway once the attachment it holds is ended: the
+// server's output reports the shutdown instead of a finished backup.
+TEST_F(BackupAbort, EndingTheServicesWorkStopsTheServersBackupMidway) {
+  for (const std::string form : kServerForms) {
+    SCOPED_TRACE(form);
+    HeldAttachment held(*database_);
+    const app::TBackupTaskSettings task = Task(ServerOf(form), Repository("stopped " + form));
+    dbclient::TpFIBBackupService service;
+    app::ConnectServiceAsTask(service, task);
+    service.SetDatabaseName(task.DB);
+    service.SetVerbose(true);
+    service.BackupFile().Add(task.Location + "/large.gbk");
+    app::ServiceWorkStop work(task, task.DB);
+
+    work.BeforeAttach();
+    service.SetActive(true);
+    work.AfterAttach();
+    service.ServiceStart();
+    service.ReadOutputLine();
+    work.End();
+    std::string rest;
+    try {
+      while (!service.EndOfOutput()) rest += service.ReadOutputLine() + "\n";
+    } catch (const std::exception& error) {
+      rest += error.what();
+    }
+    service.SetActive(false);
+
+    EXPECT_THAT(rest, ::testing::HasSubstr("Exiting before completion due to errors")) << rest;
+    EXPECT_THAT(rest, ::testing::Not(::testing::HasSubstr("bytes written"))) << rest;
+    EXPECT_TRUE(held.Answers()) << "the test's own attachment was ended";
+  }
+}
+
+}  // namespace
+}  // namespace apptest
