@@ -19,6 +19,7 @@
 #include "sqllayer/database/fib_sql_transaction.h"
 #include "sqllayer/statement/fib_sql_query.h"
 #include "sqllayer/statement/fib_xsqlda.h"
+#include "sqllayer/text/fixed_text.h"
 #include "sqllayer/statement/record_buffers.h"
 #include "sqllayer/statement/sql_type_codes.h"
 
@@ -130,7 +131,10 @@ bool TFIBXSQLVAR::IsUtf8Text() const {
 }
 
 std::string TFIBXSQLVAR::RawText() const {
-  if (SQLType() == SQL_TEXT) return std::string(sql_var_->sqldata, static_cast<std::size_t>(sql_var_->sqllen));
+  if (SQLType() == SQL_TEXT) {
+    return std::string(FixedTextValue(std::string_view(sql_var_->sqldata, static_cast<std::size_t>(sql_var_->sqllen)),
+                                      CharSetId()));
+  }
   const uint16_t length = ReadRaw<uint16_t>(*sql_var_);
   return std::string(sql_var_->sqldata + sizeof length,
                      std::min<std::size_t>(length, static_cast<std::size_t>(sql_var_->sqllen)));
