@@ -66,7 +66,7 @@ void TFIBSqlDataSet::Open() {
   if (Active()) return;
   UpdateFieldDefs();
   TFIBSqlDatabase* database = binding_.Database();
-  text_is_utf8_ = database != nullptr && database->IsUtf8CharSet();
+  if (database != nullptr && database->IsUtf8CharSet()) text_is_utf8_ = true;
   try {
     if (Fields().empty()) CreateDefaultFields();
     BindFields(true);

@@ -55,7 +55,8 @@ class TFIBSqlDataSet : public runtime::TDataSet {
   bool AutoStartUpdate() const { return auto_start_update_; }
   void SetAutoStartUpdate(bool value) { auto_start_update_ = value; }
   // Text of character sets other than NONE and OCTETS travels as UTF-8; Open
-  // sets it when the connection's character set is UTF-8.
+  // sets it when the connection's character set is UTF-8 and otherwise keeps
+  // what the application set.
   bool TextIsUtf8() const { return text_is_utf8_; }
   void SetTextIsUtf8(bool value) { text_is_utf8_ = value; }
 

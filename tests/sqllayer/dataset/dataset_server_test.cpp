@@ -135,6 +135,22 @@ TEST_F(DataSetServerTest, EachColumnBecomesAFieldOfItsKindOnEachConnection) {
   }
 }
 
+TEST_F(DataSetServerTest, OpenKeepsTextIsUtf8SetBeforeItAndOctetsShowTheirOwnLength) {
+  SqlTestSession session(Database(), "WIN1251");
+  BoundDataSet data_set(session,
+                        "SELECT CAST(x'0102' AS VARCHAR(8) CHARACTER SET OCTETS) AS VO, "
+                        "CAST(x'0102' AS CHAR(4) CHARACTER SET OCTETS) AS CO FROM RDB$DATABASE");
+  data_set->SetTextIsUtf8(true);
+  data_set->Open();
+  EXPECT_TRUE(data_set->TextIsUtf8()) << "set by the application";
+  EXPECT_EQ(data_set.Field("VO").AsString(), "0102");
+  EXPECT_EQ(data_set.Field("CO").AsString(), "01020000");
+  data_set->Close();
+  data_set->SetTextIsUtf8(false);
+  data_set->Open();
+  EXPECT_FALSE(data_set->TextIsUtf8()) << "not a UTF-8 connection";
+}
+
 TEST_F(DataSetServerTest, IntegersAndSmallintsReadAsBooleansOnlyAboveZero) {
   SqlTestSession session(Database(), "UTF8");
   session.ExecuteImmediate("INSERT INTO T (ID, S) VALUES (-1, -1)");
