@@ -45,6 +45,38 @@ std::string ScaledText(int64_t raw, int places) {
   return dbclient::ScaledInt64ToText(places, runtime::FormatSettings.DecimalSeparator, raw);
 }
 
+// The exact text of a number shown with `decimals` decimals, grouped by
+// thousands when `grouped`.
+std::string FixedText(const std::string& number, int decimals, bool grouped) {
+  std::string format = grouped ? "#,##0" : "0";
+  if (decimals > 0) format += "." + std::string(static_cast<std::size_t>(decimals), '0');
+  return dbclient::FormatNumericText(format, number);
+}
+
+// A currency amount in the locale's currency format: "$" stands for the
+// currency symbol and "1" for the grouped amount without its sign.
+std::string CurrencyText(const std::string& amount) {
+  static constexpr const char* kPositive[] = {"$1", "1$", "$ 1", "1 $"};
+  static constexpr const char* kNegative[] = {"($1)", "-$1", "$-1", "$1-", "(1$)", "-1$", "1-$", "1$-",
+                                              "-1 $", "-$ 1", "1 $-", "$ 1-", "$ -1", "1- $", "($ 1)", "(1 $)"};
+  const runtime::TFormatSettings& settings = runtime::FormatSettings;
+  const bool negative = !amount.empty() && amount.front() == '-';
+  const std::string digits = FixedText(negative ? amount.substr(1) : amount, settings.CurrencyDecimals, true);
+  const char* pattern = negative ? kNegative[static_cast<unsigned>(settings.NegCurrFormat) % 16]
+                                 : kPositive[static_cast<unsigned>(settings.CurrencyFormat) % 4];
+  std::string text;
+  for (const char* c = pattern; *c != '\0'; ++c) {
+    if (*c == '$') {
+      text += settings.CurrencyString;
+    } else if (*c == '1') {
+      text += digits;
+    } else {
+      text += *c;
+    }
+  }
+  return text;
+}
+
 // The stored integer of a field that is not calculated, read in place (the
 // dataset keeps it as it is) while `reading_raw` is set; false without value.
 bool ReadStoredInteger(const runtime::TField& field, bool& reading_raw, int64_t& raw) {
@@ -165,9 +197,8 @@ std::string TFIBBCDField::GetText(bool display_text) const {
   const std::string& format = display_text || EditFormat().empty() ? DisplayFormat() : EditFormat();
   if (!format.empty()) return dbclient::FormatNumericText(format, ScaledText(raw, Size()));
   if (Size() == 0 || !currency()) return ScaledText(raw, Size());
-  const int decimals = runtime::FormatSettings.CurrencyDecimals;
-  const std::string fixed = decimals > 0 ? "0." + std::string(static_cast<std::size_t>(decimals), '0') : "0";
-  return dbclient::FormatNumericText(fixed, ScaledText(CurrencyOf(raw).Raw(), kCurrencyPlaces));
+  const std::string amount = ScaledText(CurrencyOf(raw).Raw(), kCurrencyPlaces);
+  return display_text ? CurrencyText(amount) : FixedText(amount, runtime::FormatSettings.CurrencyDecimals, false);
 }
 
 std::string TFIBBCDField::QualifiedName() const {
