@@ -137,6 +137,13 @@ void TFIBSqlDataSet::UpdateFieldDefs() {
   }
 }
 
+int TFIBSqlDataSet::FieldDefNo(const runtime::TField& field) {
+  TFIBXSQLDA& columns = select_query_.GetColumns();
+  if (static_cast<std::size_t>(columns.Count()) != FieldDefs().size()) return runtime::TDataSet::FieldDefNo(field);
+  const TFIBXSQLVAR* column = columns.FindByName(field.FieldName());
+  return column == nullptr ? 0 : column->Index() + 1;
+}
+
 bool TFIBSqlDataSet::GetFieldData(const runtime::TField& field, void* buffer) const {
   if (buffer == nullptr) return runtime::TDataSet::GetFieldData(field, buffer);
   if (field.DataType() == runtime::ftBCD && !ReadsScaledInteger(field)) {

@@ -66,6 +66,11 @@ class TFIBSqlDataSet : public runtime::TDataSet {
   // FieldDescriptions those of its columns.
   void UpdateFieldDefs();
 
+  // The column that SelectQuery's name lookup finds for the field's name
+  // (the database's name rules: case, quotes, dialect), while the field
+  // definitions are its columns.
+  int FieldDefNo(const runtime::TField& field) override;
+
   bool GetFieldData(const runtime::TField& field, void* buffer) const override;
   void SetFieldData(const runtime::TField& field, const void* buffer) override;
 

@@ -151,6 +151,22 @@ TEST_F(DataSetServerTest, OpenKeepsTextIsUtf8SetBeforeItAndOctetsShowTheirOwnLen
   EXPECT_FALSE(data_set->TextIsUtf8()) << "not a UTF-8 connection";
 }
 
+TEST_F(DataSetServerTest, AFieldBindsToTheColumnThatTheLayersLookupFinds) {
+  SqlTestSession session(Database(), "UTF8");
+  session.ExecuteImmediate("INSERT INTO T (ID, S) VALUES (7, 3)");
+  BoundDataSet data_set(session, "SELECT ID, S AS \"Small\" FROM T");
+  for (const char* name : {"id", "small"}) {
+    auto& field = runtime::MakeOwned<sqllayer::TFIBIntegerField>(data_set.Module());
+    field.SetFieldName(name);
+    field.SetDataSet(&*data_set);
+  }
+  data_set->Open();
+  EXPECT_EQ(data_set.Field("id").AsInteger(), 7);
+  EXPECT_EQ(&data_set->SelectQuery().ColumnByName("id"), &data_set->SelectQuery().GetColumns().Var(0));
+  EXPECT_EQ(data_set.Field("small").AsInteger(), 3);
+  session.Rollback();
+}
+
 TEST_F(DataSetServerTest, IntegersAndSmallintsReadAsBooleansOnlyAboveZero) {
   SqlTestSession session(Database(), "UTF8");
   session.ExecuteImmediate("INSERT INTO T (ID, S) VALUES (-1, -1)");
