@@ -23,6 +23,19 @@ namespace {
 
 constexpr int kOctets = 1;
 
+// Ends the query's cursor and keeps its statement, whose columns the fields
+// reach while the dataset is open, also with FreeHandleOnClose.
+void CloseCursor(TFIBSqlQuery& query) {
+  const TQueryOptions options = query.QueryOptions();
+  query.SetQueryOptions(options & ~FreeHandleOnClose);
+  struct Restore {
+    TFIBSqlQuery& query;
+    TQueryOptions options;
+    ~Restore() { query.SetQueryOptions(options); }
+  } restore{query, options};
+  query.Close();
+}
+
 bool IsTextColumn(TFIBXSQLVAR& column) { return column.SQLType() == SQL_TEXT || column.SQLType() == SQL_VARYING; }
 
 // The layer's BCD field hands over its stored integer and reads it raw while
@@ -86,6 +99,9 @@ void TFIBSqlDataSet::Close() {
   runtime::TDataSet::Close();
   SetRows({});
   default_fields_.clear();
+  // The statement kept for the fields goes now when the query frees it on
+  // closing.
+  if ((select_query_.QueryOptions() & FreeHandleOnClose) != 0) select_query_.Close();
 }
 
 void TFIBSqlDataSet::CreateDefaultFields() {
@@ -113,13 +129,13 @@ std::vector<runtime::TDataSet::Row> TFIBSqlDataSet::FetchRows() {
     }
   } catch (...) {
     try {
-      select_query_.Close();
+      CloseCursor(select_query_);
     } catch (...) {
       // The error that ended the reading is the one to report.
     }
     throw;
   }
-  select_query_.Close();
+  CloseCursor(select_query_);
   return rows;
 }
 

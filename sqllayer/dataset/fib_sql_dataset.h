@@ -3,8 +3,10 @@
 // not prepared, describes its columns as field definitions and
 // FieldDescriptions, creates a field of the column's class for each column
 // when the dataset has no fields of its own, executes the statement and
-// fetches every row into memory. Close ends the cursor, forgets the rows and
-// frees the fields that Open created.
+// fetches every row into memory, ending the cursor but keeping the statement
+// (also with FreeHandleOnClose), whose columns the fields reach. Close
+// forgets the rows, frees the fields that Open created, and with
+// FreeHandleOnClose frees the statement.
 //
 // Rows hold each field's value in the field's native format: int32, int16,
 // time int32 ms, date int32 day number, date-time double ms, float double,

@@ -332,6 +332,22 @@ TEST_F(DataSetServerTest, ArrayFieldReadsAndWritesWholeArrays) {
   }
 }
 
+TEST_F(DataSetServerTest, WithFreeHandleOnCloseAnOpenDataSetKeepsItsColumnsUntilItCloses) {
+  SqlTestSession session(Database(), "UTF8");
+  const ISC_QUAD array_id = session.PutArraySlice("T", "AI", Int32Slice({4, 5, 6}));
+  session.ExecuteImmediate("INSERT INTO T (ID, AI, C) VALUES (1, ?, 'ab')", {array_id});
+  BoundDataSet data_set(session, "SELECT ID, AI, C FROM T");
+  data_set->SelectQuery().SetQueryOptions(sqllayer::FreeHandleOnClose);
+  data_set->Open();
+  EXPECT_EQ(data_set->SelectQuery().GetColumns().Count(), 3);
+  auto& ai = dynamic_cast<sqllayer::TFIBArrayField&>(data_set.Field("AI"));
+  EXPECT_EQ(Elements(ai.AsVariant()), (std::vector<int32_t>{4, 5, 6}));
+  EXPECT_EQ(data_set.Field("C").AsString(), "ab   ");
+  data_set->Close();
+  EXPECT_EQ(data_set->SelectQuery().StatementHandle(), 0u) << "freed as the dataset closes";
+  session.Rollback();
+}
+
 TEST_F(DataSetServerTest, AnArrayWriteStartsTheUpdateTransactionOnlyWithAutoStartUpdate) {
   SqlTestSession session(Database(), "UTF8");
   session.ExecuteImmediate("INSERT INTO T (ID) VALUES (1)");
