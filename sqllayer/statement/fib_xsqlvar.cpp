@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "dbclient/fib_error.h"
+#include "dbclient/owner_chain.h"
 #include "dbclient/text/blank_text.h"
 #include "dbclient/values/number_tables.h"
 #include "dbclient/values/scaled_int64_text.h"
@@ -334,6 +335,9 @@ std::string TFIBXSQLVAR::BlobText() {
   if (area_.IsParamArea()) return "(BLOB)";
   TFIBBlobStream stream;
   stream.SetMode(BlobStreamMode::ReadOnly);
+  // Its errors name the query and the column.
+  const std::string query_name = dbclient::FullComponentName(query_);
+  stream.SetErrorName(query_name.empty() ? name_ : query_name + "." + name_);
   TFIBSqlDatabase* database = Database();
   if (database != nullptr && database->GetUseUtf8Conversion()) stream.SetCharSet(sql_var_->sqlscale & 0xFF);
   TFIBSqlTransaction* transaction = query_ == nullptr ? nullptr : query_->GetTransaction();
