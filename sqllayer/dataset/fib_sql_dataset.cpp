@@ -38,18 +38,13 @@ void CloseCursor(TFIBSqlQuery& query) {
 
 bool IsTextColumn(TFIBXSQLVAR& column) { return column.SQLType() == SQL_TEXT || column.SQLType() == SQL_VARYING; }
 
-// The layer's BCD field hands over its stored integer and reads it raw while
-// ReadingRaw; every other reader and writer of a BCD value (a base or a
+// The layer's BCD field hands over its stored integer and reads it in place
+// (StoredBytes); every other reader and writer of a BCD value (a base or a
 // calculated BCD field, BcdFieldToVariant) uses a TBcd.
-const TFIBBCDField* ScaledIntegerField(const runtime::TField& field) {
+bool WritesScaledInteger(const runtime::TField& field) {
   const auto* bcd = dynamic_cast<const TFIBBCDField*>(&field);
-  return bcd != nullptr && !bcd->Calculated() ? bcd : nullptr;
+  return bcd != nullptr && !bcd->Calculated();
 }
-bool ReadsScaledInteger(const runtime::TField& field) {
-  const TFIBBCDField* bcd = ScaledIntegerField(field);
-  return bcd != nullptr && bcd->ReadingRaw();
-}
-bool WritesScaledInteger(const runtime::TField& field) { return ScaledIntegerField(field) != nullptr; }
 
 // A string field that stores an empty text as null.
 bool EmptyTextIsNull(const runtime::TField& field) {
@@ -162,7 +157,7 @@ int TFIBSqlDataSet::FieldDefNo(const runtime::TField& field) {
 
 bool TFIBSqlDataSet::GetFieldData(const runtime::TField& field, void* buffer) const {
   if (buffer == nullptr) return runtime::TDataSet::GetFieldData(field, buffer);
-  if (field.DataType() == runtime::ftBCD && !ReadsScaledInteger(field)) {
+  if (field.DataType() == runtime::ftBCD) {
     int64_t scaled = 0;
     const runtime::TStoredBytes value = StoredBytes(field);
     if (!value) return false;

@@ -10,8 +10,8 @@
 //
 // Rows hold each field's value in the field's native format: int32, int16,
 // time int32 ms, date int32 day number, date-time double ms, float double,
-// BCD the number times 10^Size as int64 (handed over as such to the layer's
-// BCD field while it reads with ReadingRaw, as a TBcd to every other reader),
+// BCD the number times 10^Size as int64 (read in place by the layer's BCD
+// field, handed over as a TBcd to every other reader),
 // Boolean the column's integer in DataSize bytes, string the bytes up to Size
 // with a NUL (an empty text as null when the string field's EmptyStrToNull
 // is set), blob and memo the body's bytes, array the 8-byte identifier.

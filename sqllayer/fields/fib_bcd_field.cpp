@@ -29,18 +29,6 @@ constexpr int kMaxSize = 18;
 constexpr int kDoubleType = 480;
 constexpr int kInt64Type = 580;
 
-// The field's stored integer readable for the duration of the object.
-class RawRead {
- public:
-  explicit RawRead(bool& reading_raw) : reading_raw_(reading_raw) { reading_raw_ = true; }
-  ~RawRead() { reading_raw_ = false; }
-  RawRead(const RawRead&) = delete;
-  RawRead& operator=(const RawRead&) = delete;
-
- private:
-  bool& reading_raw_;
-};
-
 std::string ScaledText(int64_t raw, int places) {
   return dbclient::ScaledInt64ToText(places, runtime::FormatSettings.DecimalSeparator, raw);
 }
@@ -78,9 +66,8 @@ std::string CurrencyText(const std::string& amount) {
 }
 
 // The stored integer of a field that is not calculated, read in place (the
-// dataset keeps it as it is) while `reading_raw` is set; false without value.
-bool ReadStoredInteger(const runtime::TField& field, bool& reading_raw, int64_t& raw) {
-  RawRead reading(reading_raw);
+// dataset keeps it as it is); false without value.
+bool ReadStoredInteger(const runtime::TField& field, int64_t& raw) {
   const std::optional<std::string_view> stored = field.StoredBytes();
   if (!stored) return false;
   if (stored->size() >= sizeof raw) {
@@ -103,7 +90,7 @@ void TFIBBCDField::CheckTypeSize(int size) const {
 int TFIBBCDField::DataSize() const { return Calculated() ? TBCDField::DataSize() : static_cast<int>(sizeof(int64_t)); }
 
 bool TFIBBCDField::ReadScaledValue(int64_t& raw) const {
-  if (!Calculated()) return ReadStoredInteger(*this, reading_raw_, raw);
+  if (!Calculated()) return ReadStoredInteger(*this, raw);
   runtime::TBcd value;
   if (!GetData(&value)) return false;
   raw = RawOf(value);
@@ -171,20 +158,20 @@ runtime::TBcd TFIBBCDField::AsBCD() const {
   if (Calculated()) return TBCDField::AsBCD();
   int64_t raw = 0;
   runtime::TBcd value;
-  dbclient::Int64ToBcdScaled(Size(), value, ReadStoredInteger(*this, reading_raw_, raw) ? raw : 0);
+  dbclient::Int64ToBcdScaled(Size(), value, ReadStoredInteger(*this, raw) ? raw : 0);
   return value;
 }
 
 std::string TFIBBCDField::AsString() const {
   if (Calculated()) return TBCDField::AsString();
   int64_t raw = 0;
-  return ReadStoredInteger(*this, reading_raw_, raw) ? ScaledText(raw, Size()) : std::string();
+  return ReadStoredInteger(*this, raw) ? ScaledText(raw, Size()) : std::string();
 }
 
 runtime::Variant TFIBBCDField::AsVariant() const {
   if (Calculated()) return TBCDField::AsVariant();
   int64_t raw = 0;
-  if (!ReadStoredInteger(*this, reading_raw_, raw)) return runtime::Variant::Null();
+  if (!ReadStoredInteger(*this, raw)) return runtime::Variant::Null();
   if (Size() == 0) return runtime::Variant(raw);
   if (Size() == kCurrencyPlaces) return runtime::Variant(runtime::Currency::FromRaw(raw));
   return runtime::Variant(static_cast<double>(static_cast<long double>(raw) / dbclient::PowerOfTen(Size())));
@@ -193,7 +180,7 @@ runtime::Variant TFIBBCDField::AsVariant() const {
 std::string TFIBBCDField::GetText(bool display_text) const {
   if (Calculated()) return TBCDField::GetText(display_text);
   int64_t raw = 0;
-  if (!ReadStoredInteger(*this, reading_raw_, raw)) return std::string();
+  if (!ReadStoredInteger(*this, raw)) return std::string();
   const std::string& format = display_text || EditFormat().empty() ? DisplayFormat() : EditFormat();
   if (!format.empty()) return dbclient::FormatNumericText(format, ScaledText(raw, Size()));
   if (Size() == 0 || !currency()) return ScaledText(raw, Size());

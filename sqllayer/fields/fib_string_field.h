@@ -38,7 +38,7 @@ class TFIBStringField : public runtime::TStringField {
   void SetEmptyStrToNull(bool value) { empty_str_to_null_ = value; }
   void SetDataSet(runtime::TDataSet* data_set) override;
 
-  std::string AsString() const override;
+  std::string AsString() const final;
   void SetAsString(const std::string& value) override;
   runtime::Variant AsVariant() const override;
   void Clear() override { SetData(nullptr); }
