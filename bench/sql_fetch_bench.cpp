@@ -150,7 +150,8 @@ void AreaTimes(int32_t count, double& initialize, double& find) {
 bool Report(const char* name, const std::vector<double>& ratios, const char* goal) {
   const bench::Figures figures = bench::Summarize(ratios);
   const bool met = bench::GoalMet(figures.median, goal);
-  std::printf("%-12s ratio min %.3f median %.3f  (goal %s: %s)\n", name, figures.min, figures.median, goal, bench::Verdict(met));
+  std::printf("%-12s ratio min %.3f median %.3f  (goal %s: %s)\n", name, figures.min, figures.median, goal,
+              bench::Verdict(met));
   return met;
 }
 

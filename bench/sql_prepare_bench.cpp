@@ -112,7 +112,8 @@ double RawPrepareSeconds(sqltest::SqlTestSession& session, const std::string& se
 bool Report(const char* name, const std::vector<double>& ratios, const char* goal) {
   const bench::Figures figures = bench::Summarize(ratios);
   const bool met = bench::GoalMet(figures.median, goal);
-  std::printf("%-14s ratio min %.4f median %.4f  (goal %s: %s)\n", name, figures.min, figures.median, goal, bench::Verdict(met));
+  std::printf("%-14s ratio min %.4f median %.4f  (goal %s: %s)\n", name, figures.min, figures.median, goal,
+              bench::Verdict(met));
   return met;
 }
 

@@ -67,7 +67,6 @@ XSQLVAR DescribeTextElement(dbclient::IIBClientLibrary& library, isc_db_handle* 
   return columns->sqlvar[0];
 }
 
-
 }  // namespace
 
 TpFIBArray::TpFIBArray(dbclient::IIBClientLibrary& client_library, XSQLVAR* array_column, isc_db_handle* db_handle,
