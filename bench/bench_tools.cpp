@@ -104,3 +104,8 @@ Figures Summarize(std::vector<double> values) {
 }
 
 }  // namespace bench
+
+bool bench::GoalMet(double figure, const std::string& goal) {
+  const double bound = std::stod(goal.substr(2));
+  return goal.compare(0, 2, ">=") == 0 ? figure >= bound : figure <= bound;
+}

@@ -35,4 +35,9 @@ struct Figures {
 };
 Figures Summarize(std::vector<double> values);
 
+// Whether `figure` meets `goal`, a text such as ">= 0.9" or "<= 12".
+bool GoalMet(double figure, const std::string& goal);
+// "met" or "MISSED", as the benchmarks print beside each goal.
+inline const char* Verdict(bool met) { return met ? "met" : "MISSED"; }
+
 }  // namespace bench

@@ -146,9 +146,13 @@ void AreaTimes(int32_t count, double& initialize, double& find) {
   if (found != static_cast<std::size_t>(count)) std::abort();
 }
 
-void Report(const char* name, const std::vector<double>& ratios, const char* goal) {
+// Prints the figures beside the goal, which the median must meet.
+bool Report(const char* name, const std::vector<double>& ratios, const char* goal) {
   const bench::Figures figures = bench::Summarize(ratios);
-  std::printf("%-12s ratio min %.3f median %.3f  (goal %s)\n", name, figures.min, figures.median, goal);
+  const bool met = bench::GoalMet(figures.median, goal);
+  std::printf("%-12s ratio min %.3f median %.3f  (goal %s: %s)\n", name, figures.min, figures.median, goal,
+              bench::Verdict(met));
+  return met;
 }
 
 }  // namespace
@@ -199,8 +203,8 @@ int main(int argc, char** argv) {
     std::printf("areas round %d: Initialize %.3f / %.3f ms, FindByName %.3f / %.3f ms (300 / 3000 columns)\n",
                 round + 1, initialize_small * 1e3, initialize_large * 1e3, find_small * 1e3, find_large * 1e3);
   }
-  Report("fetch", fetch_ratios, ">= 0.9");
-  Report("Initialize", initialize_ratios, "<= 12");
-  Report("FindByName", find_ratios, "<= 12");
-  return 0;
+  bool met = Report("fetch", fetch_ratios, ">= 0.9");
+  met = Report("Initialize", initialize_ratios, "<= 12") && met;
+  met = Report("FindByName", find_ratios, "<= 12") && met;
+  return met ? 0 : 1;
 }

@@ -110,11 +110,15 @@ Ratios Compare(const char* name, int rounds, const Sides& sides) {
   return ratios;
 }
 
-void Report(const char* name, const Ratios& ratios, const char* goal) {
+// Prints the figures beside the goal, which the median on plain arrays must
+// meet.
+bool Report(const char* name, const Ratios& ratios, const char* goal) {
   const bench::Figures array = bench::Summarize(ratios.array);
   const bench::Figures rows = bench::Summarize(ratios.rows);
-  std::printf("%-11s ratio min %.3f median %.3f  (goal %s); on the same rows min %.3f median %.3f\n", name,
-              array.min, array.median, goal, rows.min, rows.median);
+  const bool met = bench::GoalMet(array.median, goal);
+  std::printf("%-11s ratio min %.3f median %.3f  (goal %s: %s); on the same rows min %.3f median %.3f\n", name,
+              array.min, array.median, goal, bench::Verdict(met), rows.min, rows.median);
+  return met;
 }
 
 }  // namespace
@@ -194,8 +198,8 @@ int main(int argc, char** argv) {
          });
        },
        [&] { return EachRow(data_set, [&] { return text.AsString().size(); }); }});
-  Report("bcd text", bcd_text, ">= 0.9");
-  Report("bcd format", bcd_format, ">= 0.9");
-  Report("string", string, ">= 0.8");
-  return 0;
+  bool met = Report("bcd text", bcd_text, ">= 0.9");
+  met = Report("bcd format", bcd_format, ">= 0.9") && met;
+  met = Report("string", string, ">= 0.8") && met;
+  return met ? 0 : 1;
 }

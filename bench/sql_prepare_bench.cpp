@@ -108,9 +108,13 @@ double RawPrepareSeconds(sqltest::SqlTestSession& session, const std::string& se
   });
 }
 
-void Report(const char* name, const std::vector<double>& ratios, const char* goal) {
+// Prints the figures beside the goal, which the median must meet.
+bool Report(const char* name, const std::vector<double>& ratios, const char* goal) {
   const bench::Figures figures = bench::Summarize(ratios);
-  std::printf("%-14s ratio min %.4f median %.4f  (goal %s)\n", name, figures.min, figures.median, goal);
+  const bool met = bench::GoalMet(figures.median, goal);
+  std::printf("%-14s ratio min %.4f median %.4f  (goal %s: %s)\n", name, figures.min, figures.median, goal,
+              bench::Verdict(met));
+  return met;
 }
 
 }  // namespace
@@ -177,8 +181,8 @@ int main(int argc, char** argv) {
     }
   }
   std::filesystem::remove_all(folder);
-  Report("preprocessing", preprocess_ratios, "<= 12");
-  Report("Prepare", prepare_ratios, ">= 0.8");
-  Report("re-prepare", current_ratios, "<= 0.01");
-  return 0;
+  bool met = Report("preprocessing", preprocess_ratios, "<= 12");
+  met = Report("Prepare", prepare_ratios, ">= 0.8") && met;
+  met = Report("re-prepare", current_ratios, "<= 0.01") && met;
+  return met ? 0 : 1;
 }

@@ -14,6 +14,13 @@ struct TFormatSettings {
   std::string ShortDateFormat = "yyyy-mm-dd";
   std::string LongTimeFormat = "hh:nn:ss";
   int CurrencyDecimals = 2;
+  // Currency amounts: the symbol, and where it stands. CurrencyFormat 0-3
+  // for amounts of 0 and above: "$1", "1$", "$ 1", "1 $"; NegCurrFormat
+  // 0-15 below 0: "($1)", "-$1", "$-1", "$1-", "(1$)", "-1$", "1-$", "1$-",
+  // "-1 $", "-$ 1", "1 $-", "$ 1-", "$ -1", "1- $", "($ 1)", "(1 $)".
+  std::string CurrencyString = "$";
+  int CurrencyFormat = 0;
+  int NegCurrFormat = 0;
 };
 
 extern TFormatSettings FormatSettings;

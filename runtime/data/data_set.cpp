@@ -29,6 +29,12 @@ TDataSet::~TDataSet() {
   while (!fields_.empty()) fields_.back()->SetDataSet(nullptr);
 }
 
+int TDataSet::FieldDefNo(const TField& field) {
+  auto def = std::find_if(field_defs_.begin(), field_defs_.end(),
+                          [&](const TFieldDef& d) { return d.Name == field.FieldName(); });
+  return def == field_defs_.end() ? 0 : static_cast<int>(def - field_defs_.begin()) + 1;
+}
+
 TField* TDataSet::FindField(const std::string& name) const {
   auto found = std::find_if(fields_.begin(), fields_.end(),
                             [&](const TField* field) { return field->FieldName() == name; });
@@ -151,10 +157,8 @@ void TDataSet::BindFields(bool binding) {
     if (field->FieldKind() != fkData) continue;
     int field_no = 0;
     if (binding) {
-      auto def = std::find_if(field_defs_.begin(), field_defs_.end(),
-                              [&](const TFieldDef& d) { return d.Name == field->FieldName(); });
-      if (def == field_defs_.end()) throw EFieldError("Field '" + field->FieldName() + "' not found");
-      field_no = static_cast<int>(def - field_defs_.begin()) + 1;
+      field_no = FieldDefNo(*field);
+      if (field_no == 0) throw EFieldError("Field '" + field->FieldName() + "' not found");
     }
     field->SetFieldNo(field_no);
   }

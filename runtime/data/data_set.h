@@ -61,6 +61,9 @@ class TDataSet : public TComponent {
   // Gives each data field its 1-based column in FieldDefs (0 when unbinding);
   // a data field without a definition raises "Field '<name>' not found".
   void BindFields(bool binding);
+  // The 1-based definition a data field binds to, 0 for none: here the
+  // definition of exactly the field's name.
+  virtual int FieldDefNo(const TField& field);
 
   // Copies the field's value of the current row into `buffer` (when given,
   // exactly DataSize bytes: a shorter value is zero-filled, a longer one cut);

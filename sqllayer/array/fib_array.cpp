@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "dbclient/fib_error.h"
 #include "dbclient/status_vector.h"
@@ -34,6 +35,38 @@ runtime::TFieldType KindOf(unsigned char element_type) {
 
 bool IsZeroId(const ISC_QUAD* id) { return id->gds_quad_high == 0 && id->gds_quad_low == 0; }
 
+std::string QuotedName(const std::string& name) {
+  std::string quoted = "\"";
+  for (char c : name) quoted.append(c == '"' ? 2 : 1, c);
+  return quoted + "\"";
+}
+
+// One element of the column as the server describes it on this connection:
+// its length in the connection's character set and that set's id.
+XSQLVAR DescribeTextElement(dbclient::IIBClientLibrary& library, isc_db_handle* db_handle, isc_tr_handle* tr_handle,
+                            const ISC_ARRAY_DESC& descriptor, const std::string& relation,
+                            const std::string& field) {
+  std::string sql = "SELECT " + QuotedName(field) + "[";
+  for (int k = 0; k < descriptor.array_desc_dimensions; ++k) {
+    sql += (k == 0 ? "" : ",") + std::to_string(descriptor.array_desc_bounds[k].array_bound_lower);
+  }
+  sql += "] FROM " + QuotedName(relation);
+  std::vector<char> area(XSQLDA_LENGTH(1), '\0');
+  auto* columns = reinterpret_cast<XSQLDA*>(area.data());
+  columns->version = SQLDA_VERSION1;
+  columns->sqln = 1;
+  isc_stmt_handle statement = 0;
+  ISC_STATUS* status = dbclient::CurrentStatusVector();
+  bool failed = library.isc_dsql_alloc_statement2(status, db_handle, &statement) > 0 ||
+                library.isc_dsql_prepare(status, tr_handle, &statement, 0, sql.c_str(), SQL_DIALECT_V6, columns) > 0;
+  if (statement != 0) {
+    ISC_STATUS_ARRAY ignored{};
+    library.isc_dsql_free_statement(ignored, &statement, DSQL_drop);
+  }
+  if (failed) dbclient::RaiseStatusError(library, nullptr);
+  return columns->sqlvar[0];
+}
+
 }  // namespace
 
 TpFIBArray::TpFIBArray(dbclient::IIBClientLibrary& client_library, XSQLVAR* array_column, isc_db_handle* db_handle,
@@ -47,6 +80,14 @@ TpFIBArray::TpFIBArray(dbclient::IIBClientLibrary& client_library, XSQLVAR* arra
     dbclient::RaiseStatusError(client_library_, nullptr);
   }
   element_kind_ = KindOf(descriptor_.array_desc_dtype);
+  // The stored length counts bytes of the column's character set; the
+  // elements travel in the connection's, whose characters may be wider.
+  if (element_kind_ == runtime::ftString) {
+    const XSQLVAR element =
+        DescribeTextElement(client_library_, db_handle, tr_handle, descriptor_, relation_name_, field_name_);
+    descriptor_.array_desc_length = static_cast<unsigned short>(element.sqllen);
+    element_char_set_ = static_cast<uint8_t>(element.sqlsubtype & 0xFF);
+  }
 }
 
 int32_t TpFIBArray::DimensionBounds(int32_t index) const {
@@ -80,6 +121,7 @@ void TpFIBArray::PrepareConversion(char* start, int32_t size) const {
   state.Counter = 0;
   state.EmptySlice = false;
   state.ClientLibrary = &client_library_;
+  state.CharSetId = element_char_set_;
 }
 
 runtime::Variant TpFIBArray::ReadSlice(ISC_QUAD* array_id, isc_db_handle* db_handle, isc_tr_handle* tr_handle) const {

@@ -4,6 +4,10 @@
 // them into variant arrays with the column's bounds (elements as variants)
 // and back.
 //
+// Text elements are described as the server sends them on this connection:
+// their length is the room their characters take in the connection's
+// character set, which may be wider than the column's own.
+//
 // The client library must outlive the object. Failed client calls raise the
 // status-vector error; a dimension the column lacks raises client error 60
 // "Dimension <n> don't exist in "<relation>.<column>" ".
@@ -73,6 +77,8 @@ class TpFIBArray {
   std::string relation_name_;
   std::string field_name_;
   ISC_ARRAY_DESC descriptor_{};
+  // For text elements: the character set they travel in on this connection.
+  uint8_t element_char_set_ = 0;
 };
 
 }  // namespace sqllayer

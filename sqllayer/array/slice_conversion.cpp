@@ -8,6 +8,7 @@
 
 #include "dbclient/fib_error.h"
 #include "runtime/date_time.h"
+#include "sqllayer/text/fixed_text.h"
 
 namespace sqllayer {
 
@@ -16,6 +17,8 @@ thread_local TSliceConversionState SliceConversionState;
 namespace {
 
 constexpr int kInvalidConversion = 33;
+// The character set whose pad is a zero byte.
+constexpr uint8_t kOctets = 1;
 
 constexpr double kNegativePowers[] = {1e0,   1e-1,  1e-2,  1e-3,  1e-4,  1e-5,  1e-6,  1e-7,  1e-8, 1e-9,
                                       1e-10, 1e-11, 1e-12, 1e-13, 1e-14, 1e-15, 1e-16, 1e-17, 1e-18};
@@ -110,7 +113,8 @@ runtime::Variant DecodeElement(const TSliceConversionState& state, const char* a
     }
     case runtime::ftString: {
       const std::size_t room = descriptor.array_desc_length + static_cast<std::size_t>(state.ExtraLength);
-      return runtime::Variant(std::string(at, strnlen(at, room)));
+      const std::string_view text(at, strnlen(at, room));
+      return runtime::Variant(std::string(state.ExtraLength == 0 ? FixedTextValue(text, state.CharSetId) : text));
     }
     default:
       return {};
@@ -150,6 +154,9 @@ void EncodeText(const TSliceConversionState& state, const runtime::Variant& elem
   // the element without one.
   if (text.size() > state.Descriptor.array_desc_length) dbclient::RaiseClientError(kInvalidConversion);
   std::memcpy(at, text.data(), text.size());
+  if (state.ExtraLength == 0 && !element.IsNull() && state.CharSetId != kOctets) {
+    std::memset(at + text.size(), ' ', state.Descriptor.array_desc_length - text.size());
+  }
 }
 
 }  // namespace

@@ -7,8 +7,10 @@
 // Elements have no null flag: Null and Empty write the zero encoding (for
 // dates 17 November 1858). Scaled integers of every width apply the scale
 // both ways; varying text is written as its bytes and a NUL and read up to
-// the NUL. A text longer than its element, or more elements than the slice
-// holds, raises client error 33 before anything is sent.
+// the NUL. Fixed text is padded with blanks (OCTETS with zeros, its own pad)
+// as the server pads it, and read up to a NUL as its characters
+// (FixedTextValue). A text longer than its element, or more elements than
+// the slice holds, raises client error 33 before anything is sent.
 #include <ibase.h>
 
 #include <cstdint>
@@ -30,6 +32,7 @@ struct TSliceConversionState {
   int32_t Counter = 0;  // elements read so far
   bool EmptySlice = false;
   dbclient::IIBClientLibrary* ClientLibrary = nullptr;
+  uint8_t CharSetId = 0;  // of text elements as they travel
 };
 
 extern thread_local TSliceConversionState SliceConversionState;

@@ -25,7 +25,6 @@ namespace {
 constexpr char kSwapSignature[] = "FIB$BLOB_BODY";
 constexpr int64_t kSwapSignatureLength = 13;
 constexpr int32_t kSwapVersion = 1;
-constexpr const char* kStreamName = "BlobStream";
 
 void WriteInt32(runtime::TStream& target, int32_t value) {
   unsigned char bytes[4];
@@ -133,9 +132,9 @@ void TFIBBlobStream::CheckWritable() const {
 }
 
 void TFIBBlobStream::CheckConnectionForReading() const {
-  if (DatabaseHandleAddress() == nullptr) dbclient::RaiseClientError(database_ == nullptr ? 21 : 12, {kStreamName});
+  if (DatabaseHandleAddress() == nullptr) dbclient::RaiseClientError(database_ == nullptr ? 21 : 12, {error_name_});
   if (TransactionHandleAddress() == nullptr) {
-    dbclient::RaiseClientError(transaction_ == nullptr ? 22 : 15, {kStreamName});
+    dbclient::RaiseClientError(transaction_ == nullptr ? 22 : 15, {error_name_});
   }
 }
 

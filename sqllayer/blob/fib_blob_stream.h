@@ -22,8 +22,9 @@
 //
 // Errors: reading in WriteOnly mode client error 35, writing in ReadOnly
 // mode 36; a load without database or transaction 21, 12, 22 or 15 naming
-// "BlobStream"; failed client calls raise the status-vector error (with the
-// transaction as raiser while loading). A seek before the start raises
+// the stream's ErrorName ("BlobStream" unless set, e.g. to the query and
+// column it reads for); failed client calls raise the status-vector error
+// (with the transaction as raiser while loading). A seek before the start raises
 // EStreamError "Stream seek error" and keeps the position.
 #include <ibase.h>
 
@@ -67,6 +68,8 @@ class TFIBBlobStream : public runtime::TStream {
   void SetDatabase(TFIBSqlDatabase* database);
   void SetTransaction(TFIBSqlTransaction* transaction);
   void SetMode(BlobStreamMode mode);
+  const std::string& ErrorName() const { return error_name_; }
+  void SetErrorName(std::string name) { error_name_ = std::move(name); }
   void SetCharSet(int32_t char_set) { char_set_ = char_set; }
   void SetBlobSubType(int32_t sub_type) { blob_sub_type_ = sub_type; }
   void SetIsClientBlob(bool is_client_blob) { is_client_blob_ = is_client_blob; }
@@ -161,6 +164,7 @@ class TFIBBlobStream : public runtime::TStream {
   bool old_body_pending_ = true;
   std::string table_name_;
   std::string field_name_;
+  std::string error_name_ = "BlobStream";
   std::shared_ptr<const dbclient::TDynArray> key_values_;
   bool loaded_from_swap_ = false;
   bool is_client_blob_ = false;

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "dbclient/client_library_name.h"
 #include "dbclient/grow_buffer.h"
 #include "dbclient/ib_client_library.h"
 #include "runtime/component.h"
@@ -56,7 +57,9 @@ class TFIBSqlDatabase : public runtime::TComponent {
   virtual void CloseDatabase(bool raise_errors, bool keep_transactions);
 
   // The binding of LibraryName, loaded on the first call and never replaced.
-  // A failed load raises its error and leaves LibraryLoaded false.
+  // A failed load raises its error, which names the library, and leaves
+  // LibraryLoaded false. LibraryName is the platform's client library
+  // (DefaultClientLibraryName) until set.
   dbclient::IIBClientLibrary& GetClientLibrary();
   void LoadOwnClientLibrary();
   bool LibraryLoaded() const { return library_loaded_; }
@@ -140,7 +143,7 @@ class TFIBSqlDatabase : public runtime::TComponent {
 
   ISQLLogger* sql_logger_ = nullptr;
   ISqlStatistics* statistics_ = nullptr;
-  std::string library_name_;
+  std::string library_name_ = dbclient::DefaultClientLibraryName;
   bool library_loaded_ = false;
   TBlobSwapSettings blob_swap_settings_;
   TBlobSwapEvents blob_swap_events_;

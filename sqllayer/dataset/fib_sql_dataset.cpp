@@ -23,20 +23,28 @@ namespace {
 
 constexpr int kOctets = 1;
 
+// Ends the query's cursor and keeps its statement, whose columns the fields
+// reach while the dataset is open, also with FreeHandleOnClose.
+void CloseCursor(TFIBSqlQuery& query) {
+  const TQueryOptions options = query.QueryOptions();
+  query.SetQueryOptions(options & ~FreeHandleOnClose);
+  struct Restore {
+    TFIBSqlQuery& query;
+    TQueryOptions options;
+    ~Restore() { query.SetQueryOptions(options); }
+  } restore{query, options};
+  query.Close();
+}
+
 bool IsTextColumn(TFIBXSQLVAR& column) { return column.SQLType() == SQL_TEXT || column.SQLType() == SQL_VARYING; }
 
-// The layer's BCD field hands over its stored integer and reads it raw while
-// ReadingRaw; every other reader and writer of a BCD value (a base or a
+// The layer's BCD field hands over its stored integer and reads it in place
+// (StoredBytes); every other reader and writer of a BCD value (a base or a
 // calculated BCD field, BcdFieldToVariant) uses a TBcd.
-const TFIBBCDField* ScaledIntegerField(const runtime::TField& field) {
+bool WritesScaledInteger(const runtime::TField& field) {
   const auto* bcd = dynamic_cast<const TFIBBCDField*>(&field);
-  return bcd != nullptr && !bcd->Calculated() ? bcd : nullptr;
+  return bcd != nullptr && !bcd->Calculated();
 }
-bool ReadsScaledInteger(const runtime::TField& field) {
-  const TFIBBCDField* bcd = ScaledIntegerField(field);
-  return bcd != nullptr && bcd->ReadingRaw();
-}
-bool WritesScaledInteger(const runtime::TField& field) { return ScaledIntegerField(field) != nullptr; }
 
 // A string field that stores an empty text as null.
 bool EmptyTextIsNull(const runtime::TField& field) {
@@ -66,7 +74,7 @@ void TFIBSqlDataSet::Open() {
   if (Active()) return;
   UpdateFieldDefs();
   TFIBSqlDatabase* database = binding_.Database();
-  text_is_utf8_ = database != nullptr && database->IsUtf8CharSet();
+  if (database != nullptr && database->IsUtf8CharSet()) text_is_utf8_ = true;
   try {
     if (Fields().empty()) CreateDefaultFields();
     BindFields(true);
@@ -86,6 +94,9 @@ void TFIBSqlDataSet::Close() {
   runtime::TDataSet::Close();
   SetRows({});
   default_fields_.clear();
+  // The statement kept for the fields goes now when the query frees it on
+  // closing.
+  if ((select_query_.QueryOptions() & FreeHandleOnClose) != 0) select_query_.Close();
 }
 
 void TFIBSqlDataSet::CreateDefaultFields() {
@@ -113,13 +124,13 @@ std::vector<runtime::TDataSet::Row> TFIBSqlDataSet::FetchRows() {
     }
   } catch (...) {
     try {
-      select_query_.Close();
+      CloseCursor(select_query_);
     } catch (...) {
       // The error that ended the reading is the one to report.
     }
     throw;
   }
-  select_query_.Close();
+  CloseCursor(select_query_);
   return rows;
 }
 
@@ -137,9 +148,16 @@ void TFIBSqlDataSet::UpdateFieldDefs() {
   }
 }
 
+int TFIBSqlDataSet::FieldDefNo(const runtime::TField& field) {
+  TFIBXSQLDA& columns = select_query_.GetColumns();
+  if (static_cast<std::size_t>(columns.Count()) != FieldDefs().size()) return runtime::TDataSet::FieldDefNo(field);
+  const TFIBXSQLVAR* column = columns.FindByName(field.FieldName());
+  return column == nullptr ? 0 : column->Index() + 1;
+}
+
 bool TFIBSqlDataSet::GetFieldData(const runtime::TField& field, void* buffer) const {
   if (buffer == nullptr) return runtime::TDataSet::GetFieldData(field, buffer);
-  if (field.DataType() == runtime::ftBCD && !ReadsScaledInteger(field)) {
+  if (field.DataType() == runtime::ftBCD) {
     int64_t scaled = 0;
     const runtime::TStoredBytes value = StoredBytes(field);
     if (!value) return false;

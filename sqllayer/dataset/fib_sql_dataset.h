@@ -3,13 +3,15 @@
 // not prepared, describes its columns as field definitions and
 // FieldDescriptions, creates a field of the column's class for each column
 // when the dataset has no fields of its own, executes the statement and
-// fetches every row into memory. Close ends the cursor, forgets the rows and
-// frees the fields that Open created.
+// fetches every row into memory, ending the cursor but keeping the statement
+// (also with FreeHandleOnClose), whose columns the fields reach. Close
+// forgets the rows, frees the fields that Open created, and with
+// FreeHandleOnClose frees the statement.
 //
 // Rows hold each field's value in the field's native format: int32, int16,
 // time int32 ms, date int32 day number, date-time double ms, float double,
-// BCD the number times 10^Size as int64 (handed over as such to the layer's
-// BCD field while it reads with ReadingRaw, as a TBcd to every other reader),
+// BCD the number times 10^Size as int64 (read in place by the layer's BCD
+// field, handed over as a TBcd to every other reader),
 // Boolean the column's integer in DataSize bytes, string the bytes up to Size
 // with a NUL (an empty text as null when the string field's EmptyStrToNull
 // is set), blob and memo the body's bytes, array the 8-byte identifier.
@@ -55,7 +57,8 @@ class TFIBSqlDataSet : public runtime::TDataSet {
   bool AutoStartUpdate() const { return auto_start_update_; }
   void SetAutoStartUpdate(bool value) { auto_start_update_ = value; }
   // Text of character sets other than NONE and OCTETS travels as UTF-8; Open
-  // sets it when the connection's character set is UTF-8.
+  // sets it when the connection's character set is UTF-8 and otherwise keeps
+  // what the application set.
   bool TextIsUtf8() const { return text_is_utf8_; }
   void SetTextIsUtf8(bool value) { text_is_utf8_ = value; }
 
@@ -64,6 +67,11 @@ class TFIBSqlDataSet : public runtime::TDataSet {
   // Prepares SelectQuery when it is not prepared and makes FieldDefs and
   // FieldDescriptions those of its columns.
   void UpdateFieldDefs();
+
+  // The column that SelectQuery's name lookup finds for the field's name
+  // (the database's name rules: case, quotes, dialect), while the field
+  // definitions are its columns.
+  int FieldDefNo(const runtime::TField& field) override;
 
   bool GetFieldData(const runtime::TField& field, void* buffer) const override;
   void SetFieldData(const runtime::TField& field, const void* buffer) override;

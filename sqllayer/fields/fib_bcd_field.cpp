@@ -29,26 +29,45 @@ constexpr int kMaxSize = 18;
 constexpr int kDoubleType = 480;
 constexpr int kInt64Type = 580;
 
-// The field's stored integer readable for the duration of the object.
-class RawRead {
- public:
-  explicit RawRead(bool& reading_raw) : reading_raw_(reading_raw) { reading_raw_ = true; }
-  ~RawRead() { reading_raw_ = false; }
-  RawRead(const RawRead&) = delete;
-  RawRead& operator=(const RawRead&) = delete;
-
- private:
-  bool& reading_raw_;
-};
-
 std::string ScaledText(int64_t raw, int places) {
   return dbclient::ScaledInt64ToText(places, runtime::FormatSettings.DecimalSeparator, raw);
 }
 
+// The exact text of a number shown with `decimals` decimals, grouped by
+// thousands when `grouped`.
+std::string FixedText(const std::string& number, int decimals, bool grouped) {
+  std::string format = grouped ? "#,##0" : "0";
+  if (decimals > 0) format += "." + std::string(static_cast<std::size_t>(decimals), '0');
+  return dbclient::FormatNumericText(format, number);
+}
+
+// A currency amount in the locale's currency format: "$" stands for the
+// currency symbol and "1" for the grouped amount without its sign.
+std::string CurrencyText(const std::string& amount) {
+  static constexpr const char* kPositive[] = {"$1", "1$", "$ 1", "1 $"};
+  static constexpr const char* kNegative[] = {"($1)", "-$1", "$-1", "$1-", "(1$)", "-1$", "1-$", "1$-",
+                                              "-1 $", "-$ 1", "1 $-", "$ 1-", "$ -1", "1- $", "($ 1)", "(1 $)"};
+  const runtime::TFormatSettings& settings = runtime::FormatSettings;
+  const bool negative = !amount.empty() && amount.front() == '-';
+  const std::string digits = FixedText(negative ? amount.substr(1) : amount, settings.CurrencyDecimals, true);
+  const char* pattern = negative ? kNegative[static_cast<unsigned>(settings.NegCurrFormat) % 16]
+                                 : kPositive[static_cast<unsigned>(settings.CurrencyFormat) % 4];
+  std::string text;
+  for (const char* c = pattern; *c != '\0'; ++c) {
+    if (*c == '$') {
+      text += settings.CurrencyString;
+    } else if (*c == '1') {
+      text += digits;
+    } else {
+      text += *c;
+    }
+  }
+  return text;
+}
+
 // The stored integer of a field that is not calculated, read in place (the
-// dataset keeps it as it is) while `reading_raw` is set; false without value.
-bool ReadStoredInteger(const runtime::TField& field, bool& reading_raw, int64_t& raw) {
-  RawRead reading(reading_raw);
+// dataset keeps it as it is); false without value.
+bool ReadStoredInteger(const runtime::TField& field, int64_t& raw) {
   const std::optional<std::string_view> stored = field.StoredBytes();
   if (!stored) return false;
   if (stored->size() >= sizeof raw) {
@@ -71,7 +90,7 @@ void TFIBBCDField::CheckTypeSize(int size) const {
 int TFIBBCDField::DataSize() const { return Calculated() ? TBCDField::DataSize() : static_cast<int>(sizeof(int64_t)); }
 
 bool TFIBBCDField::ReadScaledValue(int64_t& raw) const {
-  if (!Calculated()) return ReadStoredInteger(*this, reading_raw_, raw);
+  if (!Calculated()) return ReadStoredInteger(*this, raw);
   runtime::TBcd value;
   if (!GetData(&value)) return false;
   raw = RawOf(value);
@@ -139,20 +158,20 @@ runtime::TBcd TFIBBCDField::AsBCD() const {
   if (Calculated()) return TBCDField::AsBCD();
   int64_t raw = 0;
   runtime::TBcd value;
-  dbclient::Int64ToBcdScaled(Size(), value, ReadStoredInteger(*this, reading_raw_, raw) ? raw : 0);
+  dbclient::Int64ToBcdScaled(Size(), value, ReadStoredInteger(*this, raw) ? raw : 0);
   return value;
 }
 
 std::string TFIBBCDField::AsString() const {
   if (Calculated()) return TBCDField::AsString();
   int64_t raw = 0;
-  return ReadStoredInteger(*this, reading_raw_, raw) ? ScaledText(raw, Size()) : std::string();
+  return ReadStoredInteger(*this, raw) ? ScaledText(raw, Size()) : std::string();
 }
 
 runtime::Variant TFIBBCDField::AsVariant() const {
   if (Calculated()) return TBCDField::AsVariant();
   int64_t raw = 0;
-  if (!ReadStoredInteger(*this, reading_raw_, raw)) return runtime::Variant::Null();
+  if (!ReadStoredInteger(*this, raw)) return runtime::Variant::Null();
   if (Size() == 0) return runtime::Variant(raw);
   if (Size() == kCurrencyPlaces) return runtime::Variant(runtime::Currency::FromRaw(raw));
   return runtime::Variant(static_cast<double>(static_cast<long double>(raw) / dbclient::PowerOfTen(Size())));
@@ -161,13 +180,12 @@ runtime::Variant TFIBBCDField::AsVariant() const {
 std::string TFIBBCDField::GetText(bool display_text) const {
   if (Calculated()) return TBCDField::GetText(display_text);
   int64_t raw = 0;
-  if (!ReadStoredInteger(*this, reading_raw_, raw)) return std::string();
+  if (!ReadStoredInteger(*this, raw)) return std::string();
   const std::string& format = display_text || EditFormat().empty() ? DisplayFormat() : EditFormat();
   if (!format.empty()) return dbclient::FormatNumericText(format, ScaledText(raw, Size()));
   if (Size() == 0 || !currency()) return ScaledText(raw, Size());
-  const int decimals = runtime::FormatSettings.CurrencyDecimals;
-  const std::string fixed = decimals > 0 ? "0." + std::string(static_cast<std::size_t>(decimals), '0') : "0";
-  return dbclient::FormatNumericText(fixed, ScaledText(CurrencyOf(raw).Raw(), kCurrencyPlaces));
+  const std::string amount = ScaledText(CurrencyOf(raw).Raw(), kCurrencyPlaces);
+  return display_text ? CurrencyText(amount) : FixedText(amount, runtime::FormatSettings.CurrencyDecimals, false);
 }
 
 std::string TFIBBCDField::QualifiedName() const {

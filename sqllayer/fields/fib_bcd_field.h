@@ -6,10 +6,9 @@
 // is exact scaled arithmetic on it. AsFloat and AsInteger pass through
 // currency (four decimals), as the base does.
 //
-// Its dataset hands over the stored integer while ReadingRaw is set, and
-// the TBcd of the number otherwise; SetData hands it the integer. The field
-// reads its own integer in place (TField::StoredBytes), with ReadingRaw set
-// meanwhile.
+// The field reads its own integer in place (TField::StoredBytes); its
+// dataset hands the TBcd of the number to GetData, and SetData hands it the
+// integer.
 //
 // Range checking is on when MinValue or MaxValue is not 0: a currency amount
 // is first rounded to Size places, then checked. A value whose scaled
@@ -38,10 +37,8 @@ class TFIBBCDField : public runtime::TBCDField {
   // Kept for the field's definition; the field's own conversions do not use it.
   bool RoundByScale() const { return round_by_scale_; }
   void SetRoundByScale(bool value) { round_by_scale_ = value; }
-  // True exactly while the field reads its own stored integer.
-  bool ReadingRaw() const { return reading_raw_; }
 
-  std::string AsString() const override;
+  std::string AsString() const final;
   // "" clears; on a BIGINT column the text is read exactly (an integer for
   // Size 0, else a BCD number); on other columns through currency.
   void SetAsString(const std::string& value) override;
@@ -93,7 +90,6 @@ class TFIBBCDField : public runtime::TBCDField {
   std::string QualifiedName() const;
 
   bool round_by_scale_ = true;
-  mutable bool reading_raw_ = false;
 };
 
 }  // namespace sqllayer

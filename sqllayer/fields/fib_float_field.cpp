@@ -2,11 +2,17 @@
 
 #include <ibase.h>
 
+#include <algorithm>
+#include <array>
+#include <charconv>
 #include <cmath>
+#include <string>
 
 #include "dbclient/text/blank_text.h"
+#include "dbclient/values/format_numeric_text.h"
 #include "dbclient/values/number_tables.h"
 #include "dbclient/values/round_to_decimals.h"
+#include "runtime/format_settings.h"
 #include "sqllayer/dataset/dataset_operations.h"
 #include "sqllayer/dataset/fib_sql_dataset.h"
 
@@ -15,6 +21,16 @@ namespace sqllayer {
 namespace {
 
 constexpr int kCalculatedScale = -15;
+
+// The shortest decimal text that reads back as `value`, without exponent,
+// with the locale's decimal separator.
+std::string FixedNotation(double value) {
+  std::array<char, 400> digits{};
+  const auto result = std::to_chars(digits.data(), digits.data() + digits.size(), value, std::chars_format::fixed);
+  std::string text(digits.data(), result.ptr);
+  std::replace(text.begin(), text.end(), '.', runtime::FormatSettings.DecimalSeparator);
+  return text;
+}
 
 }  // namespace
 
@@ -56,7 +72,9 @@ void TFIBFloatField::SetAsFloat(double value) {
 }
 
 std::string TFIBFloatField::GetText(bool display_text) const {
-  std::string text = runtime::TFloatField::GetText(display_text);
+  const std::string& format = display_text || EditFormat().empty() ? DisplayFormat() : EditFormat();
+  std::string text = format.empty() || IsNull() ? runtime::TFloatField::GetText(display_text)
+                                                : dbclient::FormatNumericText(format, FixedNotation(AsFloat()));
   dbclient::TrimInPlace(text);
   return text;
 }

@@ -51,14 +51,10 @@ inline bool TFIBStringField::UsesUtf8() const {
          static_cast<uint32_t>(GetColumnCharSetId()) >= kFirstConvertedCharSet;
 }
 
-bool TFIBStringField::ReadBuffer() const {
-  value_buffer_.resize(static_cast<std::size_t>(DataSize()));
-  return GetData(value_buffer_.data());
-}
-
 std::string TFIBStringField::GetHexText() const {
-  if (DataSet() == nullptr || DataSet()->IsEmpty() || !ReadBuffer()) return std::string();
-  return dbclient::HexText(std::string_view(value_buffer_.data(), static_cast<std::size_t>(Size())));
+  if (DataSet() == nullptr || DataSet()->IsEmpty()) return std::string();
+  const std::optional<std::string_view> stored = StoredBytes();
+  return stored ? dbclient::HexText(stored->substr(0, static_cast<std::size_t>(std::max(Size(), 0)))) : std::string();
 }
 
 bool TFIBStringField::GetValueText(std::string& text) const {

@@ -38,7 +38,7 @@ class TFIBStringField : public runtime::TStringField {
   void SetEmptyStrToNull(bool value) { empty_str_to_null_ = value; }
   void SetDataSet(runtime::TDataSet* data_set) override;
 
-  std::string AsString() const override;
+  std::string AsString() const final;
   void SetAsString(const std::string& value) override;
   runtime::Variant AsVariant() const override;
   void Clear() override { SetData(nullptr); }
@@ -54,7 +54,8 @@ class TFIBStringField : public runtime::TStringField {
     const TFieldDescriptionList& descriptions = layer_data_set_->FieldDescriptions();
     return FieldNo() >= 1 && FieldNo() <= descriptions.Count() && descriptions.Items(FieldNo() - 1).BinaryText;
   }
-  // The stored bytes as hexadecimal digits; empty without value or rows.
+  // The stored bytes, the value's own length up to Size, as hexadecimal
+  // digits; empty without value or rows.
   std::string GetHexText() const;
   // The stored text (hexadecimal digits on a binary column); false when
   // there is no value.
@@ -65,8 +66,6 @@ class TFIBStringField : public runtime::TStringField {
   // Hands the text to the dataset NUL-terminated in Size + 1 bytes (an empty
   // text too); a text longer than Size bytes is refused.
   void StoreText(const std::string& text);
-  // Reads the stored value into the kept buffer of Size + 1 bytes.
-  bool ReadBuffer() const;
 
   // The dataset when it is the layer's, else nullptr.
   TFIBSqlDataSet* layer_data_set_ = nullptr;

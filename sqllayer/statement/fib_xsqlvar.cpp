@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "dbclient/fib_error.h"
+#include "dbclient/owner_chain.h"
 #include "dbclient/text/blank_text.h"
 #include "dbclient/values/number_tables.h"
 #include "dbclient/values/scaled_int64_text.h"
@@ -19,6 +20,7 @@
 #include "sqllayer/database/fib_sql_transaction.h"
 #include "sqllayer/statement/fib_sql_query.h"
 #include "sqllayer/statement/fib_xsqlda.h"
+#include "sqllayer/text/fixed_text.h"
 #include "sqllayer/statement/record_buffers.h"
 #include "sqllayer/statement/sql_type_codes.h"
 
@@ -130,7 +132,10 @@ bool TFIBXSQLVAR::IsUtf8Text() const {
 }
 
 std::string TFIBXSQLVAR::RawText() const {
-  if (SQLType() == SQL_TEXT) return std::string(sql_var_->sqldata, static_cast<std::size_t>(sql_var_->sqllen));
+  if (SQLType() == SQL_TEXT) {
+    return std::string(FixedTextValue(std::string_view(sql_var_->sqldata, static_cast<std::size_t>(sql_var_->sqllen)),
+                                      CharSetId()));
+  }
   const uint16_t length = ReadRaw<uint16_t>(*sql_var_);
   return std::string(sql_var_->sqldata + sizeof length,
                      std::min<std::size_t>(length, static_cast<std::size_t>(sql_var_->sqllen)));
@@ -330,6 +335,9 @@ std::string TFIBXSQLVAR::BlobText() {
   if (area_.IsParamArea()) return "(BLOB)";
   TFIBBlobStream stream;
   stream.SetMode(BlobStreamMode::ReadOnly);
+  // Its errors name the query and the column.
+  const std::string query_name = dbclient::FullComponentName(query_);
+  stream.SetErrorName(query_name.empty() ? name_ : query_name + "." + name_);
   TFIBSqlDatabase* database = Database();
   if (database != nullptr && database->GetUseUtf8Conversion()) stream.SetCharSet(sql_var_->sqlscale & 0xFF);
   TFIBSqlTransaction* transaction = query_ == nullptr ? nullptr : query_->GetTransaction();

@@ -157,6 +157,8 @@ class TFIBXSQLVAR {
   TFIBXSQLVAR* ServerTwin() const;
   uint8_t CharSetId() const { return static_cast<uint8_t>(sql_var_->sqlsubtype & 0xFF); }
   bool IsUtf8Text() const;
+  // The text bytes: a fixed-length value as its characters (FixedTextValue),
+  // a varying one up to its length.
   std::string RawText() const;
   long double ScaledValue() const;
   std::string BlobText();

@@ -145,6 +145,9 @@ void TFIBSqlQuery::ScanParams(std::string_view text, TScanMode mode) {
     if (generate) output.push_back(c);
   };
   auto span = macro_value_spans_.begin();
+  // The end (0-based, exclusive) of the macro value being scanned; -1
+  // outside values.
+  int32_t value_end = -1;
 
   ScanState state = ScanState::Normal;
   char quote = 0;
@@ -165,15 +168,27 @@ void TFIBSqlQuery::ScanParams(std::string_view text, TScanMode mode) {
   };
 
   for (int32_t i = 0; i < length; ++i) {
-    const char c = text[static_cast<std::size_t>(i)];
-    const char next = at(i + 1);
-    // Macro values already put into the text are copied as they are.
-    if (generate && state == ScanState::Normal && span != macro_value_spans_.end() && span->first == i) {
-      output.append(text.substr(static_cast<std::size_t>(span->first), static_cast<std::size_t>(span->second)));
-      i += span->second - 1;
-      ++span;
-      continue;
+    // A macro value put into the text is scanned for parameters on its own:
+    // a string or comment it leaves open ends with it, a parameter name ends
+    // at its end, and a macro prefix in it is an ordinary character.
+    if (i == value_end) {
+      value_end = -1;
+      if (state == ScanState::String || state == ScanState::BlockComment || state == ScanState::LineComment) {
+        state = ScanState::Normal;
+      }
     }
+    if (generate && state == ScanState::Normal && span != macro_value_spans_.end() && span->first == i) {
+      value_end = span->first + span->second;
+      ++span;
+      if (i == value_end) {
+        value_end = -1;
+        --i;
+        continue;
+      }
+    }
+    const bool in_value = value_end != -1;
+    const char c = text[static_cast<std::size_t>(i)];
+    const char next = in_value && i + 1 == value_end && state == ScanState::ParamName ? '\0' : at(i + 1);
     if (state == ScanState::Normal && tracks_where) {
       if (!in_where) {
         if (IsWhereAt(text, i + 1)) {
@@ -208,7 +223,7 @@ void TFIBSqlQuery::ScanParams(std::string_view text, TScanMode mode) {
                    i + 2 < length && (next == 'S' || next == 's') && EndsAsKeyword(at(i + 2)) &&
                    (i == 0 || PrecedesKeyword(at(i - 1)))) {
           before_block_body = false;
-        } else if (c == macro_prefix_) {
+        } else if (c == macro_prefix_ && !in_value) {
           state = ScanState::MacroName;
           single_prefix = next != macro_prefix_;
           if (single_prefix) name.assign(1, c);

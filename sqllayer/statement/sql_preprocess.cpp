@@ -55,6 +55,11 @@ void TFIBSqlQuery::PreprocessSQL() {
   if (param_check_in_effect_ && sql_.Count() > 0 && !HasNoParamMarkers(text)) {
     ScanParams(text, TScanMode::Parse);
     statement_text_ = user_params_->Count() == 0 ? text : std::string();
+    // A macro's default may bring parameters of its own: the server's
+    // parameters are known only once the text is generated.
+    for (int32_t i = 0; i < user_params_->Count(); ++i) {
+      if (user_params_->Var(i).IsMacro()) params_stale_ = true;
+    }
   } else {
     user_params_->SetCount(0);
     server_params_->SetCount(0);

@@ -170,7 +170,7 @@ TEST_F(ArraySliceTest, VariantArraysAreWrittenInTheColumnsOwnEncoding) {
       {"AN9", OneDimension({-1.5, 123.4564}), "24 FA FF FF 40 E2 01 00"},
       {"AN18", OneDimension({12345.6789, Variant::Null()}), "15 CD 5B 07 00 00 00 00 00 00 00 00 00 00 00 00"},
       {"AI", OneDimension({1, "2"}), "01 00 00 00 02 00 00 00 00 00 00 00"},
-      {"AC", OneDimension({"ab", "xyz"}), "61 62 00 78 79 7A"},
+      {"AC", OneDimension({"ab", "xyz"}), "61 62 20 78 79 7A"},  // padded with a blank, as the server pads
       {"ATM", OneDimension({Variant::FromDate(runtime::EncodeTime(12, 30, 5, 7))}), "16 38 D3 1A 00 00 00 00"},
       {"ADT", OneDimension({Variant::FromDate(runtime::EncodeDate(2000, 1, 1)), Variant::Null()}),
        "58 C9 00 00 00 00 00 00"},

@@ -135,6 +135,38 @@ TEST_F(DataSetServerTest, EachColumnBecomesAFieldOfItsKindOnEachConnection) {
   }
 }
 
+TEST_F(DataSetServerTest, OpenKeepsTextIsUtf8SetBeforeItAndOctetsShowTheirOwnLength) {
+  SqlTestSession session(Database(), "WIN1251");
+  BoundDataSet data_set(session,
+                        "SELECT CAST(x'0102' AS VARCHAR(8) CHARACTER SET OCTETS) AS VO, "
+                        "CAST(x'0102' AS CHAR(4) CHARACTER SET OCTETS) AS CO FROM RDB$DATABASE");
+  data_set->SetTextIsUtf8(true);
+  data_set->Open();
+  EXPECT_TRUE(data_set->TextIsUtf8()) << "set by the application";
+  EXPECT_EQ(data_set.Field("VO").AsString(), "0102");
+  EXPECT_EQ(data_set.Field("CO").AsString(), "01020000");
+  data_set->Close();
+  data_set->SetTextIsUtf8(false);
+  data_set->Open();
+  EXPECT_FALSE(data_set->TextIsUtf8()) << "not a UTF-8 connection";
+}
+
+TEST_F(DataSetServerTest, AFieldBindsToTheColumnThatTheLayersLookupFinds) {
+  SqlTestSession session(Database(), "UTF8");
+  session.ExecuteImmediate("INSERT INTO T (ID, S) VALUES (7, 3)");
+  BoundDataSet data_set(session, "SELECT ID, S AS \"Small\" FROM T");
+  for (const char* name : {"id", "small"}) {
+    auto& field = runtime::MakeOwned<sqllayer::TFIBIntegerField>(data_set.Module());
+    field.SetFieldName(name);
+    field.SetDataSet(&*data_set);
+  }
+  data_set->Open();
+  EXPECT_EQ(data_set.Field("id").AsInteger(), 7);
+  EXPECT_EQ(&data_set->SelectQuery().ColumnByName("id"), &data_set->SelectQuery().GetColumns().Var(0));
+  EXPECT_EQ(data_set.Field("small").AsInteger(), 3);
+  session.Rollback();
+}
+
 TEST_F(DataSetServerTest, IntegersAndSmallintsReadAsBooleansOnlyAboveZero) {
   SqlTestSession session(Database(), "UTF8");
   session.ExecuteImmediate("INSERT INTO T (ID, S) VALUES (-1, -1)");
@@ -298,6 +330,22 @@ TEST_F(DataSetServerTest, ArrayFieldReadsAndWritesWholeArrays) {
       EXPECT_STREQ(error.what(), "Transaction not assigned for DataModule1.");
     }
   }
+}
+
+TEST_F(DataSetServerTest, WithFreeHandleOnCloseAnOpenDataSetKeepsItsColumnsUntilItCloses) {
+  SqlTestSession session(Database(), "UTF8");
+  const ISC_QUAD array_id = session.PutArraySlice("T", "AI", Int32Slice({4, 5, 6}));
+  session.ExecuteImmediate("INSERT INTO T (ID, AI, C) VALUES (1, ?, 'ab')", {array_id});
+  BoundDataSet data_set(session, "SELECT ID, AI, C FROM T");
+  data_set->SelectQuery().SetQueryOptions(sqllayer::FreeHandleOnClose);
+  data_set->Open();
+  EXPECT_EQ(data_set->SelectQuery().GetColumns().Count(), 3);
+  auto& ai = dynamic_cast<sqllayer::TFIBArrayField&>(data_set.Field("AI"));
+  EXPECT_EQ(Elements(ai.AsVariant()), (std::vector<int32_t>{4, 5, 6}));
+  EXPECT_EQ(data_set.Field("C").AsString(), "ab   ");
+  data_set->Close();
+  EXPECT_EQ(data_set->SelectQuery().StatementHandle(), 0u) << "freed as the dataset closes";
+  session.Rollback();
 }
 
 TEST_F(DataSetServerTest, AnArrayWriteStartsTheUpdateTransactionOnlyWithAutoStartUpdate) {

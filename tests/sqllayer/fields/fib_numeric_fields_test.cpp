@@ -111,11 +111,34 @@ TEST_F(BcdFieldTest, SizeSixGoesThroughCurrencyOutsideBigintColumns) {
   field.SetAsVariant(Variant(Currency::FromRaw(12346)));
   EXPECT_EQ(Raw(field), 1234600);
   EXPECT_EQ(field.AsString(), "1.2346");
-  // A currency amount shows with the locale's currency decimals.
+  // A currency amount shows in the locale's currency format, and is edited
+  // in fixed notation, both with the locale's currency decimals.
   field.SetCurrency(true);
-  EXPECT_EQ(field.GetText(true), "1.23");
+  EXPECT_EQ(field.GetText(true), "$1.23");
+  EXPECT_EQ(field.GetText(false), "1.23");
   runtime::FormatSettings.CurrencyDecimals = 0;
   EXPECT_EQ(field.GetText(false), "1");
+}
+
+TEST_F(BcdFieldTest, ACurrencyAmountFollowsTheLocalesCurrencyFormats) {
+  TFIBBCDField& field = AddBcd(2);
+  field.SetCurrency(true);
+  Insert();
+  const struct {
+    int64_t raw;
+    int format;
+    int negative_format;
+    const char* text;
+  } cases[] = {
+      {123450, 0, 0, "$1,234.50"}, {-123450, 0, 0, "($1,234.50)"}, {123450, 3, 0, "1,234.50 $"},
+      {-5, 1, 8, "-0.05 $"},       {-5, 0, 1, "-$0.05"},           {0, 2, 0, "$ 0.00"},
+  };
+  for (const auto& c : cases) {
+    runtime::FormatSettings.CurrencyFormat = c.format;
+    runtime::FormatSettings.NegCurrFormat = c.negative_format;
+    field.SetAsCurrency(Currency::FromRaw(c.raw * 100));
+    EXPECT_EQ(field.GetText(true), c.text) << c.raw << " " << c.format << " " << c.negative_format;
+  }
 }
 
 TEST_F(BcdFieldTest, MinAndMaxValueCheckTheAmountRoundedToSize) {
@@ -196,6 +219,21 @@ TEST_F(BcdFieldTest, ClearingAssigningAndTheOldValue) {
 }
 
 class FloatFieldTest : public MemoryDataSetTest {};
+
+TEST_F(FloatFieldTest, GetTextFollowsTheDisplayAndEditFormats) {
+  TFIBFloatField& field = Add<TFIBFloatField>("F", runtime::fkData, {480, 0, false});
+  field.SetRoundByScale(false);
+  Insert();
+  field.SetAsFloat(1234.5);
+  EXPECT_EQ(field.GetText(true), "1234.5");
+  field.SetDisplayFormat("#,##0.00");
+  EXPECT_EQ(field.GetText(true), "1,234.50");
+  EXPECT_EQ(field.GetText(false), "1,234.50") << "without an edit format";
+  field.SetEditFormat("0.000");
+  EXPECT_EQ(field.GetText(false), "1234.500");
+  field.SetAsFloat(-0.25);
+  EXPECT_EQ(field.GetText(true), "-0.25");
+}
 
 TEST_F(FloatFieldTest, ScaledSmallintAndIntegerColumnsTakeWhatRoundsIntoTheirInteger) {
   const struct {

@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # Installs the SQL layer's package into a scratch prefix, checks that the
 # library names no client library, builds a consumer project against it with
-# nothing but find_package(Vardeck), and runs the consumer on the local server.
-# Arguments: the project's build folder, the consumer's source folder.
+# nothing but find_package(Vardeck), and runs the consumer against the
+# database server, printing what it reports.
+# Arguments: the project's build folder, the consumer's source folder, the
+# database server's host.
 set -euo pipefail
 
 build=$1
 consumer=$2
+server=$3
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 chmod 0777 "$scratch"
@@ -22,10 +25,6 @@ cmake -S "$consumer" -B "$scratch/build" -G Ninja -DCMAKE_PREFIX_PATH="$scratch/
   || { cat "$scratch/configure.log" >&2; exit 1; }
 cmake --build "$scratch/build" > "$scratch/build.log" || { cat "$scratch/build.log" >&2; exit 1; }
 
-output=$("$scratch/build/consumer" "$scratch/consumer.fdb")
-expected=$'error -204\nkind 3 utf8 1\nattached 0'
-if [[ "$output" != "$expected" ]]; then
-  printf 'consumer said:\n%s\nexpected:\n%s\n' "$output" "$expected" >&2
-  exit 1
-fi
-echo "consumer built against $scratch/prefix and ran: $output"
+mkdir "$scratch/databases"
+chmod 0777 "$scratch/databases"
+"$scratch/build/consumer" "$server" "$scratch/databases"

@@ -189,13 +189,28 @@ TEST_F(ParamScanTest, QuotedMacroValuesBecomeOneLiteral) {
   }
 }
 
-TEST_F(ParamScanTest, MacroValuesAreNotScannedForParameters) {
+TEST_F(ParamScanTest, AMacroValueBringsItsParametersIntoTheServerAreaAndKeepsItsStringsToItself) {
   TFIBSqlQuery& query = Query("SELECT * FROM @TBL%T WHERE ID = :ID");
   query.GetUserParams().FindByName("ID")->SetAsInteger(1);
+  query.GetUserParams().FindByName("TBL")->SetAsString("T WHERE K = :K AND M = 'a:b' AND N = @N");
+  TFIBXSQLVAR* k = query.GetUserParams().FindByName("K");
+  ASSERT_NE(k, nullptr) << "found in the regenerated server area";
+  EXPECT_EQ(&k->Area(), &query.ServerParams());
+  EXPECT_EQ(query.StatementText(), "SELECT * FROM T WHERE K = ?  AND M = 'a:b' AND N = @N WHERE ID = ?  \r\n");
+  ASSERT_EQ(query.ServerParams().Count(), 2);
+  EXPECT_EQ(query.ServerParams().Var(0).Name(), "K");
+  EXPECT_EQ(query.ServerParams().Var(1).Name(), "ID");
+
+  // A string the value leaves open ends with the value.
   query.GetUserParams().FindByName("TBL")->SetAsString("T WHERE ':x' = '");
   query.RegenerateServerSQL();
   EXPECT_EQ(query.StatementText(), "SELECT * FROM T WHERE ':x' = ' WHERE ID = ?  \r\n");
   EXPECT_EQ(query.ServerParams().Count(), 1);
+
+  // A default's parameters are found before any value is set.
+  Query("SELECT * FROM T WHERE @W%A=:A");
+  ASSERT_NE(query_->GetUserParams().FindByName("A"), nullptr);
+  EXPECT_EQ(query_->StatementText(), "SELECT * FROM T WHERE A=? \r\n");
 }
 
 TEST_F(ParamScanTest, ReparsingKeepsValuesOfParametersThatKeepTheirNamesButNotBlobs) {

@@ -177,6 +177,15 @@ TEST_F(ReadTest, BlobsReadAsTheirText) {
   const ISC_QUAD bogus{1, 1};
   std::memcpy(query->ColumnByName("BB").SqlVar()->sqldata, &bogus, sizeof bogus);
   EXPECT_THROW(query->ColumnByName("BB").AsString(), dbclient::EFIBInterBaseError);
+  // After the transaction ended the error names the query and the column.
+  session.Transaction().Rollback();
+  try {
+    query->ColumnByName("BL").AsString();
+    ADD_FAILURE() << "read";
+  } catch (const dbclient::EFIBClientError& error) {
+    EXPECT_STREQ(error.what(), "DataModule1.Query1.BL :Transaction is not active.");
+  }
+  session.Transaction().StartTransaction();
 
   Describe(*query, "UPDATE T SET BL = ? WHERE ID = 2", {"P"});
   EXPECT_EQ(query->ServerParams().Var(0).AsString(), "(BLOB)") << "no blob value on the client yet";

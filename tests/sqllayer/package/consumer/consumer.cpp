@@ -1,21 +1,34 @@
-// Creates a database on the local server, attaches it with the layer's
-// database and transaction components, runs statements and reports what it
-// saw. Argument: the database file to create (in a folder the server may
-// write).
+// Creates databases on the server, works with them through the layer's
+// components the way any program would, and reports what it saw, one line a
+// finding. It includes nothing of the layer but the umbrella header.
+// Arguments: the server's host, a folder the server may write.
 #include <vardeck/sql.h>
 
 #include <cstdio>
 #include <exception>
+#include <span>
 #include <string>
-
-#include "dbclient/client_library.h"
-#include "dbclient/fib_error.h"
-#include "dbclient/status_vector.h"
+#include <vector>
 
 namespace {
 
-void Execute(sqllayer::TFIBSqlDatabase& database, sqllayer::TFIBSqlTransaction* transaction,
-             isc_db_handle* handle, const std::string& sql) {
+using sqllayer::TFIBSqlDatabase;
+using sqllayer::TFIBSqlQuery;
+using sqllayer::TFIBSqlTransaction;
+
+std::string g_server;
+std::string g_folder;
+
+void Report(const std::string& line) { std::printf("%s\n", line.c_str()); }
+
+std::string JoinNames(const runtime::TStringList& names) {
+  std::string joined;
+  for (std::size_t i = 0; i < names.Count(); ++i) joined += (i == 0 ? "" : ",") + names[i];
+  return joined;
+}
+
+void Execute(TFIBSqlDatabase& database, TFIBSqlTransaction* transaction, isc_db_handle* handle,
+             const std::string& sql) {
   isc_tr_handle none = 0;
   database.CheckDatabaseCall(database.GetClientLibrary().isc_dsql_execute_immediate(
                                  dbclient::CurrentStatusVector(), handle,
@@ -24,46 +37,197 @@ void Execute(sqllayer::TFIBSqlDatabase& database, sqllayer::TFIBSqlTransaction* 
                              true);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (argc != 2) return 2;
-  const std::string name = std::string("127.0.0.1:") + argv[1];
-  try {
-    sqllayer::TFIBSqlDatabase database;
+// A new database of the default character set `char_set`, attached as the
+// connection character set `lc_ctype`, with a transaction started.
+struct Session {
+  Session(const std::string& file, const std::string& char_set, const std::string& lc_ctype) {
+    const std::string name = g_server + ":" + g_folder + "/" + file;
     database.SetName("Consumer");
-    database.SetLibraryName("libfbclient.so.2");
     isc_db_handle created = 0;
     Execute(database, nullptr, &created,
-            "CREATE DATABASE '" + name + "' USER 'SYSDBA' PASSWORD 'masterkey' DEFAULT CHARACTER SET UTF8");
+            "CREATE DATABASE '" + name + "' USER 'SYSDBA' PASSWORD 'masterkey' DEFAULT CHARACTER SET " + char_set);
     database.CheckDatabaseCall(
         database.GetClientLibrary().isc_detach_database(dbclient::CurrentStatusVector(), &created), true);
-
     database.SetDatabaseName(name);
     database.DBParams().Add("user_name=SYSDBA");
     database.DBParams().Add("password=masterkey");
-    database.DBParams().Add("lc_ctype=UTF-8");
+    database.DBParams().Add("lc_ctype=" + lc_ctype);
     database.Open();
-    sqllayer::TFIBSqlTransaction transaction;
     transaction.AddDatabase(database);
     transaction.StartTransaction();
-    Execute(database, &transaction, database.DBHandleAddress(), "CREATE TABLE T (A INTEGER)");
-    transaction.Commit();
-    transaction.StartTransaction();
-    sqllayer::TSqlTextScanner scanner;
-    scanner.SetText("INSERT INTO T VALUES (1)\r\n");
-    Execute(database, &transaction, database.DBHandleAddress(), scanner.Text());
-    transaction.Commit();
-    try {
-      transaction.StartTransaction();
-      Execute(database, &transaction, database.DBHandleAddress(), "INSERT INTO NO_SUCH_TABLE VALUES (1)");
-    } catch (const dbclient::EFIBInterBaseError& error) {
-      std::printf("error %d\n", static_cast<int>(error.ErrorCode()));
+  }
+  ~Session() {
+    if (transaction.IsStarted()) transaction.Rollback();
+  }
+  void Run(const std::string& sql) { Execute(database, &transaction, database.DBHandleAddress(), sql); }
+  void Query(TFIBSqlQuery& query, const std::string& sql) {
+    query.SetDatabase(&database);
+    query.SetTransaction(&transaction);
+    query.SQL().Clear();
+    query.SQL().Add(sql);
+  }
+
+  TFIBSqlDatabase database;
+  TFIBSqlTransaction transaction;
+};
+
+// Attaching, statements, an error, the scanner, closing; the client library
+// is the one a new database names.
+void AttachAndRun() {
+  Session session("consumer.fdb", "UTF8", "UTF-8");
+  Report("library " + TFIBSqlDatabase().LibraryName());
+  session.Run("CREATE TABLE T (A INTEGER)");
+  session.transaction.Commit();
+  session.transaction.StartTransaction();
+  sqllayer::TSqlTextScanner scanner;
+  scanner.SetText("INSERT INTO T VALUES (1)\r\n");
+  session.Run(scanner.Text());
+  session.transaction.Commit();
+  try {
+    session.transaction.StartTransaction();
+    session.Run("INSERT INTO NO_SUCH_TABLE VALUES (1)");
+  } catch (const dbclient::EFIBInterBaseError& error) {
+    Report("error " + std::to_string(error.ErrorCode()));
+  }
+  session.transaction.Rollback();
+  Report("kind " + std::to_string(static_cast<int>(scanner.StatementKind())) + " utf8 " +
+         std::to_string(session.database.IsUtf8CharSet() ? 1 : 0));
+  session.database.Close();
+  Report("attached " + std::to_string(session.database.IsAttached() ? 1 : 0));
+
+  TFIBSqlDatabase missing;
+  missing.SetLibraryName("libno-such-client.so");
+  missing.SetDatabaseName(g_server + ":" + g_folder + "/consumer.fdb");
+  try {
+    missing.Open();
+  } catch (const std::exception& error) {
+    Report(std::string("load error [") + error.what() + "]");
+  }
+}
+
+// A macro whose value brings a parameter into the statement.
+void ParameterInAMacroValue() {
+  Session session("macro.fdb", "UTF8", "UTF-8");
+  session.Run("CREATE TABLE TY (ID INTEGER)");
+  session.transaction.Commit();
+  session.transaction.StartTransaction();
+  session.Run("INSERT INTO TY VALUES (1)");
+  session.Run("INSERT INTO TY VALUES (2)");
+  TFIBSqlQuery query;
+  session.Query(query, "select id from ty where @w%1=1");
+  query.UserParams().ByName("W")->SetAsString("id = :y");
+  sqllayer::TFIBXSQLVAR* y = query.UserParams().ByName("Y");
+  if (y == nullptr) {
+    Report("macro parameter not found");
+    return;
+  }
+  y->SetAsInteger(2);
+  query.Prepare();
+  sqllayer::Execute(query);
+  std::string ids;
+  while (sqllayer::Fetch(query)) ids += " " + query.GetColumns().Var(0).AsString();
+  Report("macro parameter: server " + std::to_string(query.ServerParams().Count()) + " macro names " +
+         JoinNames(query.MacroParamNames()) + " ids" + ids);
+}
+
+// Fixed-length text of a multi-byte character set, in a column and as a
+// literal of the select list.
+void MultiByteFixedText() {
+  Session session("chars.fdb", "UTF8", "UTF-8");
+  session.Run("CREATE TABLE TC (C CHAR(5))");
+  session.transaction.Commit();
+  session.transaction.StartTransaction();
+  session.Run("INSERT INTO TC VALUES ('ab')");
+  session.Run("INSERT INTO TC VALUES ('\xC3\xA9\xE2\x82\xAC')");
+  TFIBSqlQuery query;
+  session.Query(query, "SELECT C, 'x', '\xC3\xA9' FROM TC");
+  query.Prepare();
+  sqllayer::Execute(query);
+  while (sqllayer::Fetch(query)) {
+    Report("char(5) [" + query.GetColumns().Var(0).AsString() + "] literals [" +
+           query.GetColumns().Var(1).AsString() + "] [" + query.GetColumns().Var(2).AsString() + "]");
+  }
+}
+
+// An array of fixed-length text elements written and read back on a UTF8
+// connection to a UTF8 database.
+void FixedTextArray(const std::string& label, const std::string& column, const std::vector<std::string>& elements) {
+  Session session("array_" + label.substr(0, label.find(' ')) + ".fdb", "UTF8", "UTF8");
+  session.Run("CREATE TABLE TA (ID INTEGER, A " + column + ")");
+  session.transaction.Commit();
+  session.transaction.StartTransaction();
+  TFIBSqlQuery select;
+  session.Query(select, "SELECT A FROM TA WHERE ID = :ID");
+  select.UserParams().ByName("ID")->SetAsInteger(1);
+  select.Prepare();
+  const sqllayer::TpFIBArray& array = *select.GetColumns().Var(0).ColumnArray();
+
+  runtime::Variant value;
+  const sqllayer::TArrayBounds bounds[] = {{1, 2}};
+  sqllayer::CreateVariantArray(bounds, runtime::varVariant, 1, value);
+  for (int32_t index = 1; index <= 2; ++index) {
+    sqllayer::PutArrayElement(value, runtime::Variant(elements[static_cast<std::size_t>(index - 1)]),
+                              std::span<const int32_t>(&index, 1));
+  }
+  ISC_QUAD id{};
+  std::string line = label;
+  try {
+    array.WriteSliceFromValue(value, &id, session.database.DBHandleAddress(),
+                              session.transaction.TRHandleAddress());
+    TFIBSqlQuery insert;
+    session.Query(insert, "INSERT INTO TA (ID, A) VALUES (1, :A)");
+    insert.Prepare();
+    insert.UserParams().ByName("A")->SetAsQuad(id);
+    sqllayer::Execute(insert);
+    sqllayer::Execute(select);
+    if (!sqllayer::Fetch(select)) throw std::runtime_error("no row");
+    ISC_QUAD read = select.GetColumns().Var(0).AsQuad();
+    const runtime::Variant slice =
+        array.ReadSlice(&read, session.database.DBHandleAddress(), session.transaction.TRHandleAddress());
+    for (int32_t index = 1; index <= 2; ++index) {
+      line += " [" + sqllayer::GetArrayElement(slice, std::span<const int32_t>(&index, 1)).ToString() + "]";
     }
-    transaction.Rollback();
-    std::printf("kind %d utf8 %d\n", static_cast<int>(scanner.StatementKind()), database.IsUtf8CharSet() ? 1 : 0);
-    database.Close();
-    std::printf("attached %d\n", database.IsAttached() ? 1 : 0);
+  } catch (const std::exception& error) {
+    line += std::string(" failed: ") + error.what();
+  }
+  Report(line);
+}
+
+// The helpers, errors and settings that come with the one header.
+void WhatTheHeaderBrings() {
+  std::string text = "  padded  ";
+  dbclient::TrimRightInPlace(text);
+  runtime::TComponent module;
+  module.SetName("Module");
+  TFIBSqlQuery query(&module);
+  query.SetName("Query");
+  runtime::TWorkerHolder worker;
+  worker.SetEnabled(true);
+  dbclient::SignalWorkerThread(worker);
+  std::string caught;
+  try {
+    dbclient::RaiseClientError(33);
+  } catch (const dbclient::EFIBError& error) {
+    caught = error.what();
+  }
+  Report("helpers [" + text + "] " + dbclient::ScaledInt64ToText(2, runtime::FormatSettings.DecimalSeparator, 12345) +
+         " " + dbclient::FullComponentName(&query) + " " + dbclient::AsciiUpperCase("abc") + " woken " +
+         std::to_string(worker.EventIsSet() ? 1 : 0) + " [" + caught + "]");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) return 2;
+  g_server = argv[1];
+  g_folder = argv[2];
+  try {
+    AttachAndRun();
+    ParameterInAMacroValue();
+    MultiByteFixedText();
+    FixedTextArray("utf8 char(3)[2]", "CHAR(3)[2]", {"ab", "\xC3\xA9\xE2\x82\xAC"});
+    FixedTextArray("win1252 char(3)[2]", "CHAR(3)[2] CHARACTER SET WIN1252", {"ab", "\xC3\xA9"});
+    WhatTheHeaderBrings();
   } catch (const std::exception& error) {
     std::fprintf(stderr, "%s\n", error.what());
     return 1;
