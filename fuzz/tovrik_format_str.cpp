@@ -7,8 +7,8 @@
 // "UDF exception: " and one of the two format errors; the same call gives the
 // same text again.
 //
-// A width or precision may ask for a result of up to 2 GiB, which the design
-// allows (the server refuses the result afterwards); inputs whose result
+// A width or precision may ask for a result of up to 2 GiB, which FormatStr
+// builds (the server refuses so long a result afterwards); inputs whose result
 // could exceed 1 MiB are not run, so that the fuzzer keeps its pace.
 #include <algorithm>
 #include <cstddef>

@@ -1,7 +1,7 @@
 // Creates a database on the local server, attaches it with the layer's
 // database and transaction components, runs statements and reports what it
-// saw. Argument: the database file to create (in a folder the server may
-// write).
+// saw. Arguments: the server ("127.0.0.1/<port>") and the database file to
+// create (in a folder the server may write).
 #include <vardeck/sql.h>
 
 #include <cstdio>
@@ -27,8 +27,8 @@ void Execute(sqllayer::TFIBSqlDatabase& database, sqllayer::TFIBSqlTransaction* 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) return 2;
-  const std::string name = std::string("127.0.0.1:") + argv[1];
+  if (argc != 3) return 2;
+  const std::string name = std::string(argv[1]) + ":" + argv[2];
   try {
     sqllayer::TFIBSqlDatabase database;
     database.SetName("Consumer");
