@@ -11,7 +11,7 @@
 //   - a compressed run with test restore beside all of that.
 // Prints the minimum and median of each time and of each round's ratio.
 //
-// Needs the server of scripts/firebird (127.0.0.1, SYSDBA / masterkey).
+// Needs the server of scripts/firebird (SYSDBA / masterkey).
 //   backup_run_bench [database file | MB of a new one, default 200] [rounds, default 5]
 //                    [folder, default the temp folder]
 // A database that it is given it leaves as it is; one that it creates it drops.

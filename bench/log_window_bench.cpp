@@ -6,7 +6,7 @@
 // longest stall of the window's thread, taken from a 10 ms timer on it.
 // Prints the minimum and median of each figure.
 //
-// Needs the server of scripts/firebird (127.0.0.1, SYSDBA / masterkey); uses
+// Needs the server of scripts/firebird (SYSDBA / masterkey); uses
 // the offscreen platform unless QT_QPA_PLATFORM names another.
 //   log_window_bench [small tables, default 2000] [MB of rows, default 200] [rounds, default 3]
 //                    [folder, default the temp folder]

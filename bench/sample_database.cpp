@@ -6,6 +6,8 @@
 
 namespace bench {
 
+const char* const kServer = VARDECK_FIREBIRD_SERVER;
+
 namespace {
 
 void RunIsql(const std::string& folder, const std::string& sql) {

@@ -1,13 +1,15 @@
 #pragma once
-// The database the benchmarks back up, on the local database server of
-// scripts/firebird (127.0.0.1, SYSDBA / masterkey): rows of about 1 KB of
+// The database the benchmarks back up, on the build's own database server of
+// scripts/firebird (SYSDBA / masterkey): rows of about 1 KB of
 // text keys that the server's record compression cannot shrink, at pages of
 // 16 KiB.
 #include <string>
 
 namespace bench {
 
-inline constexpr const char* kServer = "127.0.0.1";
+// "127.0.0.1/<port>", the build's server as a task's Server and a connection
+// string name it.
+extern const char* const kServer;
 inline constexpr const char* kUser = "SYSDBA";
 inline constexpr const char* kPassword = "masterkey";
 

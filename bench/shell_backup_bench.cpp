@@ -7,7 +7,7 @@
 // plain form gone); the task's from its launch to its exit. Also printed:
 // how long the verb's window then takes to close after Enter.
 //
-// Needs the server of scripts/firebird (127.0.0.1, SYSDBA / masterkey) and
+// Needs the server of scripts/firebird (SYSDBA / masterkey) and
 // an X display, for instance:
 //   xvfb-run -a -s "-noreset" build/bench/shell_backup_bench [MB, default 200] [rounds, default 3] [folder]
 // (-noreset: a desktop session's server never resets between its clients).

@@ -2,8 +2,8 @@
 // each, through the local database server, beside built-in functions of
 // similar work in the same isql run; prints each time and the ratios.
 //
-// Needs the server of scripts/firebird allowed to load the build folder's
-// udf/ (VARDECK_UDF_DIR). Usage: tovrik_bench [repetitions]
+// Needs the build's server of scripts/firebird, which loads tovrik from the
+// build folder's udf/. Usage: tovrik_bench [repetitions]
 #include <stdlib.h>
 #include <sys/stat.h>
 
@@ -15,6 +15,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "bench/sample_database.h"
 
 namespace {
 
@@ -59,11 +61,11 @@ int main(int argc, char** argv) {
   std::string folder = (std::filesystem::temp_directory_path() / "tovrik-bench-XXXXXX").string();
   if (!::mkdtemp(folder.data())) return 1;
   ::chmod(folder.c_str(), 0777);  // the server writes the database as its own user
-  const std::string database = "127.0.0.1:" + folder + "/bench.fdb";
+  const std::string database = std::string(bench::kServer) + ":" + folder + "/bench.fdb";
 
   std::ostringstream script;
   script << "SET BAIL ON;\nCREATE DATABASE '" << database
-         << "' USER 'SYSDBA' PASSWORD 'masterkey';\n"
+         << "' USER '" << bench::kUser << "' PASSWORD '" << bench::kPassword << "';\n"
          << ReadFile(TOVRIK_SQL) << "\nCREATE TABLE thousand (n INTEGER);\nCOMMIT;\n"
          << "SET TERM ^;\nEXECUTE BLOCK AS DECLARE i INTEGER = 0; BEGIN WHILE (i < 1000) DO BEGIN "
             "INSERT INTO thousand VALUES (:i); i = i + 1; END END^\nSET TERM ;^\nCOMMIT;\n"

@@ -1,7 +1,7 @@
 #pragma once
-// Message boxes and the default beep. Callers pass the flags and read the
-// answers of the design's message boxes (the MB_ and ID constants below); the
-// box itself is drawn by the installed presenter. Without one (no display, as
+// Message boxes and the default beep. Callers pass the buttons and the icon as
+// MB_ flags and read the answer as an ID value (the constants below); the box
+// itself is drawn by the installed presenter. Without one (no display, as
 // in scheduled runs) the caption and the text go to standard error; a
 // question is asked on the terminal when standard input is one, and otherwise
 // answered with its last button (No or Cancel), which changes nothing.

@@ -6,7 +6,9 @@ namespace app {
 
 namespace {
 
-// The system calls of the design read names through 255-character buffers.
+// The longest user or computer name taken: what a 255-character buffer holds
+// besides its terminating zero. A longer name counts as unreadable, and the
+// fallback stands in for it as for a name the system does not give.
 constexpr size_t kLongestName = 254;
 
 std::string NameOr(const std::optional<std::string>& name, const char* fallback) {

@@ -24,7 +24,8 @@ constexpr uint32_t kBatchMilliseconds = 300;
 // How often the window looks for batched text that is due.
 constexpr int kFlushTimerMilliseconds = 100;
 
-// Text on its way from the worker to the memo (the design's WM_LOGTEXT).
+// Text on its way from the worker to the memo: posted to the window's event
+// queue, so that only the window's own thread writes the memo.
 class LogTextEvent : public QEvent {
  public:
   static QEvent::Type Kind() {

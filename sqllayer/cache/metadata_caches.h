@@ -6,7 +6,7 @@
 //   freed: the error-message collector, the plain list, the dataset, the
 //          stored-procedure and the table collectors, the lock; last the
 //          cache list.
-// The registry accessor of the original has no counterpart on this platform.
+// They live in memory only: no cache is read from or kept in a system store.
 #include <memory>
 #include <mutex>
 

@@ -14,7 +14,11 @@
 
 namespace testsupport {
 
+const char* const kServerHost = VARDECK_FIREBIRD_SERVER;
+
 namespace {
+
+constexpr const char* kServerAddress = "127.0.0.1";
 
 bool PortAnswers(const char* host, int port) {
   int fd = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -33,10 +37,9 @@ std::string Quoted(const std::string& text) { return "'" + text + "'"; }
 }  // namespace
 
 ::testing::AssertionResult FirebirdServerAnswers() {
-  if (PortAnswers(kServerHost, 3050)) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure()
-         << "no Firebird server answers on " << kServerHost
-         << ":3050; start it with scripts/firebird";
+  if (PortAnswers(kServerAddress, VARDECK_FIREBIRD_PORT)) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "no Firebird server answers on " << kServerAddress << ":"
+                                       << VARDECK_FIREBIRD_PORT << "; start it with scripts/firebird";
 }
 
 std::string ClientLibraryName() { return "libfbclient.so.2"; }

@@ -1,12 +1,15 @@
 #pragma once
-// The local Firebird server that scripts/firebird starts for the tests.
+// The build's own Firebird server that scripts/firebird starts for the tests
+// (scripts/test starts and stops it around the run).
 #include <gtest/gtest.h>
 
 #include <string>
 
 namespace testsupport {
 
-inline constexpr const char* kServerHost = "127.0.0.1";
+// "127.0.0.1/<port>": the server as a task's Server names it and as it stands
+// before ":" in a database or service name. The port is the build's setting.
+extern const char* const kServerHost;
 inline constexpr const char* kUser = "SYSDBA";
 inline constexpr const char* kPassword = "masterkey";
 // A loopback address on which nothing listens.
@@ -19,14 +22,14 @@ inline constexpr const char* kUnreachableHost = "127.0.0.3";
 // The client library as the loader finds it by its bare name.
 std::string ClientLibraryName();
 
-// Runs SQL through isql-fb against the local server (the statements connect or
+// Runs SQL through isql-fb against the build's server (the statements connect or
 // create the database themselves); returns its output. Throws
 // std::runtime_error carrying the output when isql reports an error.
 std::string RunIsql(const std::string& sql);
 
-// "CREATE DATABASE '<host>:<path>' USER ... PASSWORD ...;" for the local server.
+// "CREATE DATABASE '<host>:<path>' USER ... PASSWORD ...;" for the build's server.
 std::string CreateDatabaseStatement(const std::string& path);
-// "CONNECT '<host>:<path>' USER ... PASSWORD ...;" for the local server.
+// "CONNECT '<host>:<path>' USER ... PASSWORD ...;" for the build's server.
 std::string ConnectStatement(const std::string& path);
 
 }  // namespace testsupport

@@ -266,8 +266,8 @@ TEST_F(LogWindow, WhenTheApplicationsLoopsEndTheRunIsAbortedAndItsWorkerJoinedBe
 }
 
 TEST_F(LogWindow, EachRunStartsWithAnEmptyMemoAndNoStaleAbortOrPendingText) {
-  // A run aborted by the user, whose last batched line stays pending in the
-  // design's form of the batching.
+  // A run aborted by the user while batched lines come faster than they are
+  // handed to the memo, so that its last one may still wait in the batch.
   WhileShown([&] {
     ASSERT_TRUE(Await([&] { return !Lines().empty(); }));
     QTest::mouseClick(Button(), Qt::LeftButton);
