@@ -50,7 +50,7 @@ class TDataSet : public TComponent {
   void Next() {
     CheckBrowse();
     if (eof_) return;
-    if (current_ + 1 < rows_.Count()) {
+    if (current_ + 1 < rows_.Count()) [[likely]] {
       MoveTo(current_ + 1);
     } else {
       eof_ = true;
@@ -78,7 +78,7 @@ class TDataSet : public TComponent {
   // current row. A field whose dataset hands over its stored bytes
   // unchanged may read them here instead of through GetFieldData.
   TStoredBytes StoredBytes(const TField& field) const {
-    if (editing_ != dsInactive) {
+    if (editing_ != dsInactive) [[unlikely]] {
       const TRecord& record = state_ == dsOldValue ? old_row_ : edit_row_;
       return TRecordLayout::Read(record.View(), field.record_place_);
     }

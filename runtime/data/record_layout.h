@@ -68,7 +68,7 @@ class TRecordLayout {
 
   // The value at `place` of a record of any layout that has a slot there.
   static TStoredBytes Read(TRecordView record, const TSlotPlace& place) {
-    if (place.Beside) {
+    if (place.Beside) [[unlikely]] {
       const TStoredValue& value = record.Blobs[place.Index];
       return value ? TStoredBytes(*value) : std::nullopt;
     }

@@ -20,6 +20,12 @@ class TFieldDescriptionList {
   // The entry at `index` (0-based); std::out_of_range outside 0 to Count - 1.
   TFieldDescription& Items(int32_t index) { return items_.at(static_cast<std::size_t>(index)); }
   const TFieldDescription& Items(int32_t index) const { return items_.at(static_cast<std::size_t>(index)); }
+  // Whether the 1-based column `field_no` is binary text; false when there
+  // is no such column.
+  bool BinaryText(int32_t field_no) const {
+    const std::size_t index = static_cast<std::size_t>(field_no) - 1;
+    return index < items_.size() && items_[index].BinaryText;
+  }
   void Add(const TFieldDescription& description) { items_.push_back(description); }
   void Clear() { items_.clear(); }
 

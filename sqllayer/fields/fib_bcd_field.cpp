@@ -65,20 +65,6 @@ std::string CurrencyText(const std::string& amount) {
   return text;
 }
 
-// The stored integer of a field that is not calculated, read in place (the
-// dataset keeps it as it is); false without value.
-bool ReadStoredInteger(const runtime::TField& field, int64_t& raw) {
-  const std::optional<std::string_view> stored = field.StoredBytes();
-  if (!stored) return false;
-  if (stored->size() >= sizeof raw) {
-    std::memcpy(&raw, stored->data(), sizeof raw);
-  } else {
-    raw = 0;
-    std::memcpy(&raw, stored->data(), stored->size());
-  }
-  return true;
-}
-
 }  // namespace
 
 TFIBBCDField::TFIBBCDField(runtime::TComponent* owner) : runtime::TBCDField(owner) { SetSize(8); }
@@ -90,7 +76,7 @@ void TFIBBCDField::CheckTypeSize(int size) const {
 int TFIBBCDField::DataSize() const { return Calculated() ? TBCDField::DataSize() : static_cast<int>(sizeof(int64_t)); }
 
 bool TFIBBCDField::ReadScaledValue(int64_t& raw) const {
-  if (!Calculated()) return ReadStoredInteger(*this, raw);
+  if (!Calculated()) return ReadStoredInteger(raw);
   runtime::TBcd value;
   if (!GetData(&value)) return false;
   raw = RawOf(value);
@@ -158,20 +144,14 @@ runtime::TBcd TFIBBCDField::AsBCD() const {
   if (Calculated()) return TBCDField::AsBCD();
   int64_t raw = 0;
   runtime::TBcd value;
-  dbclient::Int64ToBcdScaled(Size(), value, ReadStoredInteger(*this, raw) ? raw : 0);
+  dbclient::Int64ToBcdScaled(Size(), value, ReadStoredInteger(raw) ? raw : 0);
   return value;
-}
-
-std::string TFIBBCDField::AsString() const {
-  if (Calculated()) return TBCDField::AsString();
-  int64_t raw = 0;
-  return ReadStoredInteger(*this, raw) ? ScaledText(raw, Size()) : std::string();
 }
 
 runtime::Variant TFIBBCDField::AsVariant() const {
   if (Calculated()) return TBCDField::AsVariant();
   int64_t raw = 0;
-  if (!ReadStoredInteger(*this, raw)) return runtime::Variant::Null();
+  if (!ReadStoredInteger(raw)) return runtime::Variant::Null();
   if (Size() == 0) return runtime::Variant(raw);
   if (Size() == kCurrencyPlaces) return runtime::Variant(runtime::Currency::FromRaw(raw));
   return runtime::Variant(static_cast<double>(static_cast<long double>(raw) / dbclient::PowerOfTen(Size())));
@@ -180,7 +160,7 @@ runtime::Variant TFIBBCDField::AsVariant() const {
 std::string TFIBBCDField::GetText(bool display_text) const {
   if (Calculated()) return TBCDField::GetText(display_text);
   int64_t raw = 0;
-  if (!ReadStoredInteger(*this, raw)) return std::string();
+  if (!ReadStoredInteger(raw)) return std::string();
   const std::string& format = display_text || EditFormat().empty() ? DisplayFormat() : EditFormat();
   if (!format.empty()) return dbclient::FormatNumericText(format, ScaledText(raw, Size()));
   if (Size() == 0 || !currency()) return ScaledText(raw, Size());

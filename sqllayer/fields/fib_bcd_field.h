@@ -20,8 +20,15 @@
 //
 // A calculated field behaves entirely as the base TBCDField.
 #include <cstdint>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <string_view>
 
+#include "dbclient/values/scaled_int64_text.h"
 #include "runtime/data/bcd_field.h"
+#include "runtime/data/data_set.h"
+#include "runtime/format_settings.h"
 
 namespace sqllayer {
 
@@ -38,7 +45,14 @@ class TFIBBCDField : public runtime::TBCDField {
   bool RoundByScale() const { return round_by_scale_; }
   void SetRoundByScale(bool value) { round_by_scale_ = value; }
 
-  std::string AsString() const final;
+  // Defined here, so that a caller holding the field's own class reads the
+  // text without a call.
+  std::string AsString() const final {
+    if (Calculated()) return TBCDField::AsString();
+    int64_t raw = 0;
+    return ReadStoredInteger(raw) ? dbclient::ScaledInt64ToText(Size(), runtime::FormatSettings.DecimalSeparator, raw)
+                                  : std::string();
+  }
   // "" clears; on a BIGINT column the text is read exactly (an integer for
   // Size 0, else a BCD number); on other columns through currency.
   void SetAsString(const std::string& value) override;
@@ -75,6 +89,19 @@ class TFIBBCDField : public runtime::TBCDField {
   void SetVarValue(const runtime::Variant& value) override;
 
  private:
+  // The stored integer of a field that is not calculated, read in place
+  // (the dataset keeps it as it is); false without value.
+  bool ReadStoredInteger(int64_t& raw) const {
+    const std::optional<std::string_view> stored = StoredBytes();
+    if (!stored) return false;
+    if (stored->size() >= sizeof raw) {
+      std::memcpy(&raw, stored->data(), sizeof raw);
+    } else {
+      raw = 0;
+      std::memcpy(&raw, stored->data(), stored->size());
+    }
+    return true;
+  }
   // `raw` scaled from `places` to Size places; the range error when it
   // leaves 64 bits.
   int64_t ScaledToSize(int64_t raw, int places) const;

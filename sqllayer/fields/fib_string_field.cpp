@@ -11,20 +11,6 @@
 
 namespace sqllayer {
 
-namespace {
-
-// Character sets whose text is never converted: NONE and OCTETS.
-constexpr uint32_t kFirstConvertedCharSet = 2;
-
-// The text of a stored value, read in place (the dataset keeps it as it
-// is): up to its NUL and at most `size` bytes.
-std::string_view TextOf(std::string_view stored, int size) {
-  const std::size_t limit = std::min(stored.size(), static_cast<std::size_t>(size));
-  return std::string_view(stored.data(), strnlen(stored.data(), limit));
-}
-
-}  // namespace
-
 void RaiseTextTooLong(const runtime::TField& field) {
   throw runtime::EFieldError("Value of field '" + field.DisplayName() + "' is longer than " +
                              std::to_string(field.Size()) + " bytes");
@@ -46,11 +32,6 @@ int32_t TFIBStringField::GetColumnCharSetId() const {
   return char_set_id_;
 }
 
-inline bool TFIBStringField::UsesUtf8() const {
-  return FieldKind() == runtime::fkData && layer_data_set_ != nullptr && layer_data_set_->TextIsUtf8() &&
-         static_cast<uint32_t>(GetColumnCharSetId()) >= kFirstConvertedCharSet;
-}
-
 std::string TFIBStringField::GetHexText() const {
   if (DataSet() == nullptr || DataSet()->IsEmpty()) return std::string();
   const std::optional<std::string_view> stored = StoredBytes();
@@ -68,15 +49,9 @@ bool TFIBStringField::GetValueText(std::string& text) const {
   return true;
 }
 
-std::string TFIBStringField::AsString() const {
-  if (IsBinaryColumn()) {
-    std::string text = GetHexText();
-    return !text.empty() && UsesUtf8() ? runtime::Utf8ToAnsi(text) : text;
-  }
-  const std::optional<std::string_view> stored = StoredBytes();
-  if (!stored) return std::string();
-  const std::string_view text = TextOf(*stored, Size());
-  return UsesUtf8() ? runtime::Utf8ToAnsi(text) : std::string(text);
+std::string TFIBStringField::BinaryAsString() const {
+  std::string text = GetHexText();
+  return !text.empty() && UsesUtf8() ? runtime::Utf8ToAnsi(text) : text;
 }
 
 runtime::Variant TFIBStringField::AsVariant() const {

@@ -18,10 +18,16 @@
 // to the layer's dataset takes from its EmptyStrAsNull); a text longer than
 // Size bytes (after conversion) is refused and nothing is written. Clear
 // makes the field null whatever its kind. Negative sizes are refused.
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "runtime/data/string_field.h"
+#include "runtime/utf_text.h"
 #include "sqllayer/dataset/fib_sql_dataset.h"
 
 namespace sqllayer {
@@ -38,7 +44,16 @@ class TFIBStringField : public runtime::TStringField {
   void SetEmptyStrToNull(bool value) { empty_str_to_null_ = value; }
   void SetDataSet(runtime::TDataSet* data_set) override;
 
-  std::string AsString() const final;
+  // Defined here, so that a caller holding the field's own class reads the
+  // text without a call.
+  std::string AsString() const final {
+    const TFIBSqlDataSet* columns = ColumnDataSet();
+    if (columns != nullptr && IsBinaryColumnOf(*columns)) return BinaryAsString();
+    const std::optional<std::string_view> stored = StoredBytes();
+    if (!stored) return std::string();
+    const std::string_view text = TextOf(*stored, Size());
+    return columns != nullptr && UsesUtf8In(*columns) ? runtime::Utf8ToAnsi(text) : std::string(text);
+  }
   void SetAsString(const std::string& value) override;
   runtime::Variant AsVariant() const override;
   void Clear() override { SetData(nullptr); }
@@ -50,9 +65,8 @@ class TFIBStringField : public runtime::TStringField {
   // Whether the dataset marks the field's column BinaryText (asked on every
   // read of the text).
   bool IsBinaryColumn() const {
-    if (FieldKind() != runtime::fkData || layer_data_set_ == nullptr) return false;
-    const TFieldDescriptionList& descriptions = layer_data_set_->FieldDescriptions();
-    return FieldNo() >= 1 && FieldNo() <= descriptions.Count() && descriptions.Items(FieldNo() - 1).BinaryText;
+    const TFIBSqlDataSet* columns = ColumnDataSet();
+    return columns != nullptr && IsBinaryColumnOf(*columns);
   }
   // The stored bytes, the value's own length up to Size, as hexadecimal
   // digits; empty without value or rows.
@@ -62,7 +76,31 @@ class TFIBStringField : public runtime::TStringField {
   bool GetValueText(std::string& text) const;
 
  private:
-  bool UsesUtf8() const;
+  // Character sets whose text is never converted: NONE and OCTETS.
+  static constexpr uint32_t kFirstConvertedCharSet = 2;
+  // The text of a stored value, read in place (the dataset keeps it as it
+  // is): up to its NUL and at most `size` bytes.
+  static std::string_view TextOf(std::string_view stored, int size) {
+    const std::size_t limit = std::min(stored.size(), static_cast<std::size_t>(size));
+    return std::string_view(stored.data(), strnlen(stored.data(), limit));
+  }
+  // The layer's dataset whose column a data field reads, else nullptr.
+  const TFIBSqlDataSet* ColumnDataSet() const {
+    return FieldKind() == runtime::fkData ? layer_data_set_ : nullptr;
+  }
+  bool IsBinaryColumnOf(const TFIBSqlDataSet& columns) const {
+    return columns.FieldDescriptions().BinaryText(FieldNo());
+  }
+  // Whether the text crosses between the ANSI code page and UTF-8.
+  bool UsesUtf8() const {
+    const TFIBSqlDataSet* columns = ColumnDataSet();
+    return columns != nullptr && UsesUtf8In(*columns);
+  }
+  bool UsesUtf8In(const TFIBSqlDataSet& columns) const {
+    return columns.TextIsUtf8() && static_cast<uint32_t>(GetColumnCharSetId()) >= kFirstConvertedCharSet;
+  }
+  // AsString of a binary column: its hexadecimal digits.
+  std::string BinaryAsString() const;
   // Hands the text to the dataset NUL-terminated in Size + 1 bytes (an empty
   // text too); a text longer than Size bytes is refused.
   void StoreText(const std::string& text);
