@@ -24,8 +24,8 @@ TDataSet::TDataSet(TComponent* owner) : TComponent(owner) {}
 TDataSet::~TDataSet() {
   // The rows go first, so the fields leave without moving every record.
   rows_.Reset(rows_.Layout());
-  MoveTo(-1);
   editing_ = dsInactive;
+  MoveTo(-1);
   while (!fields_.empty()) fields_.back()->SetDataSet(nullptr);
 }
 
@@ -63,11 +63,11 @@ void TDataSet::Relayout(const std::vector<TSlotKind>& kinds, const std::vector<i
     old_row = ConvertRecord(rows_.Layout(), old_row_.View(), layout, sources);
   }
   rows_.Relayout(layout, sources);
-  MoveTo(current_);
   if (editing_ != dsInactive) {
     edit_row_ = std::move(edit_row);
     old_row_ = std::move(old_row);
   }
+  FollowState();
   PlaceFields();
 }
 
@@ -110,8 +110,8 @@ void TDataSet::Open() {
   if (Active()) return;
   BindFields(true);
   state_ = dsBrowse;
-  MoveTo(IsEmpty() ? -1 : 0);
   eof_ = IsEmpty();
+  MoveTo(IsEmpty() ? -1 : 0);
 }
 
 void TDataSet::SetRows(const std::vector<Row>& rows) {
@@ -136,19 +136,42 @@ void TDataSet::SetRows(const std::vector<Row>& rows) {
     }
     rows_.Insert(rows_.Count(), std::move(record));
   }
-  MoveTo(IsEmpty() ? -1 : 0);
   eof_ = IsEmpty();
+  MoveTo(IsEmpty() ? -1 : 0);
 }
 
 void TDataSet::First() {
   CheckBrowse();
-  MoveTo(IsEmpty() ? -1 : 0);
   eof_ = IsEmpty();
+  MoveTo(IsEmpty() ? -1 : 0);
+}
+
+void TDataSet::NextChecked() {
+  CheckBrowse();
+  if (eof_) return;
+  if (current_ + 1 < rows_.Count()) {
+    MoveTo(current_ + 1);
+  } else {
+    eof_ = true;
+    FollowState();
+  }
+}
+
+TRecordView TDataSet::ReadRecord() const {
+  if (editing_ != dsInactive) return (state_ == dsOldValue ? old_row_ : edit_row_).View();
+  return rows_.View(current_);
+}
+
+void TDataSet::FollowState() {
+  has_read_record_ = editing_ != dsInactive || current_ >= 0;
+  read_bytes_ = has_read_record_ ? ReadRecord().Bytes : nullptr;
+  next_limit_ = Active() && editing_ == dsInactive && !eof_ ? rows_.Count() : 0;
 }
 
 void TDataSet::Close() {
   editing_ = dsInactive;
   state_ = dsInactive;
+  FollowState();
   BindFields(false);
 }
 
@@ -231,6 +254,7 @@ void TDataSet::Edit() {
   edit_row_ = rows_.Copy(current_);
   old_row_ = edit_row_;
   editing_ = state_ = dsEdit;
+  FollowState();
 }
 
 void TDataSet::Insert() {
@@ -238,6 +262,7 @@ void TDataSet::Insert() {
   edit_row_ = rows_.Layout().Blank();
   old_row_ = edit_row_;
   editing_ = state_ = dsInsert;
+  FollowState();
 }
 
 void TDataSet::Post() {
@@ -246,7 +271,7 @@ void TDataSet::Post() {
   if (editing_ == dsInsert) {
     const int row = current_ < 0 ? 0 : current_;
     rows_.Insert(row, std::move(edit_row_));
-    MoveTo(row);
+    current_ = row;
     eof_ = false;
   } else {
     rows_.Replace(current_, std::move(edit_row_));
@@ -255,6 +280,7 @@ void TDataSet::Post() {
   old_row_ = {};
   editing_ = dsInactive;
   state_ = dsBrowse;
+  FollowState();
 }
 
 void TDataSet::Cancel() {
@@ -262,12 +288,19 @@ void TDataSet::Cancel() {
   old_row_ = {};
   if (editing_ != dsInactive) state_ = dsBrowse;
   editing_ = dsInactive;
+  FollowState();
 }
 
 TDataSetState TDataSet::SetTempState(TDataSetState state) {
   const TDataSetState previous = state_;
   state_ = state;
+  FollowState();
   return previous;
+}
+
+void TDataSet::RestoreState(TDataSetState state) {
+  state_ = state;
+  FollowState();
 }
 
 }  // namespace runtime

@@ -48,12 +48,15 @@ class TDataSet : public TComponent {
   // row (at once for an empty dataset). Both need the browse state.
   void First();
   void Next() {
-    CheckBrowse();
-    if (eof_) return;
-    if (current_ + 1 < rows_.Count()) [[likely]] {
-      MoveTo(current_ + 1);
+    // While browsing before Eof the row count bounds the move, so moving on
+    // takes one test; every other case goes through the checks.
+    const int next = current_ + 1;
+    if (next < next_limit_) [[likely]] {
+      current_ = next;
+      read_bytes_ = rows_.View(next).Bytes;
+      has_read_record_ = true;
     } else {
-      eof_ = true;
+      NextChecked();
     }
   }
   bool Eof() const { return eof_; }
@@ -78,12 +81,9 @@ class TDataSet : public TComponent {
   // current row. A field whose dataset hands over its stored bytes
   // unchanged may read them here instead of through GetFieldData.
   TStoredBytes StoredBytes(const TField& field) const {
-    if (editing_ != dsInactive) [[unlikely]] {
-      const TRecord& record = state_ == dsOldValue ? old_row_ : edit_row_;
-      return TRecordLayout::Read(record.View(), field.record_place_);
-    }
-    if (current_ < 0) return std::nullopt;
-    return TRecordLayout::Read(current_record_, field.record_place_);
+    if (!has_read_record_) [[unlikely]] return std::nullopt;
+    if (field.record_place_.Beside) [[unlikely]] return TRecordLayout::Read(ReadRecord(), field.record_place_);
+    return TRecordLayout::ReadInBuffer(read_bytes_, field.record_place_);
   }
 
   // Values of any length (blobs): the same rules as GetFieldData and
@@ -98,7 +98,7 @@ class TDataSet : public TComponent {
 
   // Switches to `state` until RestoreState; returns the state to restore.
   TDataSetState SetTempState(TDataSetState state);
-  void RestoreState(TDataSetState state) { state_ = state; }
+  void RestoreState(TDataSetState state);
 
  protected:
   using Row = std::vector<TStoredValue>;
@@ -123,8 +123,16 @@ class TDataSet : public TComponent {
   // Makes `row` the current row (-1 for none); again after the rows moved.
   void MoveTo(int row) {
     current_ = row;
-    current_record_ = row < 0 ? TRecordView() : rows_.View(row);
+    FollowState();
   }
+  // Next past the fast path: the checks, Eof at the last row.
+  void NextChecked();
+  // The record StoredBytes reads: the row being edited, its old values in
+  // the old-value state, else the current row's record (which must exist).
+  TRecordView ReadRecord() const;
+  // Sets read_bytes_ and next_limit_ from the state, the current row, the
+  // rows and the edited row; called after any of them changes.
+  void FollowState();
   void CheckActive() const {
     if (!Active()) RaiseClosed();
   }
@@ -139,8 +147,13 @@ class TDataSet : public TComponent {
   std::vector<TField*> fields_;
   TRecordRows rows_;
   int current_ = -1;
-  // The current row's record, kept while current_ and the rows stay.
-  TRecordView current_record_;
+  // The buffer of ReadRecord, kept while the record stays; has_read_record_
+  // is false when there is none.
+  const char* read_bytes_ = nullptr;
+  bool has_read_record_ = false;
+  // The row count while Next may simply move on (active, not editing, not
+  // at Eof), else 0.
+  int next_limit_ = 0;
   bool eof_ = true;
   TRecord edit_row_;
   TRecord old_row_;

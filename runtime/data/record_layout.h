@@ -72,10 +72,14 @@ class TRecordLayout {
       const TStoredValue& value = record.Blobs[place.Index];
       return value ? TStoredBytes(*value) : std::nullopt;
     }
+    return ReadInBuffer(record.Bytes, place);
+  }
+  // The value at `place` of a record's buffer, for a place not Beside.
+  static TStoredBytes ReadInBuffer(const char* bytes, const TSlotPlace& place) {
     uint32_t length = 0;
-    std::memcpy(&length, record.Bytes + place.Index, sizeof length);
+    std::memcpy(&length, bytes + place.Index, sizeof length);
     if (length == kNull) return std::nullopt;
-    return std::string_view(record.Bytes + place.Index + kHeader, length);
+    return std::string_view(bytes + place.Index + kHeader, length);
   }
 
   // Whether a value of `size` bytes fits the slot.
