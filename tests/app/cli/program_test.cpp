@@ -136,6 +136,16 @@ fs::path ReadOnlyFolder(const fs::path& path) {
   return path;
 }
 
+// Run options whose PATH finds first a stand-in pkexec, in scratch/bin, that
+// records its arguments in `record`.
+RunOptions WithRecordingPkexec(const fs::path& scratch, const fs::path& record) {
+  const fs::path bin = scratch / "bin";
+  WriteArgumentRecorder(bin / "pkexec", record);
+  RunOptions options;
+  options.environment["PATH"] = bin.string() + ":/usr/bin:/bin";
+  return options;
+}
+
 class ReadOnlyInstallationTest : public ::testing::Test {
  protected:
   ScratchFolder scratch_;
@@ -158,11 +168,8 @@ TEST_F(ReadOnlyInstallationTest, WithoutPkexecTheRestartSaysWhyOnStandardErrorAn
 
 TEST_F(ReadOnlyInstallationTest, RestartGoesThroughPkexecWithTheSameArgumentsAndElevated) {
   fs::path record = scratch_.Path() / "pkexec-arguments";
-  fs::path bin = scratch_.Path() / "bin";
-  WriteArgumentRecorder(bin / "pkexec", record);
-  RunOptions options;
+  RunOptions options = WithRecordingPkexec(scratch_.Path(), record);
   options.user = kNobody;
-  options.environment["PATH"] = bin.string() + ":/usr/bin:/bin";
   options.environment["DISPLAY"] = ":97";  // a session whose display nobody serves here
 
   ProgramResult result = program_.Run({"/MAILPASSWORD", "my task", "two words", "\"q\""}, options);
@@ -179,11 +186,8 @@ TEST_F(ReadOnlyInstallationTest, RestartGoesThroughPkexecWithTheSameArgumentsAnd
 
 TEST_F(ReadOnlyInstallationTest, WithoutADesktopSessionTheRestartSaysSo) {
   fs::path record = scratch_.Path() / "pkexec-arguments";
-  fs::path bin = scratch_.Path() / "bin";
-  WriteArgumentRecorder(bin / "pkexec", record);
-  RunOptions options;
+  RunOptions options = WithRecordingPkexec(scratch_.Path(), record);
   options.user = kNobody;
-  options.environment["PATH"] = bin.string() + ":/usr/bin:/bin";
 
   ProgramResult result = program_.Run({"Nightly"}, options);
   EXPECT_EQ(result.err, "Vardeck: Unable to write to " + program_.IniFile().string() +
@@ -225,11 +229,8 @@ TEST_F(ReadOnlyInstallationTest, AWritableSettingsFileInAReadOnlyFolderIsWritten
   ASSERT_EQ(::chown(program_.IniFile().c_str(), kNobody, kNobody), 0);
   const ino_t inode = InodeOf(program_.IniFile());
   fs::path record = scratch_.Path() / "pkexec-arguments";
-  fs::path bin = scratch_.Path() / "bin";
-  WriteArgumentRecorder(bin / "pkexec", record);
-  RunOptions options;
+  RunOptions options = WithRecordingPkexec(scratch_.Path(), record);
   options.user = kNobody;
-  options.environment["PATH"] = bin.string() + ":/usr/bin:/bin";
   options.environment["DISPLAY"] = ":97";  // a session whose display nobody serves here
 
   ProgramResult result = program_.Run({"/MAILPASSWORD", "T", "p"}, options);
@@ -261,10 +262,7 @@ class ImmutableFile {
 // name and the system's reason, and pkexec is not asked.
 TEST_F(ProgramTest, RootThatCannotWriteTheSettingsFileIsToldWhyWithoutPkexec) {
   fs::path record = scratch_.Path() / "pkexec-arguments";
-  fs::path bin = scratch_.Path() / "bin";
-  WriteArgumentRecorder(bin / "pkexec", record);
-  RunOptions options;
-  options.environment["PATH"] = bin.string() + ":/usr/bin:/bin";
+  RunOptions options = WithRecordingPkexec(scratch_.Path(), record);
   options.environment["DISPLAY"] = ":97";  // a session whose display nobody serves here
   const std::string ini = program_.IniFile().string();
   {

@@ -37,6 +37,17 @@ using ::testing::Not;
 const std::string kComplete = "-------------Backup complete-------------";
 const std::string kFailed = "--------------BACKUP FAILED!-------------";
 
+// Runs the task; the message of what the run raised, empty when it raised
+// nothing.
+std::string ErrorOfRun(const std::string& task_name) {
+  try {
+    app::RunBackupTask(task_name);
+  } catch (const std::exception& raised) {
+    return raised.what();
+  }
+  return {};
+}
+
 // "nobody" looking into a repository every 10 ms until it is stopped, trying
 // to open each file in it for writing and keeping every descriptor it gets.
 // Stop() tells the names of the files it could open.
@@ -273,12 +284,7 @@ TEST_F(BackupPrivacy, ABackupLogThatIsALinkIsNeverFollowed) {
     }
     SaveTask(task);
 
-    std::string error;
-    try {
-      app::RunBackupTask(task.TaskName);
-    } catch (const std::exception& raised) {
-      error = raised.what();
-    }
+    const std::string error = ErrorOfRun(task.TaskName);
 
     EXPECT_EQ(error, "Cannot open file \"" + repository + "/vardeck.log\". It is a symbolic link");
     EXPECT_TRUE(fs::is_symlink(fs::path(repository) / "vardeck.log"));
@@ -307,12 +313,7 @@ TEST_F(BackupPrivacy, AFullDiskDuringTheServersBackupLeavesAWholeLog) {
   app::TBackupTaskSettings task = Task("full disk", repository);
   SaveTask(task);
 
-  std::string error;
-  try {
-    app::RunBackupTask(task.TaskName);
-  } catch (const std::exception& raised) {
-    error = raised.what();
-  }
+  const std::string error = ErrorOfRun(task.TaskName);
 
   EXPECT_EQ(error, "");
   const std::string log = LogOf(repository);
