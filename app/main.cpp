@@ -3,7 +3,9 @@
 //
 // Start-up fixes the settings file beside the program and makes sure it can
 // be written: when it cannot, a user other than root gets the program
-// restarted with administrator rights and "/elevated" appended, and it ends.
+// restarted with administrator rights and "/elevated" appended, and it ends;
+// when no such copy can start, it says why on standard error and, with a
+// display, in a message box too.
 // Then it opens the main window (no parameters, or only the elevation
 // switch) or carries out one command. The exit code is 0, except when root
 // or the elevated copy cannot write the settings file. A task run, a window
@@ -37,7 +39,7 @@ int main(int argc, char** argv) {
   app::IniFileName = app::IniFileNameFor(app::ProgramPath);
   app::IsElevated = app::HasCmdSwitch("elevated");
   // Boxes and dialogs become windows when a display answers.
-  ui::InstallWindowPresenters();
+  const bool display = ui::InstallWindowPresenters();
 
   try {
     app::CheckIniWritable(true);
@@ -48,9 +50,15 @@ int main(int argc, char** argv) {
       return 1;
     }
     std::string failure = app::RestartElevated();
-    if (!failure.empty())
+    if (!failure.empty()) {
       std::fprintf(stderr, "Vardeck: %s\nVardeck: cannot start %s with administrator rights: %s\n", error.what(),
                    app::ProgramPath.c_str(), failure.c_str());
+      // Started from the desktop, nobody may read the terminal.
+      if (display)
+        app::ShowAppMessage(std::string(error.what()) + "\r\nCannot start " + app::ProgramPath +
+                                " with administrator rights: " + failure,
+                            platform::MB_ICONERROR);
+    }
     return 0;
   }
 

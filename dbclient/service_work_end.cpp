@@ -31,12 +31,14 @@ std::string Literal(const std::string& text) {
   return literal + "'";
 }
 
+// The delete, in a block that returns the number of attachments it deleted.
 std::string DeleteStatement(const std::vector<std::string>& remote_addresses) {
   std::string list;
   for (const std::string& address : remote_addresses) list += (list.empty() ? "" : ", ") + Literal(address);
-  return "DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION"
+  return "EXECUTE BLOCK RETURNS (DELETED INTEGER) AS BEGIN"
+         " DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION"
          " AND MON$REMOTE_PROCESS IS NULL AND MON$REMOTE_ADDRESS IN (" +
-         list + ")";
+         list + "); DELETED = ROW_COUNT; SUSPEND; END";
 }
 
 // The attachment and its transaction, closed quietly when still open.
@@ -62,9 +64,9 @@ class Session {
 
 }  // namespace
 
-void EndServiceWork(IIBClientLibrary& library, const std::string& database, const std::string& user,
-                    const std::string& password, const std::vector<std::string>& remote_addresses) {
-  if (remote_addresses.empty()) return;
+int EndServiceWork(IIBClientLibrary& library, const std::string& database, const std::string& user,
+                   const std::string& password, const std::vector<std::string>& remote_addresses) {
+  if (remote_addresses.empty()) return 0;
   Session session(library);
   const std::string parameters = DatabaseParameters(user, password);
   session.Check(library.isc_attach_database(CurrentStatusVector(), static_cast<short>(database.size()),
@@ -73,10 +75,21 @@ void EndServiceWork(IIBClientLibrary& library, const std::string& database, cons
   TransactionDatabase start{&session.database_, 0, nullptr};
   session.Check(library.isc_start_multiple(CurrentStatusVector(), &session.transaction_, 1, &start));
   const std::string statement = DeleteStatement(remote_addresses);
-  session.Check(library.isc_dsql_execute_immediate(CurrentStatusVector(), &session.database_, &session.transaction_,
-                                                   0, statement.c_str(), SQL_DIALECT_V6, nullptr));
+  ISC_LONG deleted = 0;
+  short deleted_null = 0;
+  XSQLDA result{};
+  result.version = SQLDA_VERSION1;
+  result.sqln = 1;
+  result.sqld = 1;
+  result.sqlvar[0].sqltype = SQL_LONG + 1;
+  result.sqlvar[0].sqllen = sizeof deleted;
+  result.sqlvar[0].sqldata = reinterpret_cast<ISC_SCHAR*>(&deleted);
+  result.sqlvar[0].sqlind = &deleted_null;
+  session.Check(library.isc_dsql_exec_immed2(CurrentStatusVector(), &session.database_, &session.transaction_, 0,
+                                             statement.c_str(), SQL_DIALECT_V6, nullptr, &result));
   session.Check(library.isc_commit_transaction(CurrentStatusVector(), &session.transaction_));
   session.Check(library.isc_detach_database(CurrentStatusVector(), &session.database_));
+  return deleted_null ? 0 : static_cast<int>(deleted);
 }
 
 }  // namespace dbclient

@@ -9,10 +9,13 @@
 // EndServiceWork attaches to `database` (the attach string, "server:path")
 // as `user` and deletes, in one transaction, exactly the attachments that
 // carry one of `remote_addresses` and no remote process, never its own: no
-// other attachment to the database is touched. A failed call (the server
+// other attachment to the database is touched. Returns how many it deleted:
+// none when the server shows no such attachment (the work has ended, or the
+// server writes the address in another form). A failed call (the server
 // refuses the attachment, as it does for a database that a restore is still
-// creating) raises the database error of the calling thread's status vector;
-// the handles it opened are closed on every way out.
+// creating, or refuses the delete to a user who neither owns the database nor
+// administers the server) raises the database error of the calling thread's
+// status vector; the handles it opened are closed on every way out.
 #include <string>
 #include <vector>
 
@@ -20,7 +23,7 @@
 
 namespace dbclient {
 
-void EndServiceWork(IIBClientLibrary& library, const std::string& database, const std::string& user,
+int EndServiceWork(IIBClientLibrary& library, const std::string& database, const std::string& user,
                     const std::string& password, const std::vector<std::string>& remote_addresses);
 
 }  // namespace dbclient

@@ -278,7 +278,10 @@ class BackupRun {
          .waiting =
              [this, work] {
                if (log_.OnLog()) log_.OnLog()("Waiting for the server to stop the " + work + "...", false, true);
-             }});
+             },
+         .unstoppable = [this, work](const std::string& reason) {
+           log_.AddLogLine(UnstoppableWorkText(work, reason), false);
+         }});
   }
 
   void Fail(const std::string& message) {

@@ -82,7 +82,10 @@ class RestoreRun {
                         .waiting =
                             [this] {
                               if (on_log_) on_log_("Waiting for the server to stop the restore...", false, true);
-                            }});
+                            },
+                        .unstoppable = [this](const std::string& reason) {
+                          ReportLine(UnstoppableWorkText("restore", reason));
+                        }});
     if (aborted_ || !whole) {
       if (database_is_new) RemovePartialDatabase(database);
       ReportAborted();

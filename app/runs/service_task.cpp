@@ -57,10 +57,21 @@ void ConnectServiceAsTask(dbclient::TpFIBCustomService& service, const TBackupTa
   service.SetLibraryName(LocateClientLibrary());
 }
 
+std::string UnstoppableWorkText(const std::string& work, const std::string& reason) {
+  return "The server's " + work + " cannot be stopped, the run waits until the server ends it: " + reason;
+}
+
 bool RunServiceTask(dbclient::TpFIBControlAndQueryService& service, const TBackupTaskSettings& Task,
                     const std::string& database, const ServiceTaskHooks& hooks) {
   ServiceWorkStop work(Task, database);
   bool stopped = false;
+  // Tells the hooks, once, why the server's work could not be ended.
+  bool told = false;
+  const auto tell_unstoppable = [&] {
+    if (told) return;
+    told = true;
+    if (const std::string& problem = work.End(); !problem.empty() && hooks.unstoppable) hooks.unstoppable(problem);
+  };
   try {
     work.BeforeAttach();
     service.SetActive(true);
@@ -74,7 +85,11 @@ bool RunServiceTask(dbclient::TpFIBControlAndQueryService& service, const TBacku
       try {
         line = service.ReadOutputLine();
       } catch (...) {
+        // Only work that the server was made to end is reported as failed
+        // by the server because of the stop.
         if (!work.Ended()) throw;
+        tell_unstoppable();
+        if (!work.End().empty()) throw;
         stopped = true;
         break;
       }
@@ -82,10 +97,13 @@ bool RunServiceTask(dbclient::TpFIBControlAndQueryService& service, const TBacku
       if (hooks.output_line(line) || work.Ended()) {
         stopped = true;
         if (hooks.waiting) hooks.waiting();
-        work.End();
+        tell_unstoppable();
       }
     }
-    stopped = stopped || work.Ended();
+    if (work.Ended()) {
+      tell_unstoppable();
+      stopped = true;
+    }
   } catch (...) {
     hooks.running(false);
     DetachQuietly(service);

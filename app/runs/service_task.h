@@ -30,7 +30,15 @@ struct ServiceTaskHooks {
   // Called on the run's thread once the run has asked the server to stop the
   // task, before it waits for the server to do so (may be empty).
   std::function<void()> waiting;
+  // Called on the run's thread, once, when the server's work could not be
+  // ended early, with the reason: the task then runs on until the server
+  // ends it, and its output is read to that end (may be empty).
+  std::function<void(const std::string& reason)> unstoppable;
 };
+
+// The line that tells that the server's `work` ("backup", "restore") could
+// not be stopped early, why, and that the run waits for the server.
+std::string UnstoppableWorkText(const std::string& work, const std::string& reason);
 
 // Attaches the service (connected by ConnectServiceAsTask for Task), starts
 // its task on database (the database the task reads or writes, as the
@@ -41,9 +49,11 @@ struct ServiceTaskHooks {
 // (ServiceWorkStop) and the rest of its output was read but not handed on,
 // since a service detached early would go on working on the server; the
 // task's files are free to remove once this returns, and may be incomplete.
-// An error of the task passes on unless the task was stopped (the server
-// reports the work it ended as failed); a detach error passes on only when
-// the task itself went well.
+// When the server's work could not be ended early, the run learns why
+// (hooks.unstoppable) and still reads the output to its end, which comes when
+// the server has ended the work. An error of the task passes on unless the
+// server was made to end the work (it reports the work it ended as failed);
+// a detach error passes on only when the task itself went well.
 bool RunServiceTask(dbclient::TpFIBControlAndQueryService& service, const TBackupTaskSettings& Task,
                     const std::string& database, const ServiceTaskHooks& hooks);
 

@@ -34,22 +34,33 @@ void ServiceWorkStop::AfterAttach() {
   std::vector<std::string> opened;
   for (auto& [socket, local_end] : platform::OwnTcpConnections())
     if (!connections_before_.contains(socket)) opened.push_back(std::move(local_end));
+  connections_opened_ = opened.size();
   if (opened.size() == 1) service_connection_ = opened.front();
 }
 
-void ServiceWorkStop::End() {
+const std::string& ServiceWorkStop::End() {
   ended_ = true;
   std::call_once(end_once_, [this] {
-    if (service_connection_.empty()) return;
+    if (service_connection_.empty()) {
+      problem_ = "the service's connection to the server is not known (its attach opened " +
+                 std::to_string(connections_opened_) + " connections)";
+      return;
+    }
+    const std::vector<std::string> addresses = RemoteAddressForms(service_connection_);
     try {
-      dbclient::EndServiceWork(*dbclient::AcquireClientLibrary(LocateClientLibrary()),
-                               task_.Server + ":" + database_, task_.User, task_.Pass,
-                               RemoteAddressForms(service_connection_));
-    } catch (const std::exception&) {
-      // The server refused (a database that a restore still creates takes no
-      // attachment): the task runs to its end.
+      if (dbclient::EndServiceWork(*dbclient::AcquireClientLibrary(LocateClientLibrary()),
+                                   task_.Server + ":" + database_, task_.User, task_.Pass, addresses) > 0)
+        return;
+      problem_ = "the server shows no attachment of the service at";
+      for (size_t i = 0; i < addresses.size(); ++i) problem_ += (i == 0 ? " " : " or ") + addresses[i];
+    } catch (const std::exception& error) {
+      // A database that a restore still creates takes no attachment; a user
+      // who neither owns the database nor administers the server may not end
+      // attachments.
+      problem_ = error.what();
     }
   });
+  return problem_;
 }
 
 }  // namespace app

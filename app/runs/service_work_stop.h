@@ -5,7 +5,7 @@
 // attach opened in this process: its local end is the remote address under
 // which the server runs the work. When the attach opened no single TCP
 // connection, the work cannot be told from any other attachment, and End
-// does nothing: the task then runs to its end.
+// leaves it alone: the task then runs to its end.
 #include <sys/types.h>
 
 #include <atomic>
@@ -27,9 +27,11 @@ class ServiceWorkStop {
   void BeforeAttach();
   void AfterAttach();
 
-  // Ends the work on the server; any thread, once (later calls return at
-  // once). Errors are dropped: the task then runs to its end.
-  void End();
+  // Ends the work on the server; any thread. The first call does the work,
+  // later calls wait until it is done. Returns why the server's work could
+  // not be ended (the task then runs to its end), or empty once the server
+  // was made to end it.
+  const std::string& End();
   // Whether End was called.
   bool Ended() const { return ended_.load(); }
 
@@ -38,8 +40,10 @@ class ServiceWorkStop {
   const std::string database_;
   std::map<ino_t, std::string> connections_before_;
   std::string service_connection_;
+  size_t connections_opened_ = 0;
   std::atomic<bool> ended_{false};
   std::once_flag end_once_;
+  std::string problem_;
 };
 
 }  // namespace app

@@ -1,5 +1,7 @@
 #include "platform/scheduler/cron_line.h"
 
+#include <cstdio>
+
 namespace platform {
 
 namespace {
@@ -70,6 +72,9 @@ std::string CronLine(const WorkItem& item) {
   std::string line = std::to_string(trigger.start_minute) + " " + std::to_string(trigger.start_hour) + " * * " +
                      Weekdays(trigger.days_of_the_week) + " ";
   line += Prelude(item);
+  char begin[16];
+  std::snprintf(begin, sizeof begin, "%04d%02d%02d", trigger.begin_year, trigger.begin_month, trigger.begin_day);
+  line += "[ \"$(date +\\%Y\\%m\\%d)\" -ge " + std::string(begin) + " ] && ";
   if (!item.working_directory.empty()) {
     const std::string& folder = item.working_directory;
     line += "cd " + ShellWord(folder.starts_with('/') ? folder : "./" + folder) + " && ";

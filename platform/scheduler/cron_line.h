@@ -1,8 +1,10 @@
 #pragma once
 // The crontab line that runs a work item:
-//   <minute> <hour> * * <days> cd '<working folder>' && exec '<application>' '<parameters>'
+//   <minute> <hour> * * <days> [ "$(date +\%Y\%m\%d)" -ge <begin> ] && cd '<working folder>' && exec '<application>' '<parameters>'
 // The days are cron's weekday numbers (0 Sunday ... 6 Saturday) of the
-// trigger's days. The command is for /bin/sh and every field is one
+// trigger's days; cron itself knows no begin date, so the command starts the
+// program only from the trigger's begin date (YYYYMMDD, local time) on. The
+// command is for /bin/sh and every field is one
 // single-quoted word, so no text in it can run a command:
 //   '   becomes '\''
 //   %   becomes '\%'    (cron turns a bare % into a line break and cuts the

@@ -16,8 +16,8 @@ inline constexpr uint16_t TASK_THURSDAY = 0x10;
 inline constexpr uint16_t TASK_FRIDAY = 0x20;
 inline constexpr uint16_t TASK_SATURDAY = 0x40;
 
-// Every week on the given days at the start time (local time). The begin
-// date is kept with the item; cron itself starts the runs at once.
+// Every week on the given days at the start time (local time), from the
+// begin date on.
 struct WeeklyTrigger {
   uint16_t days_of_the_week = 0;
   int start_hour = 0;

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <fstream>
 #include <stdexcept>
+#include <utility>
 
 #include "tests/support/scratch_folder.h"
 
@@ -54,6 +55,27 @@ std::string ConnectStatement(const std::string& path) {
          Quoted(kUser) + " PASSWORD " + Quoted(kPassword) + ";\n";
 }
 
+namespace {
+
+// Runs a shell command and returns its output; throws when it fails.
+std::string CommandOutput(const std::string& command) {
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (!pipe) throw std::runtime_error("cannot run " + command);
+  std::string output;
+  char buffer[4096];
+  size_t n;
+  while ((n = ::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
+  if (::pclose(pipe) != 0) throw std::runtime_error(command + " failed:\n" + output);
+  return output;
+}
+
+}  // namespace
+
+std::string DatabasesInUse() {
+  return CommandOutput("fbsvcmgr " + std::string(kServerHost) + ":service_mgr user " + kUser + " password " +
+                       kPassword + " info_svr_db_info 2>&1");
+}
+
 std::string RunIsql(const std::string& sql) {
   ScratchFolder folder;
   std::string script = folder.Path() / "script.sql";
@@ -69,6 +91,25 @@ std::string RunIsql(const std::string& sql) {
   if (status != 0 || output.find("Statement failed") != std::string::npos)
     throw std::runtime_error("isql-fb failed:\n" + output);
   return output;
+}
+
+ClientProgramsRefused::ClientProgramsRefused(std::string path) : path_(std::move(path)) {
+  RunIsql(ConnectStatement(path_) +
+          "CREATE EXCEPTION CLIENT_PROGRAMS_REFUSED 'client programs are refused here';\n"
+          "SET TERM ^;\n"
+          "CREATE TRIGGER REFUSE_CLIENT_PROGRAMS ON CONNECT AS BEGIN\n"
+          "  IF (RDB$GET_CONTEXT('SYSTEM', 'CLIENT_PROCESS') NOT LIKE '%/isql-fb') THEN\n"
+          "    EXCEPTION CLIENT_PROGRAMS_REFUSED;\n"
+          "END^\n"
+          "SET TERM ;^\n");
+}
+
+ClientProgramsRefused::~ClientProgramsRefused() {
+  try {
+    RunIsql(ConnectStatement(path_) + "DROP TRIGGER REFUSE_CLIENT_PROGRAMS;\nDROP EXCEPTION CLIENT_PROGRAMS_REFUSED;\n");
+  } catch (const std::exception& error) {
+    ADD_FAILURE() << error.what();
+  }
 }
 
 }  // namespace testsupport

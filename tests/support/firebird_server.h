@@ -32,4 +32,21 @@ std::string CreateDatabaseStatement(const std::string& path);
 // "CONNECT '<host>:<path>' USER ... PASSWORD ...;" for the build's server.
 std::string ConnectStatement(const std::string& path);
 
+// The databases the server has open now, as its service manager lists them.
+std::string DatabasesInUse();
+
+// While it lives, the database lets in no client program but isql-fb (which
+// sets it up) and the server's own services: its ON CONNECT trigger refuses
+// every other attachment with "client programs are refused here".
+class ClientProgramsRefused {
+ public:
+  explicit ClientProgramsRefused(std::string path);
+  ~ClientProgramsRefused();
+  ClientProgramsRefused(const ClientProgramsRefused&) = delete;
+  ClientProgramsRefused& operator=(const ClientProgramsRefused&) = delete;
+
+ private:
+  std::string path_;
+};
+
 }  // namespace testsupport

@@ -1,7 +1,8 @@
 // Backup tasks run by the installed program from the command line against the
 // local database server, as the task scheduler runs them: the repository, the
 // backup log, "LastBackup", a backup that restores to the original rows, the failure mail to a real SMTP server, the
-// notice process, the per-task lock across processes, and the exit code.
+// notice process, the per-task lock across processes, the exit code, and the
+// scheduled job's begin date.
 #include <fcntl.h>
 #include <pwd.h>
 #include <signal.h>
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <future>
 #include <regex>
@@ -20,8 +22,11 @@
 #include <vector>
 
 #include "app/runs/restore_run.h"
+#include "platform/scheduler/crontab_scheduler.h"
+#include "platform/scheduler/run_program.h"
 #include "tests/app/cli/backup_task_fixture.h"
 #include "tests/app/support/smtp_peer.h"
+#include "tests/support/cron_job.h"
 #include "tests/support/crontab_user.h"
 #include "tests/support/run_as_nobody.h"
 
@@ -29,6 +34,14 @@ namespace testsupport {
 namespace {
 
 namespace fs = std::filesystem;
+
+// The local date `days` days from today.
+std::tm LocalDate(int days) {
+  const std::time_t then = std::time(nullptr) + days * 24 * 60 * 60;
+  std::tm date{};
+  ::localtime_r(&then, &date);
+  return date;
+}
 
 TEST_F(BackupTaskTest, AHealthyRunLeavesTheBackupItsSummaryAndLastBackup) {
   struct Case {
@@ -255,6 +268,47 @@ TEST_F(BackupTaskTest, ATaskNameFirstIsNeverACommandAndAnUnmatchedSwitchNamesATa
   EXPECT_EQ(program_.Run({"/MAILPASSWORD"}).err, "");
   EXPECT_EQ(FileNames(like_a_switch.repository).size(), 2u);
   EXPECT_FALSE(LastBackup(like_a_switch).empty());
+}
+
+// A scheduled job runs its task from its begin date on: its own crontab
+// command, run as cron runs it, makes no backup while the begin date is to
+// come, and makes one once it has passed.
+TEST_F(BackupTaskTest, AScheduledJobMakesNoBackupBeforeItsBeginDate) {
+  const CrontabUser user;
+  const platform::CrontabScheduler scheduler(user.Name());
+  struct Case {
+    const char* name;
+    int begins_in_days;
+    std::set<std::string> files;
+  };
+  const Case cases[] = {{"begins tomorrow", 1, {}}, {"began yesterday", -1, {"backup", "vardeck.log"}}};
+  std::vector<Task> tasks;
+  for (const Case& c : cases) tasks.push_back(NewTask(c.name));
+  WriteTasks(tasks);
+
+  for (size_t i = 0; i < tasks.size(); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.name);
+    platform::WorkItem item = scheduler.NewWorkItem("Vardeck - " + tasks[i].name);
+    item.application = program_.Program().string();
+    item.parameters = tasks[i].name;
+    item.working_directory = program_.Program().parent_path().string();
+    const std::tm begin = LocalDate(c.begins_in_days);
+    item.trigger = {0x7F, 8, 0, begin.tm_year + 1900, begin.tm_mon + 1, begin.tm_mday};
+    scheduler.Save(item);
+    EXPECT_EQ(scheduler.Activate(item.name).trigger, item.trigger) << "the job keeps its begin date";
+    const std::vector<std::string> jobs = JobLines(user.Crontab());
+    scheduler.Delete(item.name);
+    ASSERT_EQ(jobs.size(), 1u);
+
+    const CronCommand cron = AsCronTakesIt(jobs[0]);
+    platform::RunProgram({"/bin/sh", "-c", cron.command});
+
+    std::set<std::string> files = FileNames(tasks[i].repository);
+    if (files.size() == 2 && std::regex_match(*files.begin(), std::regex(R"(\d\d\.\d\d\.\d\d_\d{4}_sales\.gbk)")))
+      files = {"backup", *files.rbegin()};
+    EXPECT_EQ(files, c.files);
+  }
 }
 
 }  // namespace

@@ -5,7 +5,8 @@
 // signal, never by a fault, at whatever moment the signal comes; a run
 // killed outright leaves its compression's
 // temporary file, which the next run into the repository removes while it
-// keeps the one a running compression writes.
+// keeps the one a running compression writes; a backup that the run cannot
+// end early on the server is recorded with the reason.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/types.h>
@@ -210,6 +211,29 @@ TEST_F(InterruptedRunTest, ASignalEndsTheRunAsAFailedRunAndTheProgramByThatSigna
     EXPECT_EQ(LastBackup(tasks[i]), (repository / *files.begin()).string());
   }
   EXPECT_TRUE(RestoresToTheOriginal(LastBackup(tasks.back())));
+}
+
+// A signal during a backup that the run cannot end early on the server (the
+// database refuses the attachment that would end it): the run's record says
+// why and that the run waits for the server, then fails by the signal.
+TEST_F(InterruptedRunTest, ASignalThatCannotEndTheServersBackupIsRecordedWithTheReason) {
+  const ClientProgramsRefused refused(database_.string());
+  Task task = NewTask("unstoppable");
+  WriteTasks({task});
+  bool caught = false;
+  RunOptions options;
+  options.while_running = SignalWhenItAppears(task.repository, R"(\.gbk$)", SIGTERM, caught);
+
+  ProgramResult result = program_.Run({task.name}, options);
+
+  ASSERT_TRUE(caught) << "the backup was over before the signal came";
+  EXPECT_EQ(result.exit_code, 128 + SIGTERM) << result.err;
+  const std::string log = ReadFile(task.repository / "vardeck.log");
+  EXPECT_TRUE(std::regex_search(log, std::regex("\r\nThe server's backup cannot be stopped, the run waits until "
+                                                "the server ends it: [\\s\\S]*Client programs are refused here")))
+      << log;
+  EXPECT_TRUE(log.ends_with("Backup interrupted by signal SIGTERM\r\n" + std::string(kFailed) + "\r\n")) << log;
+  EXPECT_TRUE(FileNames(task.repository) == std::set<std::string>{"vardeck.log"});
 }
 
 TEST_F(InterruptedRunTest, TheNextRunRemovesAKilledCompressionsFileButNotOneStillBeingWritten) {

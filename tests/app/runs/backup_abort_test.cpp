@@ -2,9 +2,12 @@
 // the server's backup is ended early, through the one attachment that the
 // service's work holds, found by the service connection's own address also
 // when the server is reached by another name; a connection that the test
-// holds to the same database lives on.
+// holds to the same database lives on. Work that cannot be ended so is named
+// with the reason, and the run waits until the server has ended it.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -26,8 +29,12 @@ namespace apptest {
 namespace {
 
 namespace fs = std::filesystem;
+using ::testing::AllOf;
 using ::testing::ElementsAre;
+using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using ::testing::Not;
+using ::testing::StartsWith;
 
 // The local server under the name "localhost" (with the port it listens on,
 // when one is given): the client connects from another address than the
@@ -180,6 +187,93 @@ TEST_F(BackupAbort, EndingTheServicesWorkStopsTheServersBackupMidway) {
     EXPECT_THAT(rest, ::testing::HasSubstr("Exiting before completion due to errors")) << rest;
     EXPECT_THAT(rest, ::testing::Not(::testing::HasSubstr("bytes written"))) << rest;
     EXPECT_TRUE(held.Answers()) << "the test's own attachment was ended";
+  }
+}
+
+// A database that refuses the attachment through which an abort would end
+// the server's backup: the window says why and that the run waits, the run
+// ends only once the server's backup has ended, and leaves nothing.
+TEST_F(BackupAbort, AnAbortThatCannotEndTheServersBackupSaysWhyAndWaitsForTheServer) {
+  const testsupport::ClientProgramsRefused refused(*database_);
+  const std::string repository = Repository("refused");
+  LogRecorder log;
+  log.answer = [](const LogCall& call) { return !call.batched; };
+
+  app::PerformBackup(Task(testsupport::kServerHost, repository), true, log.Callback());
+  const std::string inUseAtTheEnd = testsupport::DatabasesInUse();
+
+  const std::vector<std::string> lines = log.Lines();
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_THAT(std::vector(lines.end() - 3, lines.end()),
+              ElementsAre("Waiting for the server to stop the backup...",
+                          AllOf(StartsWith("The server's backup cannot be stopped, the run waits until the server "
+                                           "ends it: "),
+                                HasSubstr("Client programs are refused here")),
+                          "Backup aborted by user!"))
+      << ::testing::PrintToString(lines);
+  EXPECT_THAT(inUseAtTheEnd, Not(HasSubstr(*database_))) << "the run ended before the server's backup";
+  EXPECT_THAT(FolderEntries(repository), IsEmpty());
+}
+
+// A server user of its own for one test, removed at its end.
+class ServerUser {
+ public:
+  ServerUser(const std::string& connect, std::string name) : connect_(connect), name_(std::move(name)) {
+    testsupport::RunIsql(connect_ + "CREATE USER " + name_ + " PASSWORD '" + kPassword + "';\n");
+  }
+  ~ServerUser() {
+    try {
+      testsupport::RunIsql(connect_ + "DROP USER " + name_ + ";\n");
+    } catch (const std::exception& error) {
+      ADD_FAILURE() << error.what();
+    }
+  }
+  ServerUser(const ServerUser&) = delete;
+  ServerUser& operator=(const ServerUser&) = delete;
+
+  const std::string& Name() const { return name_; }
+  static constexpr const char* kPassword = "stranger";
+
+ private:
+  std::string connect_;
+  std::string name_;
+};
+
+// Why the server's work could not be ended: the database's delete refused to
+// a user who neither owns it nor administers the server, no connection of the
+// service told apart, no attachment of the service on the server.
+TEST_F(BackupAbort, EndingWorkThatCannotBeReachedSaysWhy) {
+  const ServerUser stranger(testsupport::ConnectStatement(*database_), "VARDECK_STRANGER_" + std::to_string(::getpid()));
+  app::TBackupTaskSettings strangers = Task(testsupport::kServerHost, Repository("stranger"));
+  strangers.User = stranger.Name();
+  strangers.Pass = ServerUser::kPassword;
+  struct Case {
+    const char* name;
+    app::TBackupTaskSettings task;
+    bool attach;
+    ::testing::Matcher<const std::string&> problem;
+  } cases[] = {
+      {"a user who may not end attachments", strangers, true,
+       HasSubstr("No permission for DELETE access to TABLE MON$ATTACHMENTS")},
+      {"no connection opened", Task(testsupport::kServerHost, Repository("none")), false,
+       ::testing::Eq("the service's connection to the server is not known (its attach opened 0 connections)")},
+      {"no work on the server", Task(testsupport::kServerHost, Repository("idle")), true,
+       ::testing::MatchesRegex("the server shows no attachment of the service at 127\\.0\\.0\\.1/[0-9]+ or "
+                               "::ffff:127\\.0\\.0\\.1/[0-9]+")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dbclient::TpFIBBackupService service;
+    app::ConnectServiceAsTask(service, c.task);
+    app::ServiceWorkStop work(c.task, c.task.DB);
+
+    work.BeforeAttach();
+    if (c.attach) service.SetActive(true);
+    work.AfterAttach();
+
+    EXPECT_THAT(work.End(), c.problem);
+    EXPECT_THAT(work.End(), c.problem) << "a second call gives the first one's answer";
+    if (c.attach) service.SetActive(false);
   }
 }
 

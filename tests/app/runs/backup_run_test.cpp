@@ -312,17 +312,22 @@ TEST_F(BackupRun, AnAbortStopsAfterTheCurrentServerLineAndWritesNothingMore) {
   ASSERT_TRUE(testsupport::FirebirdServerAnswers());
   testsupport::SmtpPeer peer({.listen = {"25=plain"}});
   // A test restore at the backup's own page size reports nothing but the
-  // empty line that ends the server's output, which is the line refused.
+  // empty line that ends the server's output, which is the line refused. The
+  // server lets nobody attach to a database it restores, so the run cannot
+  // end the test restore early, says why and waits for the server.
   struct Case {
     const char* name;
     const char* abortAfter;  // the server lines after this line are refused
     ::testing::Matcher<const std::string&> serverLine;  // the one line logged after the request
     const char* waitingLine;
+    std::vector<::testing::Matcher<const std::string&>> why;  // the lines that say why the server goes on
     const char* abortedLine;
   } cases[] = {{"during the backup", kStarting.c_str(), StartsWith("gbak:"),
-                "Waiting for the server to stop the backup...", "Backup aborted by user!"},
+                "Waiting for the server to stop the backup...", {}, "Backup aborted by user!"},
                {"during the test restore", "Test restore starting...", ::testing::Eq(""),
-                "Waiting for the server to stop the test restore...", "Restore aborted by user!"}};
+                "Waiting for the server to stop the test restore...",
+                {StartsWith("The server's test restore cannot be stopped, the run waits until the server ends it: ")},
+                "Restore aborted by user!"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::string repository = Repository(c.name);
@@ -348,7 +353,8 @@ TEST_F(BackupRun, AnAbortStopsAfterTheCurrentServerLineAndWritesNothingMore) {
     ASSERT_NE(armedAt, lines.end());
     EXPECT_THAT(armedAt[1], c.serverLine) << "one server line after the abort request";
     EXPECT_EQ(armedAt[2], c.waitingLine);
-    EXPECT_EQ(armedAt + 4, lines.end()) << ::testing::PrintToString(lines);
+    ASSERT_EQ(lines.end() - armedAt, static_cast<std::ptrdiff_t>(4 + c.why.size())) << ::testing::PrintToString(lines);
+    EXPECT_THAT(std::vector(armedAt + 3, lines.end() - 1), ::testing::ElementsAreArray(c.why));
     EXPECT_EQ(lines.back(), c.abortedLine);
     EXPECT_FALSE(fs::exists(fs::path(repository) / "vardeck.log"));
     EXPECT_THAT(FolderEntries(repository), IsEmpty()) << "an aborted run leaves no backup and no test restore";

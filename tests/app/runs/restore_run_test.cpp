@@ -220,12 +220,16 @@ TEST_F(RestoreRun, AnAbortDuringTheServersRestoreLeavesNoDatabaseAndSaysSoLast) 
 
     app::PerformRestore(Credentials(), backup, log.Callback());
 
+    // The server lets nobody attach to a database it restores: the run says
+    // that it cannot end the restore early, and why, and waits for the server.
     std::vector<std::string> lines = log.Lines();
-    ASSERT_GE(lines.size(), 4u);
-    const std::size_t waiting = lines.size() - (compressed ? 3 : 2);
+    ASSERT_GE(lines.size(), 5u);
+    const std::size_t waiting = lines.size() - (compressed ? 4 : 3);
     EXPECT_THAT(lines[waiting - 1], StartsWith("gbak:"));
     EXPECT_EQ(lines[waiting], "Waiting for the server to stop the restore...");
-    if (compressed) EXPECT_THAT(lines[waiting + 1], StartsWith("Removing temporary file"));
+    EXPECT_THAT(lines[waiting + 1],
+                StartsWith("The server's restore cannot be stopped, the run waits until the server ends it: "));
+    if (compressed) EXPECT_THAT(lines[waiting + 2], StartsWith("Removing temporary file"));
     EXPECT_EQ(lines.back(), "Restore aborted by user!");
     EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& line) { return line.starts_with("gbak:"); }),
               1) << "no server line after the abort";

@@ -1,7 +1,8 @@
 // Abort through the log window against the local database server, on a
 // database whose backup and restore take the server seconds: "Close" comes
 // only once the server's task has ended, the run leaves none of its files,
-// its abort is the last line, and the next restore runs to its end.
+// its abort is the last line, a restore that the server cannot end early is
+// said to be waited for, and the next restore runs to its end.
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -29,13 +30,6 @@ namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::Not;
-
-// The databases the server has open now, as its service manager lists them.
-std::string DatabasesInUse() {
-  return platform::RunProgram({"fbsvcmgr", std::string(testsupport::kServerHost) + ":service_mgr", "user",
-                               testsupport::kUser, "password", testsupport::kPassword, "info_svr_db_info"})
-      .output;
-}
 
 class LogWindowAbort : public apptest::RunFixture {
  protected:
@@ -69,7 +63,7 @@ class LogWindowAbort : public apptest::RunFixture {
       ASSERT_TRUE(QTest::qWaitFor([&] { return MemoText().find("gbak:") != std::string::npos; }, 60000));
       QTest::mouseClick(Button(), Qt::LeftButton);
       ASSERT_TRUE(QTest::qWaitFor([&] { return Button()->text() == "Close"; }, 120000));
-      inUseAtClose_ = DatabasesInUse();
+      inUseAtClose_ = testsupport::DatabasesInUse();
       entriesAtClose_ = apptest::FolderEntries(folder);
       QTest::mouseClick(Button(), Qt::LeftButton);
     });
@@ -100,6 +94,7 @@ TEST_F(LogWindowAbort, AnAbortedBackupEndsTheServersTaskAndLeavesNoBackup) {
   EXPECT_THAT(apptest::FolderEntries(repository), IsEmpty());
   EXPECT_EQ(LastLine(), "Backup aborted by user!");
   EXPECT_THAT(MemoText(), Not(HasSubstr("gbak:closing file"))) << "no server line after the abort is shown";
+  EXPECT_THAT(MemoText(), Not(HasSubstr("cannot be stopped")));
 }
 
 TEST_F(LogWindowAbort, AnAbortedRestoreLeavesNoDatabaseAndTheNextRestoreRunsToItsEnd) {
@@ -115,6 +110,8 @@ TEST_F(LogWindowAbort, AnAbortedRestoreLeavesNoDatabaseAndTheNextRestoreRunsToIt
   EXPECT_THAT(inUseAtClose_, Not(HasSubstr(restored))) << "the server's restore still ran at \"Close\"";
   EXPECT_THAT(entriesAtClose_, ::testing::ElementsAre("big.gbk"));
   EXPECT_EQ(LastLine(), "Restore aborted by user!");
+  // The server lets nobody attach to a database it restores.
+  EXPECT_THAT(MemoText(), HasSubstr("The server's restore cannot be stopped, the run waits until the server ends it: "));
 
   QTimer::singleShot(0, [this] {
     ASSERT_TRUE(QTest::qWaitFor([&] { return Button()->text() == "Close"; }, 120000));

@@ -95,7 +95,7 @@ TEST_F(WorkItemDialogTest, ScheduledTaskOpensTheNewJobAndSavesWhatTheUserChanged
                                  app::ProgramPath + "\n# Parameters: Nightly\n# Working folder: " + folder_ +
                                  "\n# Comment: weekends too\n# Account:\n"
                                  "# Trigger: weekly on Tue,Sat at 21:30 from 2027-02-01\n"
-                                 "30 21 * * 2,6 cd '" + folder_ + "' && exec '" + app::ProgramPath +
+                                 "30 21 * * 2,6 [ \"$(date +\\%Y\\%m\\%d)\" -ge 20270201 ] && cd '" + folder_ + "' && exec '" + app::ProgramPath +
                                  "' 'Nightly'\n# END Vardeck work item: " + name + "\n");
   EXPECT_THAT(boxes_.boxes, IsEmpty());
 }

@@ -41,7 +41,7 @@ class CronCommandTest : public ::testing::Test {
     item.application = program.string();
     item.working_directory = folder.string();
     item.parameters = parameters;
-    item.trigger = {platform::TASK_MONDAY, 8, 0, 2026, 12, 14};
+    item.trigger = {platform::TASK_MONDAY, 8, 0, 2026, 12, 7};
     scheduler.Save(item);
     EXPECT_EQ(scheduler.Activate(item.name), item);
 

@@ -43,7 +43,7 @@ const std::string kDailyBlock =
     "# Comment: Backup task for database: employee\n"
     "# Account:\n"
     "# Trigger: weekly on Mon,Wed,Fri at 08:00 from 2026-12-12\n"
-    "0 8 * * 1,3,5 cd '/opt/vardeck/' && exec '/opt/vardeck/vardeck' 'daily'\n"
+    "0 8 * * 1,3,5 [ \"$(date +\\%Y\\%m\\%d)\" -ge 20261212 ] && cd '/opt/vardeck/' && exec '/opt/vardeck/vardeck' 'daily'\n"
     "# END Vardeck work item: Vardeck - daily.job\n";
 
 const std::string kWeeklyBlock =
@@ -54,7 +54,7 @@ const std::string kWeeklyBlock =
     "# Comment: Backup task for database: /data/it's.fdb\n"
     "# Account: backup\n"
     "# Trigger: weekly on Mon at 08:00 from 2026-12-14\n"
-    "0 8 * * 1 cd '/srv/other copy/' && exec '/srv/other copy/vardeck' 'weekly task'\n"
+    "0 8 * * 1 [ \"$(date +\\%Y\\%m\\%d)\" -ge 20261214 ] && cd '/srv/other copy/' && exec '/srv/other copy/vardeck' 'weekly task'\n"
     "# END Vardeck work item: Vardeck - weekly task.job\n";
 
 void FillDaily(WorkItem& item) {

@@ -46,7 +46,8 @@ std::string UnreadableText(const std::string& text) {
 TEST(CrontabTableTest, ReportsEachDamageOfABlock) {
   const std::string block = platform::RenderWorkItemBlock(Daily());
   const std::string trigger = "# Trigger: weekly on Mon,Wed,Fri at 08:00 from 2026-12-12\n";
-  const std::string job = "0 8 * * 1,3,5 cd '/opt/vardeck/' && exec '/opt/vardeck/vardeck' 'daily'\n";
+  const std::string job =
+      "0 8 * * 1,3,5 [ \"$(date +\\%Y\\%m\\%d)\" -ge 20261212 ] && cd '/opt/vardeck/' && exec '/opt/vardeck/vardeck' 'daily'\n";
   struct Case {
     std::string text;
     std::string fault;
@@ -67,6 +68,7 @@ TEST(CrontabTableTest, ReportsEachDamageOfABlock) {
       {Replaced(block, job, job + job), "it has two cron lines"},
       {Replaced(block, "'daily'\n", "'daily'; rm -rf ~\n"), "its cron line does not match its settings"},
       {Replaced(block, "# Parameters: daily", "# Parameters: weekly"), "its cron line does not match its settings"},
+      {Replaced(block, "-ge 20261212 ]", "-ge 20261211 ]"), "its cron line does not match its settings"},
   };
   for (const Case& c : cases) {
     CrontabTable table("# mine\n" + c.text);
