@@ -65,16 +65,16 @@ std::string Weekdays(uint16_t days) {
   return list;
 }
 
-}  // namespace
-
-std::string CronLine(const WorkItem& item) {
+std::string Line(const WorkItem& item, bool begin_test) {
   const WeeklyTrigger& trigger = item.trigger;
   std::string line = std::to_string(trigger.start_minute) + " " + std::to_string(trigger.start_hour) + " * * " +
                      Weekdays(trigger.days_of_the_week) + " ";
   line += Prelude(item);
-  char begin[16];
-  std::snprintf(begin, sizeof begin, "%04d%02d%02d", trigger.begin_year, trigger.begin_month, trigger.begin_day);
-  line += "[ \"$(date +\\%Y\\%m\\%d)\" -ge " + std::string(begin) + " ] && ";
+  if (begin_test) {
+    char begin[16];
+    std::snprintf(begin, sizeof begin, "%04d%02d%02d", trigger.begin_year, trigger.begin_month, trigger.begin_day);
+    line += "[ \"$(date +\\%Y\\%m\\%d)\" -ge " + std::string(begin) + " ] && ";
+  }
   if (!item.working_directory.empty()) {
     const std::string& folder = item.working_directory;
     line += "cd " + ShellWord(folder.starts_with('/') ? folder : "./" + folder) + " && ";
@@ -84,5 +84,11 @@ std::string CronLine(const WorkItem& item) {
   if (!item.parameters.empty()) line += " " + ShellWord(item.parameters);
   return line;
 }
+
+}  // namespace
+
+std::string CronLine(const WorkItem& item) { return Line(item, true); }
+
+std::string CronLineWithoutBeginTest(const WorkItem& item) { return Line(item, false); }
 
 }  // namespace platform

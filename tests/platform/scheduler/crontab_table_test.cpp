@@ -80,6 +80,20 @@ TEST(CrontabTableTest, ReportsEachDamageOfABlock) {
   }
 }
 
+// Jobs written before the cron line tested the begin date stay valid work
+// items, and the next write gives them the test.
+TEST(CrontabTableTest, ReadsABlockWrittenWithoutTheBeginDateTest) {
+  const std::string earlier = Replaced(platform::RenderWorkItemBlock(Daily()),
+                                       "[ \"$(date +\\%Y\\%m\\%d)\" -ge 20261212 ] && ", "");
+  CrontabTable table(earlier);
+  const platform::TableEntry* entry = table.Find("Vardeck - daily");
+  ASSERT_NE(entry, nullptr);
+  ASSERT_TRUE(entry->item) << entry->fault;
+  EXPECT_EQ(entry->item->trigger.begin_day, 12);
+  table.Put(*entry->item);
+  EXPECT_EQ(table.Text(), platform::RenderWorkItemBlock(Daily()));
+}
+
 TEST(CrontabTableTest, BrokenStructureMakesTheTableUnreadable) {
   const std::string block = platform::RenderWorkItemBlock(Daily());
   const std::string end = "# END Vardeck work item: Vardeck - daily.job\n";
