@@ -335,7 +335,8 @@ class BackupRun {
     } catch (const std::exception& error) {
       log_file_.reset();
       log_problem_ = error.what();
-      KeepForCaller(error.what());
+      log_.AddLogLine(log_problem_, false);
+      KeepForCaller(log_problem_);
     }
   }
 
