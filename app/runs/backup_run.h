@@ -36,13 +36,13 @@
 // to its user and open to the server's account (repository_folder.h), and
 // its backup file private from the start (backup_file_reservation.h). A
 // backup log that is not a regular file of the run's user with one name is
-// never written through (backup_log_file.h), nor is one that a full disk cut
-// short written further: the reason leaves the run, the failure notice
-// starts and gives it, and the failure mail goes without the log, saying
-// why. In
-// a process that takes its termination signals itself (the command line's
-// task run does, see platform/termination_signals.h) a signal fails the run
-// with "Backup interrupted by signal SIGTERM" (or SIGINT, SIGHUP): a service
+// never written through (backup_log_file.h). When the log is refused or
+// cannot be written whole (a full disk), the reason leaves the run, the
+// failure notice starts and gives it, and the failure mail goes without the
+// log, saying why. In a process that takes its termination signals itself
+// (the command line's task run does, see platform/termination_signals.h) a
+// signal fails the run with "Backup interrupted by signal SIGTERM" (or
+// SIGINT, SIGHUP): a service
 // task under way runs to its end unshown, as after an abort, since the
 // server finishes it anyway; then a test-restore database goes, a
 // compression under way stops and leaves nothing, a backup that the server
