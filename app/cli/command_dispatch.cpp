@@ -60,7 +60,7 @@ void Dispatch() {
   if (HasCmdSwitch("?") || HasCmdSwitch("HELP"))
     ShowUsage();
   else if (IsFirstParameter("ERROR"))
-    ShowBackupErrorNotice(CommandParam(2));
+    ShowBackupErrorNotice(CommandParam(2), CommandParam(3));
   else if (IsFirstParameter("CREATESCHEDULE"))
     CreateScheduledTask(CommandParam(2), false, false);
   else if (IsFirstParameter("CREATESCHEDULE2"))

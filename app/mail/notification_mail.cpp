@@ -33,7 +33,7 @@ std::string MailDate() {
   return text;
 }
 
-MailContent BuildContent(const std::string& attachment_path, const std::vector<std::string>& body,
+MailContent BuildContent(const std::optional<MailAttachment>& attachment, const std::vector<std::string>& body,
                          const std::string& recipients, const std::string& from,
                          const std::string& subject) {
   MailContent content;
@@ -51,17 +51,17 @@ MailContent BuildContent(const std::string& attachment_path, const std::vector<s
     for (const std::string& line : body) text += WithCrLf(AnsiToUtf8(line)) + "\r\n";
     content.text = text;
   }
-  content.attachment_path = attachment_path;
+  content.attachment = attachment;
   return content;
 }
 
 }  // namespace
 
 void SendNotificationMail(const std::string& host, const std::string& user,
-                          const std::string& password, const std::string& attachment_path,
+                          const std::string& password, const std::optional<MailAttachment>& attachment,
                           const std::vector<std::string>& body, const std::string& recipients,
                           const std::string& from, const std::string& subject) {
-  MailContent content = BuildContent(attachment_path, body, recipients, from, subject);
+  MailContent content = BuildContent(attachment, body, recipients, from, subject);
   std::string first_error;
   try {
     DeliverMail({host, 25, true, user, password}, content);

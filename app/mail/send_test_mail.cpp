@@ -29,7 +29,7 @@ void SendTestMessage(const std::string& TaskName) {
       "This is a test message from automatic database backup system",
       "",
   };
-  SendNotificationMail(server, user, password, "", body, address, sender,
+  SendNotificationMail(server, user, password, std::nullopt, body, address, sender,
                        "Automated notification: email delivery test");
 }
 

@@ -1,9 +1,6 @@
 #include "app/mail/smtp_delivery.h"
 
 #include <curl/curl.h>
-#include <errno.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -14,8 +11,6 @@
 
 #include "app/mail/mail_text.h"
 #include "platform/ascii_case.h"
-#include "platform/file_descriptor.h"
-#include "platform/regular_file.h"
 
 namespace app {
 
@@ -124,19 +119,6 @@ std::string PlainMessage(const MailContent& content) {
   return message;
 }
 
-// The attachment's content as it is now. It is read from the file under its
-// own name only, never through a symbolic link; the error names the file the
-// way a failed file open does everywhere in the program.
-std::string ReadAttachment(const std::string& path) {
-  std::string reason;
-  const platform::FileDescriptor file = platform::OpenRegularFile(path, O_RDONLY, 0, reason);
-  if (!file.Valid()) throw std::runtime_error("Cannot open file \"" + path + "\". " + reason);
-  std::string content;
-  if (!file.ReadToEnd(content))
-    throw std::runtime_error("Cannot read file \"" + path + "\". " + std::strerror(errno));
-  return content;
-}
-
 void Check(CURLcode code) {
   if (code != CURLE_OK) throw std::runtime_error(curl_easy_strerror(code));
 }
@@ -192,15 +174,13 @@ CURLcode Converse(const SmtpEndpoint& endpoint, const MailContent& content, bool
 
   StringList headers;
   MimeHandle mime;
-  std::string attachment;
-  Upload upload(content.attachment_path.empty() ? PlainMessage(content) : std::string());
-  if (content.attachment_path.empty()) {
+  Upload upload(content.attachment ? std::string() : PlainMessage(content));
+  if (!content.attachment) {
     Check(curl_easy_setopt(handle, CURLOPT_UPLOAD, 1L));
     Check(curl_easy_setopt(handle, CURLOPT_READFUNCTION, &Upload::Read));
     Check(curl_easy_setopt(handle, CURLOPT_READDATA, &upload));
     Check(curl_easy_setopt(handle, CURLOPT_INFILESIZE_LARGE, upload.Size()));
   } else {
-    attachment = ReadAttachment(content.attachment_path);
     headers = MakeList(content.headers);
     mime.reset(curl_mime_init(handle));
     if (!mime) throw std::runtime_error(curl_easy_strerror(CURLE_OUT_OF_MEMORY));
@@ -213,9 +193,8 @@ CURLcode Converse(const SmtpEndpoint& endpoint, const MailContent& content, bool
     }
     curl_mimepart* part = curl_mime_addpart(mime.get());
     if (!part) throw std::runtime_error(curl_easy_strerror(CURLE_OUT_OF_MEMORY));
-    Check(curl_mime_data(part, attachment.data(), attachment.size()));
-    const std::string file_name = content.attachment_path.substr(content.attachment_path.rfind('/') + 1);
-    Check(curl_mime_filename(part, file_name.c_str()));
+    Check(curl_mime_data(part, content.attachment->content.data(), content.attachment->content.size()));
+    Check(curl_mime_filename(part, content.attachment->file_name.c_str()));
     Check(curl_mime_type(part, "application/octet-stream"));
     Check(curl_mime_encoder(part, "base64"));
     Check(curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers.get()));

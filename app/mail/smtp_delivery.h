@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "app/mail/mail_attachment.h"
+
 namespace app {
 
 // A message ready for delivery.
@@ -13,7 +15,7 @@ struct MailContent {
   std::vector<std::string> recipients;  // mailboxes for RCPT TO
   std::vector<std::string> headers;     // complete "Name: value" lines
   std::optional<std::string> text;      // UTF-8 body, lines ending in CR LF; none: no text
-  std::string attachment_path;          // the file to attach; empty: none
+  std::optional<MailAttachment> attachment;  // none: a message without attachment
 };
 
 // Where and how to deliver.

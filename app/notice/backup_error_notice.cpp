@@ -7,7 +7,6 @@
 #include "app/tasks/task_settings.h"
 #include "platform/message_box.h"
 #include "platform/named_lock.h"
-#include "platform/regular_file.h"
 
 namespace app {
 
@@ -28,18 +27,9 @@ std::string LocalDateTimeText() {
   return text;
 }
 
-// When the repository's backup log is not a regular file (another user may
-// have put a link in its place), runs leave it alone: the notice says why.
-std::string RefusedLogText(const std::string& location) {
-  const std::string log = location + (location.ends_with('/') ? "" : "/") + "vardeck.log";
-  const std::string problem = platform::RegularFileProblem(log);
-  if (problem.empty()) return {};
-  return "\r\n\r\nCannot open file \"" + log + "\". " + problem;
-}
-
 }  // namespace
 
-void ShowBackupErrorNotice(const std::string& TaskName) {
+void ShowBackupErrorNotice(const std::string& TaskName, const std::string& LogProblem) {
   platform::MessageBeep();
   platform::NamedLock notice_open("backup error " + TaskName);
   // Without a usable lock the notice still shows: a failure is never dropped unseen.
@@ -50,7 +40,7 @@ void ShowBackupErrorNotice(const std::string& TaskName) {
   platform::MessageBox("Database backup",
                        "There was a problem while creating a backup!\r\nTime: " + LocalDateTimeText() +
                            "\r\nDatabase: " + db + "\r\n\r\nFor more info examine the backup log in " +
-                           location + RefusedLogText(location),
+                           location + (LogProblem.empty() ? "" : "\r\n\r\n" + LogProblem),
                        platform::MB_OK | platform::MB_ICONWARNING | platform::MB_SERVICE_NOTIFICATION);
 }
 

@@ -11,11 +11,11 @@ namespace app {
 
 // Beeps, then, unless a notice for TaskName is already open (the named lock
 // "backup error " + TaskName), shows the warning box "Database backup"
-// naming the time, the task's "DB" and its "Location" (and, when the backup
-// log there is not a regular file, which runs leave alone, "Cannot open file
-// "<log>". It is a symbolic link"), and keeps the notice open until the box
-// is closed. A task without a section raises ENoSuchTask
-// (app/tasks/task_settings.h).
-void ShowBackupErrorNotice(const std::string& TaskName);
+// naming the time, the task's "DB" and its "Location" (and, after an empty
+// line, LogProblem: why the run could not write its backup log there, such
+// as "Cannot open file "<log>". It is a symbolic link"), and keeps the
+// notice open until the box is closed. A task without a section raises
+// ENoSuchTask (app/tasks/task_settings.h).
+void ShowBackupErrorNotice(const std::string& TaskName, const std::string& LogProblem = {});
 
 }  // namespace app

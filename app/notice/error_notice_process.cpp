@@ -2,13 +2,14 @@
 
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #include "app/common/app_globals.h"
 #include "platform/detached_process.h"
 
 namespace app {
 
-int StartBackupErrorNotice(const std::string& task_name) {
+int StartBackupErrorNotice(const std::string& task_name, const std::string& log_problem) {
   std::string program = ProgramPath;
   if (!program.empty()) {
     std::error_code error;
@@ -16,7 +17,9 @@ int StartBackupErrorNotice(const std::string& task_name) {
     if (error) return error.value();
   }
   std::string folder = std::filesystem::path(program).parent_path().string();
-  return platform::StartDetachedProcess(program, {"/ERROR", task_name}, folder);
+  std::vector<std::string> arguments{"/ERROR", task_name};
+  if (!log_problem.empty()) arguments.push_back(log_problem);
+  return platform::StartDetachedProcess(program, arguments, folder);
 }
 
 }  // namespace app

@@ -1,6 +1,8 @@
 #include "app/runs/backup_log_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -9,24 +11,62 @@
 
 #include "app/runs/backup_file_names.h"
 #include "app/runs/repository_folder.h"
-#include "platform/file_descriptor.h"
 #include "platform/regular_file.h"
 
 namespace app {
+
+namespace {
+
+// Why an open file is not this user's own with a single name; empty when it is.
+std::string NotOwnFileProblem(const platform::FileDescriptor& file) {
+  struct stat info {};
+  if (::fstat(file.Get(), &info) != 0) return std::strerror(errno);
+  if (info.st_uid != ::geteuid()) return "It belongs to another user";
+  if (info.st_nlink != 1) return "It has more than one link";
+  return {};
+}
+
+}  // namespace
 
 std::string BackupLogPath(const std::string& location) {
   return WithTrailingSeparator(location) + "vardeck.log";
 }
 
-void AppendToBackupLog(const std::string& path, const std::string& text) {
+BackupLogFile::BackupLogFile(const std::string& path) : path_(path) {
   const std::string folder = std::filesystem::path(path).parent_path().string();
   if (!folder.empty()) CreateRepositoryFolder(folder);
   std::string reason;
-  platform::FileDescriptor file =
-      platform::OpenRegularFile(path, O_WRONLY | O_APPEND | O_CREAT, 0666, reason);
-  if (!file.Valid()) throw std::runtime_error("Cannot open file \"" + path + "\". " + reason);
-  if (!file.WriteAll(text) || !file.Close())
-    throw std::runtime_error("Cannot write file \"" + path + "\". " + std::strerror(errno));
+  file_ = platform::OpenRegularFile(path, O_RDWR | O_APPEND | O_CREAT, 0666, reason);
+  if (file_.Valid()) reason = NotOwnFileProblem(file_);
+  if (!reason.empty()) throw std::runtime_error("Cannot open file \"" + path + "\". " + reason);
+}
+
+void BackupLogFile::Append(const std::string& text) {
+  const bool new_line = EndsInLineBreak();
+  if (!file_.WriteAll(new_line ? text : "\r\n" + text)) Fail("write");
+}
+
+std::string BackupLogFile::Content() const {
+  std::string content;
+  if (::lseek(file_.Get(), 0, SEEK_SET) != 0 || !file_.ReadToEnd(content)) Fail("read");
+  return content;
+}
+
+void BackupLogFile::Close() {
+  if (!file_.Close()) Fail("write");
+}
+
+bool BackupLogFile::EndsInLineBreak() const {
+  struct stat info {};
+  if (::fstat(file_.Get(), &info) != 0) Fail("read");
+  if (info.st_size == 0) return true;
+  char last = 0;
+  if (file_.ReadFullAt(info.st_size - 1, &last, 1) != 1) Fail("read");
+  return last == '\n';
+}
+
+void BackupLogFile::Fail(const char* what) const {
+  throw std::runtime_error(std::string("Cannot ") + what + " file \"" + path_ + "\". " + std::strerror(errno));
 }
 
 }  // namespace app

@@ -1,20 +1,52 @@
 #pragma once
-// The backup log "vardeck.log" in a repository: each run appends its text,
-// whose lines already end in CR LF.
+// The backup log "vardeck.log" in a repository: each run appends its record,
+// whose lines already end in CR LF, and a failed run reads the log back for
+// its failure mail. A run opens the log once and does both through that one
+// descriptor, so that nobody can swap the file in between.
 #include <string>
+
+#include "platform/file_descriptor.h"
 
 namespace app {
 
 // Location with a trailing "/" and "vardeck.log".
 std::string BackupLogPath(const std::string& location);
 
-// Appends the text to the log at the path, creating the log and every
-// missing folder above it (as a repository, see repository_folder.h);
-// flushed and closed before it returns. The log is opened only when its name
-// is a regular file, never through a symbolic link. Throws
-// std::runtime_error when the folder, the file or the write fails; a log of
-// another kind gives "Cannot open file "<path>". It is a symbolic link" (or
-// "It is not a regular file").
-void AppendToBackupLog(const std::string& path, const std::string& text);
+class BackupLogFile {
+ public:
+  // Opens the log at path for appending and reading, creating it, and every
+  // missing folder above it (as a repository, see repository_folder.h), when
+  // missing. The name is never followed as a symbolic link, and the log is
+  // taken only when it is a regular file of this process's user with no
+  // other name, so that no other user can read what the run writes or steer
+  // it into a file of the run's user. Throws std::runtime_error
+  // "Cannot open file "<path>". " with "It is a symbolic link",
+  // "Is a directory", "It is not a regular file", "It belongs to another
+  // user", "It has more than one link" or the system's message; a folder
+  // that cannot be made gives "Cannot create folder ...".
+  explicit BackupLogFile(const std::string& path);
+
+  // Appends text in one piece. A log that does not end in a line break (a
+  // run before was cut short, by a full disk say) first gets CR LF, so the
+  // text starts on a line of its own. Throws std::runtime_error
+  // "Cannot write file "<path>". <system message>" when not all of it could
+  // be written; what was written stays.
+  void Append(const std::string& text);
+
+  // Everything the log holds now. Throws std::runtime_error
+  // "Cannot read file "<path>". <system message>".
+  std::string Content() const;
+
+  // Closes the log; throws like Append when the system reports an error only
+  // at closing.
+  void Close();
+
+ private:
+  bool EndsInLineBreak() const;
+  [[noreturn]] void Fail(const char* what) const;
+
+  std::string path_;
+  platform::FileDescriptor file_;
+};
 
 }  // namespace app

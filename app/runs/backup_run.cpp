@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 
 #include "app/archive/compressed_backup.h"
 #include "app/archive/stream_progress_adapter.h"
@@ -30,7 +31,6 @@
 #include "dbclient/restore_service.h"
 #include "platform/message_box.h"
 #include "platform/named_lock.h"
-#include "platform/regular_file.h"
 #include "platform/termination_signals.h"
 
 namespace app {
@@ -121,9 +121,14 @@ class BackupRun {
     } catch (const std::exception& error) {
       Fail(error.what());
     }
+    // The log takes the run's record before the notice and the mail go, so
+    // that both can tell when it could not, and the mail carries it.
     RecordLastBackup();
-    if (failed_ && task_.DoSendMail) MailFailure();
     WriteBackupLog();
+    if (failed_ || !log_problem_.empty()) StartNotice();
+    if (failed_ && task_.DoSendMail) MailFailure();
+    FinishBackupLog();
+    if (!errors_for_caller_.empty()) throw std::runtime_error(errors_for_caller_);
   }
 
  private:
@@ -288,44 +293,95 @@ class BackupRun {
     failure_message_ = message;
     failed_ = true;
     log_.AddLogLine(message, false);
-    // A run of no task has no notice: its log window shows the failure.
-    if (task_.TaskName.empty()) return;
-    int code = StartBackupErrorNotice(task_.TaskName);
-    if (code != 0) log_.AddLogLine("Creating an error dialog failed with code " + std::to_string(code), false);
+  }
+
+  // An error that leaves the run once everything else is done.
+  void KeepForCaller(const std::string& message) {
+    errors_for_caller_ += (errors_for_caller_.empty() ? "" : "\r\n") + message;
   }
 
   // Names the file that holds this run's complete backup: the compressed
   // one once compression succeeded, else the plain one once the server wrote
-  // it whole; empty when the run made none.
+  // it whole; empty when the run made none. A settings file that cannot take
+  // it gets the error into the run's record.
   void RecordLastBackup() {
-    if (task_.TaskName.empty() || !IniSectionExists(task_.TaskName)) return;
-    WriteIniString(task_.TaskName, "LastBackup", complete_file_);
+    if (task_.TaskName.empty()) return;
+    try {
+      if (IniSectionExists(task_.TaskName)) WriteIniString(task_.TaskName, "LastBackup", complete_file_);
+    } catch (const std::exception& error) {
+      log_.AddLogLine(error.what(), false);
+      KeepForCaller(error.what());
+    }
   }
 
-  void MailFailure() {
+  // What the backup log takes of the run's lines.
+  const std::string& Record() const { return failed_ ? log_.FullLog() : log_.SummaryLog(); }
+
+  // Appends the lines logged since the last append.
+  void AppendToLog() {
+    if (appended_ == Record().size()) return;
+    log_file_->Append(Record().substr(appended_));
+    appended_ = Record().size();
+  }
+
+  // Appends the run's record to the backup log, a failed run's up to its
+  // failure banner, so that the failure mail carries it. A log that is not
+  // the run's own regular file (another user may have put a link or a file
+  // of theirs in its place) is left alone. Why the log could not be written
+  // goes to the notice, to the mail and, leaving the run, to its caller.
+  void WriteBackupLog() {
+    if (SkipLogFile) return;
+    if (failed_) log_.AddLogLine(kFailedBanner, false);
     try {
-      SendBackupFailureMail(task_, failure_message_, log_path_);
+      log_file_.emplace(log_path_);
+      AppendToLog();
+    } catch (const std::exception& error) {
+      log_file_.reset();
+      log_problem_ = error.what();
+      log_.AddLogLine(log_problem_, false);
+      KeepForCaller(log_problem_);
+    }
+  }
+
+  // The failure notice; a run of no task has none: its log window shows the
+  // failure.
+  void StartNotice() {
+    if (task_.TaskName.empty()) return;
+    int code = StartBackupErrorNotice(task_.TaskName, log_problem_);
+    if (code != 0) log_.AddLogLine("Creating an error dialog failed with code " + std::to_string(code), false);
+  }
+
+  // The failure mail, with the backup log as the run's own descriptor reads
+  // it, this run's record included; without it, the mail says why.
+  void MailFailure() {
+    std::optional<MailAttachment> attachment;
+    std::string no_log_reason = SkipLogFile ? "this run writes no backup log" : log_problem_;
+    if (log_file_) {
+      try {
+        attachment = MailAttachment{std::filesystem::path(log_path_).filename().string(), log_file_->Content()};
+      } catch (const std::exception& error) {
+        no_log_reason = error.what();
+      }
+    }
+    try {
+      SendBackupFailureMail(task_, failure_message_, attachment, no_log_reason);
     } catch (const std::exception& error) {
       log_.AddLogLine("Failed to send backup failure notice to \"" + task_.Address + "\":", false);
       log_.AddLogLine(error.what(), false);
     }
   }
 
-  // A log that is not a regular file (another user may have put a link in
-  // its place) is left alone: the error leaves the run, and the failure
-  // notice, which says why, starts unless it has already.
-  void WriteBackupLog() {
+  // Ends a failed run's record: what the notice and the mail logged after
+  // the failure banner, and an empty line.
+  void FinishBackupLog() {
     if (SkipLogFile) return;
-    if (failed_) {
-      log_.AddLogLine(kFailedBanner, false);
-      log_.AddLogLine("", false);
-    }
+    if (failed_) log_.AddLogLine("", false);
+    if (!log_file_) return;
     try {
-      AppendToBackupLog(log_path_, failed_ ? log_.FullLog() : log_.SummaryLog());
-    } catch (const std::exception&) {
-      if (!failed_ && !task_.TaskName.empty() && !platform::RegularFileProblem(log_path_).empty())
-        StartBackupErrorNotice(task_.TaskName);
-      throw;
+      AppendToLog();
+      log_file_->Close();
+    } catch (const std::exception& error) {
+      KeepForCaller(error.what());
     }
   }
 
@@ -339,6 +395,13 @@ class BackupRun {
   std::string complete_file_;
   bool failed_ = false;
   std::string failure_message_;
+  std::optional<BackupLogFile> log_file_;
+  // How much of the run's record the backup log holds.
+  std::size_t appended_ = 0;
+  // Why the backup log could not be written; empty when it was.
+  std::string log_problem_;
+  // The errors that leave the run at its end, one per line.
+  std::string errors_for_caller_;
 };
 
 // Why a run did not go ahead.

@@ -19,8 +19,15 @@
 // be made at all (its lock folder is not a private folder of this user); the
 // log callback is told why, in the words of RunBackupTask's message. Errors
 // of the backup itself end in the log; only an error while writing
-// "LastBackup" or the backup log leaves the run. Every run
-// clears the Skip flags (app/runs/skip_flags.h) at its end.
+// "LastBackup" or the backup log leaves the run, and only at its end: the
+// log, the notice and the mail go all the same, the "LastBackup" error in
+// the run's record. Every run clears the Skip flags (app/runs/skip_flags.h)
+// at its end.
+//
+// The end of a run: "LastBackup"; the run's record appended to the backup log
+// (a failed run's up to its failure banner); the failure notice; the failure
+// mail with the log attached as the run's own descriptor reads it; then what
+// the notice and the mail logged and the closing empty line of a failed run.
 //
 // Each run first removes from its repository the temporary files that
 // compressions killed midway left there, and the test-restore databases of
@@ -28,11 +35,14 @@
 // name the program does not make). It creates a missing repository private
 // to its user and open to the server's account (repository_folder.h), and
 // its backup file private from the start (backup_file_reservation.h). A
-// backup log that is not a regular file is never written through: the error
-// leaves the run and the failure notice says why. In
-// a process that takes its termination signals itself (the command line's
-// task run does, see platform/termination_signals.h) a signal fails the run
-// with "Backup interrupted by signal SIGTERM" (or SIGINT, SIGHUP): a service
+// backup log that is not a regular file of the run's user with one name is
+// never written through (backup_log_file.h). When the log is refused or
+// cannot be written whole (a full disk), the reason leaves the run, the
+// failure notice starts and gives it, and the failure mail goes without the
+// log, saying why. In a process that takes its termination signals itself
+// (the command line's task run does, see platform/termination_signals.h) a
+// signal fails the run with "Backup interrupted by signal SIGTERM" (or
+// SIGINT, SIGHUP): a service
 // task under way runs to its end unshown, as after an abort, since the
 // server finishes it anyway; then a test-restore database goes, a
 // compression under way stops and leaves nothing, a backup that the server

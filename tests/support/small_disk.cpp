@@ -1,6 +1,8 @@
 #include "tests/support/small_disk.h"
 
+#include <fcntl.h>
 #include <sys/mount.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <string>
@@ -17,5 +19,19 @@ SmallDisk::SmallDisk(const std::filesystem::path& parent, const char* name, std:
 }
 
 SmallDisk::~SmallDisk() { ::umount2(path_.c_str(), MNT_DETACH); }
+
+std::filesystem::path SmallDisk::Fill() const {
+  const std::filesystem::path filler = path_ / "filler";
+  const int fd = ::open(filler.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) throw std::system_error(errno, std::generic_category(), "cannot create " + filler.string());
+  // Whole pages, so that the filler leaves no page partly free.
+  const std::string page(4096, '\0');
+  while (::write(fd, page.data(), page.size()) > 0) {
+  }
+  const int error = errno;
+  ::close(fd);
+  if (error != ENOSPC) throw std::system_error(error, std::generic_category(), "cannot fill " + path_.string());
+  return filler;
+}
 
 }  // namespace testsupport

@@ -18,6 +18,11 @@ class SmallDisk {
 
   const std::filesystem::path& Path() const { return path_; }
 
+  // Takes every page that is left with the file "filler" in the disk's top
+  // folder, so that files on the disk grow no further than their last page;
+  // removing the file gives the space back. Returns its path.
+  std::filesystem::path Fill() const;
+
  private:
   std::filesystem::path path_;
 };

@@ -86,7 +86,7 @@ TEST_F(BackupTaskTest, AHealthyRunLeavesTheBackupItsSummaryAndLastBackup) {
   }
 }
 
-TEST_F(BackupTaskTest, AFailedRunLogsEverythingMailsTheEarlierLogAndShowsTheNotice) {
+TEST_F(BackupTaskTest, AFailedRunLogsEverythingMailsTheLogWithItsRecordAndShowsTheNotice) {
   SmtpPeer peer({.listen = {"25=plain"}});
   Task task = NewTask("failing");
   task.password = "wrong password";
@@ -127,7 +127,7 @@ TEST_F(BackupTaskTest, AFailedRunLogsEverythingMailsTheEarlierLogAndShowsTheNoti
   EXPECT_NE(mails[0].parts[0].find("Backup of \"" + database_.string() + "\" failed with message:\r\n"),
             std::string::npos)
       << mails[0].parts[0];
-  EXPECT_EQ(mails[0].parts[1], earlier_log);
+  EXPECT_EQ(mails[0].parts[1] + "\r\n", log) << "the log with this run's record but its closing empty line";
 }
 
 // A backup log that is a folder, or a link that another user put in its

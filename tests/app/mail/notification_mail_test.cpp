@@ -5,13 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 #include <regex>
 #include <stdexcept>
 
 #include "tests/app/support/smtp_peer.h"
-#include "tests/support/scratch_folder.h"
 
 namespace {
 
@@ -47,10 +44,9 @@ std::vector<std::string> WithPrefix(const std::vector<std::string>& events, cons
   return found;
 }
 
-std::string MessageOfFailedSend(const SmtpPeer& peer, const std::string& user,
-                                const std::string& password, const std::string& attachment) {
+std::string MessageOfFailedSend(const SmtpPeer& peer, const std::string& user, const std::string& password) {
   try {
-    app::SendNotificationMail(peer.Address(), user, password, attachment, kBody, "anna@example.test",
+    app::SendNotificationMail(peer.Address(), user, password, std::nullopt, kBody, "anna@example.test",
                               "Backup <backup@example.test>", kSubject);
   } catch (const std::runtime_error& error) {
     return error.what();
@@ -61,7 +57,7 @@ std::string MessageOfFailedSend(const SmtpPeer& peer, const std::string& user,
 
 TEST(NotificationMail, PlainSmtpOnPort25DeliversOnceWithHeadersAndText) {
   SmtpPeer peer({.listen = {"25=plain", "587=starttls"}});
-  app::SendNotificationMail(peer.Address(), "", "", "", kBody,
+  app::SendNotificationMail(peer.Address(), "", "", std::nullopt, kBody,
                             "Anna Example <anna@example.test>, bob@example.test",
                             "Backup Robot <robot@example.test>", kSubject);
 
@@ -99,14 +95,13 @@ class MessageStructure : public ::testing::TestWithParam<StructureCase> {};
 
 TEST_P(MessageStructure, FollowsTextAndAttachment) {
   const StructureCase& c = GetParam();
-  testsupport::ScratchFolder folder;
-  std::filesystem::path attachment = folder.Path() / "vardeck.log";
   std::string file_bytes;
   for (int i = 0; i < 70000; ++i) file_bytes += static_cast<char>((i * 7) % 256);
-  std::ofstream(attachment, std::ios::binary) << file_bytes;
+  std::optional<app::MailAttachment> attachment;
+  if (c.with_attachment) attachment = app::MailAttachment{"vardeck.log", file_bytes};
 
   SmtpPeer peer({.listen = {"25=plain"}});
-  app::SendNotificationMail(peer.Address(), "", "", c.with_attachment ? attachment.string() : "",
+  app::SendNotificationMail(peer.Address(), "", "", attachment,
                             c.with_text ? kBody : std::vector<std::string>{}, "anna@example.test",
                             "robot@example.test", kSubject);
 
@@ -158,7 +153,7 @@ class Authentication : public ::testing::TestWithParam<AuthCase> {};
 TEST_P(Authentication, LogsInOnlyWhereLoginIsOffered) {
   const AuthCase& c = GetParam();
   SmtpPeer peer({.listen = c.listen, .closed = c.closed, .auth = c.offered});
-  app::SendNotificationMail(peer.Address(), c.user, "s3cret", "", kBody, "anna@example.test",
+  app::SendNotificationMail(peer.Address(), c.user, "s3cret", std::nullopt, kBody, "anna@example.test",
                             "robot@example.test", kSubject);
 
   std::vector<ReceivedMail> mails = peer.Messages();
@@ -189,7 +184,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(NotificationMail, FallbackOverStartTlsKeepsFirstErrorQuiet) {
   SmtpPeer peer({.listen = {"587=starttls"}, .closed = {25}, .auth = "LOGIN"});
-  app::SendNotificationMail(peer.Address(), "mailer", "s3cret", "", kBody, "anna@example.test",
+  app::SendNotificationMail(peer.Address(), "mailer", "s3cret", std::nullopt, kBody, "anna@example.test",
                             "robot@example.test", kSubject);
   std::vector<std::string> events = peer.Events();
   EXPECT_THAT(WithPrefix(events, "starttls"), ElementsAre("starttls 587"));
@@ -203,7 +198,7 @@ const std::regex kTwoAttempts("([^\r\n]+)\r\nTLS error: ([^\r\n]+)");
 
 TEST(NotificationMail, BothPortsRefusingGivesTwoLineError) {
   SmtpPeer peer({.closed = {25, 587}});
-  std::string message = MessageOfFailedSend(peer, "", "", "");
+  std::string message = MessageOfFailedSend(peer, "", "");
   std::smatch lines;
   ASSERT_TRUE(std::regex_match(message, lines, kTwoAttempts)) << message;
   EXPECT_THAT(lines[1].str(), HasSubstr("port 25"));
@@ -212,28 +207,17 @@ TEST(NotificationMail, BothPortsRefusingGivesTwoLineError) {
 
 TEST(NotificationMail, RefusedCredentialsFailBothAttempts) {
   SmtpPeer peer({.listen = {"25=plain", "587=starttls"}, .auth = "LOGIN"});
-  std::string message = MessageOfFailedSend(peer, "mailer", "wrong", "");
+  std::string message = MessageOfFailedSend(peer, "mailer", "wrong");
   EXPECT_TRUE(std::regex_match(message, kTwoAttempts)) << message;
   EXPECT_THAT(WithPrefix(peer.Events(), "login"),
               ElementsAre("login LOGIN refused mailer", "login LOGIN refused mailer"));
   EXPECT_THAT(peer.Messages(), IsEmpty());
 }
 
-TEST(NotificationMail, MissingAttachmentFailsBothAttemptsNamingTheFile) {
-  SmtpPeer peer({.listen = {"25=plain", "587=starttls"}});
-  std::string missing = "/nonexistent/folder/vardeck.log";
-  std::string message = MessageOfFailedSend(peer, "", "", missing);
-  std::smatch lines;
-  ASSERT_TRUE(std::regex_match(message, lines, kTwoAttempts)) << message;
-  EXPECT_THAT(lines[1].str(), HasSubstr(missing));
-  EXPECT_THAT(lines[2].str(), HasSubstr(missing));
-  EXPECT_THAT(peer.Messages(), IsEmpty());
-}
-
 TEST(NotificationMail, EmptyRecipientListIsAnError) {
   SmtpPeer peer({.listen = {"25=plain", "587=plain"}});
   try {
-    app::SendNotificationMail(peer.Address(), "", "", "", kBody, " , ", "robot@example.test", kSubject);
+    app::SendNotificationMail(peer.Address(), "", "", std::nullopt, kBody, " , ", "robot@example.test", kSubject);
     ADD_FAILURE() << "a mail without recipients counted as sent";
   } catch (const std::runtime_error& error) {
     EXPECT_TRUE(std::regex_match(std::string(error.what()), kTwoAttempts)) << error.what();

@@ -97,6 +97,19 @@ TEST_F(BackupErrorNotice, NamesTimeDatabaseAndRepository) {
   EXPECT_TRUE(std::regex_match(time[1].str(), std::regex(R"(\d\d/\d\d/\d\d \d\d:\d\d:\d\d)"))) << time[1];
 }
 
+// A run that could not write its backup log hands the reason on, and the
+// notice gives it below the repository it points to.
+TEST_F(BackupErrorNotice, SaysWhyTheLogCouldNotBeWritten) {
+  testsupport::MessageBoxRecorder recorder;
+  const std::string problem = "Cannot write file \"/srv/backups/sales/vardeck.log\". No space left on device";
+  app::ShowBackupErrorNotice(task_, problem);
+  ASSERT_EQ(recorder.boxes.size(), 1u);
+  const std::string& text = recorder.boxes[0].text;
+  const std::string ending = "For more info examine the backup log in /srv/backups/sales\r\n\r\n" + problem;
+  ASSERT_GE(text.size(), ending.size());
+  EXPECT_EQ(text.substr(text.size() - ending.size()), ending) << text;
+}
+
 TEST_F(BackupErrorNotice, SecondNoticeWhileTheFirstIsOpenOnlyBeeps) {
   std::promise<void> shown, closed;
   std::shared_future<void> close_now = closed.get_future().share();

@@ -1,5 +1,6 @@
 // The notice process of a failed backup: the program's own path started with
-// "/ERROR" and the task name, in the program's folder, detached.
+// "/ERROR", the task name and why the log could not be written (when it could
+// not), in the program's folder, detached.
 #include "app/notice/error_notice_process.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +25,20 @@ TEST(ErrorNoticeProcess, StartsTheProgramWithTheSwitchAndTheTaskNameInItsFolder)
   ASSERT_TRUE(record);
   std::vector<std::string> expected{folder.Path().string(), "session leader", "/ERROR",
                                     "Nightly sales \"main\" db"};
+  EXPECT_EQ(*record, expected);
+}
+
+TEST(ErrorNoticeProcess, WhyTheLogCouldNotBeWrittenIsAThirdArgument) {
+  testsupport::ScratchFolder folder;
+  apptest::NoticeRecorder recorder(folder.Path());
+  app::ProgramPath = recorder.ScriptPath();
+
+  ASSERT_EQ(app::StartBackupErrorNotice("task", "Cannot open file \"/r/vardeck.log\". It is a symbolic link"), 0);
+
+  auto record = recorder.WaitForRecord();
+  ASSERT_TRUE(record);
+  std::vector<std::string> expected{folder.Path().string(), "session leader", "/ERROR", "task",
+                                    "Cannot open file \"/r/vardeck.log\". It is a symbolic link"};
   EXPECT_EQ(*record, expected);
 }
 

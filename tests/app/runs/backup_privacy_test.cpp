@@ -2,7 +2,7 @@
 // local database server: "nobody" watches the repository throughout a run
 // and tries to open every file in it for writing; a repository that the run
 // creates is closed to other users and open to the server's account; the
-// backup log is never a link's target; a full disk leaves a whole log.
+// backup log is only ever the run's own file; a full disk leaves a whole log.
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -36,17 +36,6 @@ using ::testing::Not;
 
 const std::string kComplete = "-------------Backup complete-------------";
 const std::string kFailed = "--------------BACKUP FAILED!-------------";
-
-// Runs the task; the message of what the run raised, empty when it raised
-// nothing.
-std::string ErrorOfRun(const std::string& task_name) {
-  try {
-    app::RunBackupTask(task_name);
-  } catch (const std::exception& raised) {
-    return raised.what();
-  }
-  return {};
-}
 
 // "nobody" looking into a repository every 10 ms until it is stopped, trying
 // to open each file in it for writing and keeping every descriptor it gets.
@@ -253,51 +242,78 @@ TEST_F(BackupPrivacy, AFirstRunWithTestRestoreMakesAPrivateRepositoryTheServerCa
       << "nobody could read or write the repository";
 }
 
-// A backup log that another user replaced by a link, or by a link to
-// nowhere, is left as it is: the file it names is neither changed nor made,
-// nor mailed; the backup itself still runs and the run says why it wrote no
-// log.
-TEST_F(BackupPrivacy, ABackupLogThatIsALinkIsNeverFollowed) {
+// A backup log that is not the run's own file (a link another user put in its
+// place, a link to nowhere, another user's file open to all, a second name of
+// a file elsewhere) is left as it is: neither it nor the file it names is
+// changed or made. The backup itself still runs, the run leaves with the
+// reason and its notice gives it; the failure mail of a failing run still
+// goes, without the log, saying why.
+TEST_F(BackupPrivacy, ABackupLogThatIsNotTheRunsOwnFileIsNeverWrittenAndTheMailStillGoes) {
   ASSERT_TRUE(testsupport::FirebirdServerAnswers());
   testsupport::SmtpPeer peer({.listen = {"25=plain"}});
+  const passwd* nobody = ::getpwnam("nobody");
+  ASSERT_NE(nobody, nullptr);
   const std::string secret = "the victim's private notes\n";
+  enum class Kind { Link, DanglingLink, OtherUsersFile, HardLink };
   struct Case {
     const char* name;
-    bool target_exists;
-    bool failing;
-  } cases[] = {{"link", true, false}, {"dangling link", false, false}, {"link failing", true, true}};
+    Kind kind;
+    const char* reason;
+  } cases[] = {{"link", Kind::Link, "It is a symbolic link"},
+               {"dangling link", Kind::DanglingLink, "It is a symbolic link"},
+               {"other user's file", Kind::OtherUsersFile, "It belongs to another user"},
+               {"hard link", Kind::HardLink, "It has more than one link"}};
+  int mails = 0;
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const std::string repository = Repository(c.name);
-    const fs::path victim = Folder() / (std::string(c.name) + " victim");
-    if (c.target_exists) {
-      std::ofstream(victim) << secret;
-      fs::permissions(victim, fs::perms::owner_read | fs::perms::owner_write);
-    }
-    fs::create_symlink(victim, fs::path(repository) / "vardeck.log");
-    app::TBackupTaskSettings task = Task(c.name, repository);
-    if (c.failing) {
-      task.Pass = "wrong";
-      task.DoSendMail = true;
-      task.MailServer = peer.Address();
-      task.Address = "admin@example.test";
-    }
-    SaveTask(task);
+    for (const bool failing : {false, true}) {
+      const std::string label = std::string(c.name) + (failing ? " failing" : "");
+      SCOPED_TRACE(label);
+      const std::string repository = Repository(label);
+      const fs::path log = fs::path(repository) / "vardeck.log";
+      const fs::path victim = Folder() / (label + " victim");
+      if (c.kind != Kind::DanglingLink) {
+        std::ofstream(victim) << secret;
+        fs::permissions(victim, fs::perms::owner_read | fs::perms::owner_write);
+      }
+      if (c.kind == Kind::Link || c.kind == Kind::DanglingLink) fs::create_symlink(victim, log);
+      if (c.kind == Kind::HardLink) fs::create_hard_link(victim, log);
+      if (c.kind == Kind::OtherUsersFile) {
+        std::ofstream(log) << secret;
+        ASSERT_EQ(::chown(log.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+        ASSERT_EQ(::chmod(log.c_str(), 0666), 0);
+      }
+      app::TBackupTaskSettings task = Task(label, repository);
+      if (failing) {
+        task.Pass = "wrong";
+        task.DoSendMail = true;
+        task.MailServer = peer.Address();
+        task.Address = "admin@example.test";
+      }
+      SaveTask(task);
+      Notice().Forget();
 
-    const std::string error = ErrorOfRun(task.TaskName);
+      const std::string error = ErrorOfRun(task.TaskName);
 
-    EXPECT_EQ(error, "Cannot open file \"" + repository + "/vardeck.log\". It is a symbolic link");
-    EXPECT_TRUE(fs::is_symlink(fs::path(repository) / "vardeck.log"));
-    if (c.target_exists)
-      EXPECT_EQ(ReadFile(victim), secret);
-    else
-      EXPECT_FALSE(fs::exists(victim));
-    if (c.failing) {
-      EXPECT_TRUE(Notice().WaitForRecord());
-      for (const testsupport::ReceivedMail& mail : peer.Messages())
-        for (const std::string& part : mail.parts) EXPECT_THAT(part, Not(HasSubstr("private notes")));
-    } else {
-      EXPECT_THAT(app::ReadIniString(task.TaskName, "LastBackup"), HasSubstr("_sales.gbk"));
+      const std::string refusal = "Cannot open file \"" + log.string() + "\". " + c.reason;
+      EXPECT_EQ(error, refusal);
+      if (c.kind == Kind::DanglingLink)
+        EXPECT_FALSE(fs::exists(victim));
+      else
+        EXPECT_EQ(ReadFile(c.kind == Kind::OtherUsersFile ? log : victim), secret);
+      EXPECT_EQ(fs::is_symlink(log), c.kind == Kind::Link || c.kind == Kind::DanglingLink);
+      auto notice = Notice().WaitForRecord();
+      ASSERT_TRUE(notice);
+      EXPECT_EQ(notice->back(), refusal) << "the notice says why";
+      if (!failing) {
+        EXPECT_THAT(app::ReadIniString(task.TaskName, "LastBackup"), HasSubstr("_sales.gbk"));
+        continue;
+      }
+      const std::vector<testsupport::ReceivedMail> received = peer.Messages();
+      ASSERT_EQ(received.size(), static_cast<size_t>(++mails)) << "the failure mail went";
+      const testsupport::ReceivedMail& mail = received.back();
+      ASSERT_EQ(mail.parts.size(), 1u) << "with no log attached";
+      EXPECT_THAT(mail.parts[0], HasSubstr("Your user name and password are not defined"));
+      EXPECT_THAT(mail.parts[0], ::testing::EndsWith("\r\n\r\nBackup log has not been attached: " + refusal + "\r\n"));
     }
   }
 }

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "app/common/app_globals.h"
+#include "app/runs/backup_run.h"
 #include "app/runs/skip_flags.h"
 #include "app/tasks/password_cipher.h"
 #include "app/tasks/settings_file.h"
@@ -139,6 +140,15 @@ std::string RunFixture::Rows(const std::string& database) {
     if (!line.empty()) rows += line + "\n";
   }
   return rows;
+}
+
+std::string ErrorOfRun(const std::string& task_name) {
+  try {
+    app::RunBackupTask(task_name);
+  } catch (const std::exception& raised) {
+    return raised.what();
+  }
+  return {};
 }
 
 std::string ReadFile(const fs::path& path) {

@@ -78,6 +78,10 @@ class RunFixture : public ::testing::Test {
   NoticeRecorder notice_;
 };
 
+// Runs the task as the command line does; the message of what the run
+// raised, empty when it raised nothing.
+std::string ErrorOfRun(const std::string& task_name);
+
 std::string ReadFile(const std::filesystem::path& path);
 // The names of the entries of a folder, sorted.
 std::vector<std::string> FolderEntries(const std::filesystem::path& folder);

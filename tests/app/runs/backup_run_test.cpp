@@ -23,7 +23,6 @@
 #include "tests/app/runs/backup_run_fixture.h"
 #include "tests/app/support/smtp_peer.h"
 #include "tests/support/firebird_server.h"
-#include "tests/support/run_as_nobody.h"
 #include "tests/support/small_disk.h"
 
 namespace apptest {
@@ -154,7 +153,10 @@ class FailingBackupRun : public BackupRun, public ::testing::WithParamInterface<
   using RunFixture::Folder;
 };
 
-TEST_P(FailingBackupRun, LogsEverythingMailsTheEarlierLogAndStartsTheNotice) {
+// The log takes the run's record before the mail goes, so the mail carries
+// this run's server lines, message and failure banner: all of the log but
+// its closing empty line, which follows once the mail is sent.
+TEST_P(FailingBackupRun, LogsEverythingMailsTheLogWithThisRunsRecordAndStartsTheNotice) {
   ASSERT_TRUE(testsupport::FirebirdServerAnswers());
   testsupport::SmtpPeer peer({.listen = {"25=plain"}});
   app::TBackupTaskSettings task = Task("failing task", Repository("repo"));
@@ -189,7 +191,8 @@ TEST_P(FailingBackupRun, LogsEverythingMailsTheEarlierLogAndStartsTheNotice) {
                                " (" + app::GetLocalIPAddress() + ")\r\n\r\nBackup of \"" + task.DB +
                                "\" failed with message:\r\n" + message + "\r\n\r\nBackup log has been attached.\r\n");
   EXPECT_EQ(mail.Field("part.2.filename"), "vardeck.log");
-  EXPECT_EQ(mail.parts[1], kEarlierLog) << "the log as it was before this run";
+  EXPECT_THAT(mail.parts[1], HasSubstr(message + "\r\n" + kFailed + "\r\n"));
+  EXPECT_EQ(mail.parts[1] + "\r\n", log) << "the log with this run's record";
 
   auto notice = Notice().WaitForRecord();
   ASSERT_TRUE(notice);
@@ -214,7 +217,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "I/O error during \"open\" operation for file"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(BackupRun, AFirstFailureInANewRepositoryIsMailedWithoutAttachment) {
+TEST_F(BackupRun, AFirstFailureInANewRepositoryIsMailedWithTheLogItMade) {
   ASSERT_TRUE(testsupport::FirebirdServerAnswers());
   testsupport::SmtpPeer peer({.listen = {"25=plain"}});
   app::TBackupTaskSettings task = Task("new repository", (Folder() / "not yet" / "there").string());
@@ -228,12 +231,13 @@ TEST_F(BackupRun, AFirstFailureInANewRepositoryIsMailedWithoutAttachment) {
   std::vector<testsupport::ReceivedMail> mails = peer.Messages();
   ASSERT_EQ(mails.size(), 1u);
   EXPECT_EQ(mails[0].Field("header.From"), "Backups <backups@example.test>");
-  ASSERT_EQ(mails[0].parts.size(), 1u);
+  ASSERT_EQ(mails[0].parts.size(), 2u);
   EXPECT_THAT(mails[0].parts[0], HasSubstr("Your user name and password are not defined"));
-  EXPECT_THAT(mails[0].parts[0], Not(HasSubstr("attached")));
+  EXPECT_THAT(mails[0].parts[0], EndsWith("\r\n\r\nBackup log has been attached.\r\n"));
   std::string log = LogOf(task.Location);
   EXPECT_THAT(log, HasSubstr(kFailed)) << "the log and its folders were created";
   EXPECT_THAT(log, Not(HasSubstr("Failed to send")));
+  EXPECT_EQ(mails[0].parts[1] + "\r\n", log);
 }
 
 TEST_F(BackupRun, AMailOrNoticeThatCannotStartIsLoggedAndTheRunGoesOn) {
@@ -250,11 +254,13 @@ TEST_F(BackupRun, AMailOrNoticeThatCannotStartIsLoggedAndTheRunGoesOn) {
 
   app::RunBackupTask(task.TaskName);
 
+  // Both come after the record that the mail would have carried.
   std::string log = LogOf(repository);
-  EXPECT_THAT(log, HasSubstr("\r\nCreating an error dialog failed with code 2\r\n"));
-  std::regex mailFailure("\r\nFailed to send backup failure notice to \"admin@example.test\":\r\n[^\r\n]+\r\nTLS error: ");
-  EXPECT_TRUE(std::regex_search(log, mailFailure)) << log;
-  EXPECT_THAT(log, HasSubstr("\r\n" + kFailed + "\r\n\r\n"));
+  std::regex tail("\r\n" + kFailed +
+                  "\r\nCreating an error dialog failed with code 2\r\n"
+                  "Failed to send backup failure notice to \"admin@example.test\":\r\n[^\r\n]+\r\nTLS error: [^\r\n]+\r\n"
+                  "\r\n$");
+  EXPECT_TRUE(std::regex_search(log, tail)) << log;
 }
 
 TEST_F(BackupRun, ACompressedRunThatFailsBeforeCompressingRecordsAnEmptyLastBackup) {
@@ -664,36 +670,71 @@ TEST_F(BackupRun, ABackupLogThatCannotBeWrittenLeavesTheRunWithItsError) {
   EXPECT_TRUE(AllFlagsClear());
 }
 
-TEST_F(BackupRun, ALastBackupThatCannotBeWrittenLeavesTheRunBeforeMailAndLog) {
+// A settings file whose disk is full at the end of a failing run cannot take
+// "LastBackup": the run says so in its record, still writes its log, mails it
+// and starts the notice, and then leaves with the error.
+TEST_F(BackupRun, ALastBackupThatCannotBeWrittenIsLoggedAndTheLogMailAndNoticeStillCome) {
   ASSERT_TRUE(testsupport::FirebirdServerAnswers());
   testsupport::SmtpPeer peer({.listen = {"25=plain"}});
-  fs::path settings = Folder() / "settings";
-  fs::create_directory(settings);
-  ::chmod(settings.c_str(), 0755);
-  app::IniFileName = (settings / "vardeck.ini").string();
+  testsupport::SmallDisk disk(Folder(), "settings", 256 * 1024);
+  app::IniFileName = (disk.Path() / "vardeck.ini").string();
   std::string repository = Repository("repo");
-  app::TBackupTaskSettings task = Task("read-only settings", repository);
+  app::TBackupTaskSettings task = Task("full settings disk", repository);
   task.Pass = "wrong";
   task.DoSendMail = true;
   task.MailServer = peer.Address();
   task.Address = "admin@example.test";
   SaveTask(task);
-  ::chmod(app::IniFileName.c_str(), 0644);
+  disk.Fill();
 
-  // As a user who may read the settings file but not replace it.
-  int result = testsupport::RunAsNobody([&] {
-    try {
-      app::PerformBackup(task, false, nullptr);
-    } catch (const std::runtime_error& error) {
-      return std::string(error.what()) == "Unable to write to " + app::IniFileName + ": Permission denied" ? 0 : 1;
-    }
-    return 2;
-  });
+  const std::string error = ErrorOfRun(task.TaskName);
 
-  EXPECT_EQ(result, 0);
-  EXPECT_FALSE(fs::exists(fs::path(repository) / "vardeck.log"));
-  EXPECT_THAT(peer.Messages(), IsEmpty());
-  EXPECT_TRUE(Notice().WaitForRecord()) << "the notice comes before LastBackup";
+  const std::string reason = "Unable to write to " + app::IniFileName + ": No space left on device";
+  EXPECT_EQ(error, reason);
+  const std::string log = LogOf(repository);
+  EXPECT_THAT(log, HasSubstr("Your user name and password are not defined"));
+  EXPECT_THAT(log, HasSubstr("\r\n" + reason + "\r\n" + kFailed + "\r\n")) << log;
+  std::vector<testsupport::ReceivedMail> mails = peer.Messages();
+  ASSERT_EQ(mails.size(), 1u);
+  ASSERT_EQ(mails[0].parts.size(), 2u);
+  EXPECT_THAT(mails[0].parts[1], HasSubstr(reason));
+  EXPECT_TRUE(Notice().WaitForRecord());
+  EXPECT_TRUE(AllFlagsClear());
+}
+
+// A repository whose disk fills up while the run appends its record: the run
+// leaves with the reason, which its notice gives too, and the record stays cut
+// short; the next run's record starts on a line of its own.
+TEST_F(BackupRun, ALogCutShortByAFullDiskIsReportedAndTheNextRecordStartsOnANewLine) {
+  ASSERT_TRUE(testsupport::FirebirdServerAnswers());
+  testsupport::SmallDisk disk(Folder(), "small", 256 * 1024);
+  const fs::path log = disk.Path() / "vardeck.log";
+  // The earlier log fills its page but for 40 bytes, and no page is left.
+  const std::string earlier = "\r\n" + std::string(4096 - 40 - 4, '-') + "\r\n";
+  std::ofstream(log, std::ios::binary) << earlier;
+  app::TBackupTaskSettings task = Task("cut log", disk.Path().string());
+  task.Pass = "wrong";
+  SaveTask(task);
+  const fs::path filler = disk.Fill();
+
+  const std::string error = ErrorOfRun(task.TaskName);
+
+  const std::string reason = "Cannot write file \"" + log.string() + "\". No space left on device";
+  EXPECT_EQ(error, reason);
+  auto notice = Notice().WaitForRecord();
+  ASSERT_TRUE(notice);
+  EXPECT_EQ(notice->back(), reason) << "the notice says why";
+  const std::string cut = ReadFile(log);
+  ASSERT_EQ(cut.size(), 4096u);
+  ASSERT_THAT(cut, StartsWith(earlier + "\r\nBackup of "));
+
+  fs::remove(filler);
+  EXPECT_EQ(ErrorOfRun(task.TaskName), "");
+  const std::string next = ReadFile(log);
+  ASSERT_THAT(next, StartsWith(cut));
+  EXPECT_TRUE(std::regex_match(next.substr(cut.size()),
+                               std::regex("\r\n" + OpeningPattern(task.DB) + "[^]*\r\n" + kFailed + "\r\n\r\n")))
+      << next.substr(cut.size());
 }
 
 }  // namespace

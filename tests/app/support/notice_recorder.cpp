@@ -26,6 +26,8 @@ NoticeRecorder::NoticeRecorder(const std::filesystem::path& folder)
 
 bool NoticeRecorder::HasRun() const { return std::filesystem::exists(record_); }
 
+void NoticeRecorder::Forget() const { std::filesystem::remove(record_); }
+
 std::optional<std::vector<std::string>> NoticeRecorder::WaitForRecord() const {
   for (int attempt = 0; attempt < 300 && !HasRun(); ++attempt)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));

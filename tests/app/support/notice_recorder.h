@@ -22,6 +22,8 @@ class NoticeRecorder {
   std::optional<std::vector<std::string>> WaitForRecord() const;
   // True when the script has run (no waiting).
   bool HasRun() const;
+  // Forgets the record, so that the next run of the script can be told apart.
+  void Forget() const;
 
  private:
   std::string script_;
