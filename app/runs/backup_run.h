@@ -22,12 +22,16 @@
 // "LastBackup" or the backup log leaves the run. Every run
 // clears the Skip flags (app/runs/skip_flags.h) at its end.
 //
-// Each run first removes from its repository the temporary files that
+// Each run first refuses a repository that other users could rearrange
+// (repository_safety.h): the run fails with the message, before the server
+// is asked. It then removes from its repository the temporary files that
 // compressions killed midway left there, and the test-restore databases of
 // its database that killed runs left (never one still in use, nor a file of a
-// name the program does not make). It creates a missing repository private
+// name the program does not make, nor one that another user made). It creates a missing repository private
 // to its user and open to the server's account (repository_folder.h), and
 // its backup file private from the start (backup_file_reservation.h). A
+// backup file that the server's backup finds replaced by another file or a
+// link fails the run and is named by no "LastBackup". A
 // backup log that is not a regular file is never written through: the error
 // leaves the run and the failure notice says why. In
 // a process that takes its termination signals itself (the command line's
