@@ -353,7 +353,8 @@ TEST_F(RepositorySafety, TheSweepSparesOtherUsersFiles) {
   const Accounts accounts = FindAccounts();
   const std::string repository = Repository("shared");
   ASSERT_EQ(::chmod(repository.c_str(), 01777), 0);
-  const std::vector<std::string> theirs = {"25.06.30_1200_sales.restore_test", "25.06.30_1200_report.compressing-Draft1"};
+  const std::vector<std::string> theirs = {"25.06.30_1200_sales.restore_test",
+                                           "25.06.30_1200_report.compressing-Draft1"};
   ASSERT_EQ(testsupport::RunAsNobody([&] {
               for (const std::string& name : theirs)
                 if (!std::ofstream(fs::path(repository) / name).write("theirs", 6)) return 1;
