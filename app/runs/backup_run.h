@@ -27,12 +27,12 @@
 // is asked. It then removes from its repository the temporary files that
 // compressions killed midway left there, and the test-restore databases of
 // its database that killed runs left (never one still in use, nor a file of a
-// name the program does not make, nor one that another user made). It creates a missing repository private
-// to its user and open to the server's account (repository_folder.h), and
-// its backup file private from the start (backup_file_reservation.h). A
-// backup file that the server's backup finds replaced by another file or a
-// link fails the run and is named by no "LastBackup". A
-// backup log that is not a regular file is never written through: the error
+// name the program does not make, nor one that another user made). It
+// creates a missing repository private to its user and open to the server's
+// account (repository_folder.h), and its backup file private from the start
+// (backup_file_reservation.h). A backup file that the server's backup finds
+// replaced by another file or a link fails the run and is named by no
+// "LastBackup". A backup log that is not a regular file is never written through: the error
 // leaves the run and the failure notice says why. In
 // a process that takes its termination signals itself (the command line's
 // task run does, see platform/termination_signals.h) a signal fails the run
