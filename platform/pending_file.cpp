@@ -42,15 +42,15 @@ bool IsTemporaryName(std::string_view name, std::string_view marker) {
          std::all_of(random.begin(), random.end(), [](char c) { return kLetters.find(c) != std::string_view::npos; });
 }
 
-// Removes path when it is a regular file of one link whose lock nobody
-// holds; nothing else is even opened. The lock, taken without waiting, shows
+// Removes path when it is a regular file of this process's user with one
+// link whose lock nobody holds; nothing else is even opened. The lock, taken without waiting, shows
 // that no writer has the file; it is held while the path is checked to name
 // that very file and removed. A writer that created the name a moment before
 // it took its lock finds its file gone once it gets the lock, and creates it
 // anew (see the constructor).
 void RemoveWhenAbandoned(const std::string& path) {
   struct stat named {};
-  if (::lstat(path.c_str(), &named) != 0 || !S_ISREG(named.st_mode)) return;
+  if (::lstat(path.c_str(), &named) != 0 || !S_ISREG(named.st_mode) || named.st_uid != ::geteuid()) return;
   FileDescriptor file;
   if (LockFileAtPath(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0, false, file) != FileLockResult::Held)
     return;

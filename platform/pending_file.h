@@ -53,9 +53,10 @@ class PendingFile {
 };
 
 // Removes the temporary files that writers of pending files left behind in
-// folder: regular files of one link whose name is a non-empty stem, then
-// marker, then six letters or digits (the random part of a temporary name),
-// and whose lock nobody holds. A file being written, in this process or
+// folder: regular files of this process's user with one link whose name is
+// a non-empty stem, then marker, then six letters or digits (the random part
+// of a temporary name), and whose lock nobody holds. Other users' files are
+// never theirs to remove, even where the folder would let them. A file being written, in this process or
 // another, is never touched, nor anything else in the folder. When stem_is_ours
 // is given, only files whose stem it accepts are removed. Best effort: a
 // file or folder that cannot be read is left as it is.

@@ -37,9 +37,10 @@ void CompressBackupFile(std::string& FileName, std::unique_ptr<TStreamProgressAd
                         const std::function<void()>& Checkpoint);
 
 // Removes from Folder the temporary files of compressions that were killed
-// midway (their writer holds no lock on them any more) whose compressed
-// file's stem (the name before ".fbkz") IsOurs accepts; never the file of a
-// compression under way, in this process or another, nor any other file.
+// midway (their writer holds no lock on them any more) that belong to this
+// process's user and whose compressed file's stem (the name before ".fbkz")
+// IsOurs accepts; never the file of a compression under way, in this process
+// or another, nor another user's file, nor any other file.
 void RemoveAbandonedCompressions(const std::string& Folder, const std::function<bool(std::string_view)>& IsOurs);
 
 // Decompresses a ".fbkz" file into the same name with ".fbk", or a ".zlib"

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <regex>
 #include <stdexcept>
 
@@ -58,6 +59,19 @@ BackupFileReservation::BackupFileReservation(const std::string& location, const 
   file_ = std::move(backup.file);
 }
 
+std::string BackupFileReservation::Replacement() const {
+  const std::string head = "The backup file \"" + backup_file_ + "\" ";
+  const std::string tail = " while the database server wrote it.";
+  struct stat held {};
+  struct stat named {};
+  if (::fstat(file_.Get(), &held) != 0) return head + "cannot be checked: " + std::strerror(errno);
+  if (::lstat(backup_file_.c_str(), &named) != 0) return head + "was removed" + tail;
+  if (S_ISLNK(named.st_mode)) return head + "was replaced by a symbolic link" + tail;
+  if (!S_ISREG(named.st_mode)) return head + "was replaced by something other than a file" + tail;
+  if (named.st_dev != held.st_dev || named.st_ino != held.st_ino) return head + "was replaced by another file" + tail;
+  return {};
+}
+
 void BackupFileReservation::BackupWritten() {
   ShareWithServer(file_, backup_file_, BackupFileMode(), kServerReads);
 }
@@ -71,6 +85,8 @@ std::string BackupFileReservation::Discard() {
 }
 
 void RemoveAbandonedRestoreTests(const std::string& folder, const std::string& database) {
+  const std::optional<ServerAccountIds> server = ServerAccount();
+  if (!server) return;
   const std::regex name(R"([0-9]{2}\.[0-9]{2}\.[0-9]{2}_[0-9]{4}_)" +
                         Literal(ChangeFileExt(DatabaseFilePart(database), "")) + R"((~[0-9]+)?\.restore_test)");
   const std::unique_ptr<DIR, int (*)(DIR*)> entries(::opendir(folder.c_str()), ::closedir);
@@ -80,7 +96,7 @@ void RemoveAbandonedRestoreTests(const std::string& folder, const std::string& d
     if (!std::regex_match(entry->d_name, name)) continue;
     const std::string path = prefix + entry->d_name;
     struct stat info {};
-    if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != server->uid) continue;
     if (!HeldByALiveRun(ChangeFileExt(path, ".gbk"))) ::unlink(path.c_str());
   }
 }

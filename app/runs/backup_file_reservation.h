@@ -37,6 +37,12 @@ class BackupFileReservation {
   // access to the backup file; empty when it was.
   const std::string& AccessProblem() const { return access_problem_; }
 
+  // Empty while the backup file's name still holds the very file this
+  // reservation created; else why it does not: "The backup file "<name>"
+  // was replaced by a symbolic link while the database server wrote it."
+  // (by another file, by something other than a file; or "was removed").
+  std::string Replacement() const;
+
   // The server has written the backup: it may now only read it, as for a
   // test restore.
   void BackupWritten();
@@ -57,7 +63,8 @@ class BackupFileReservation {
 // Removes from the folder the test-restore databases that runs of the
 // database left when they ended midway: files named like a run's test
 // restore of that database ("<date>_<time>_<database>[~n].restore_test")
-// whose backup file no live run holds. Nothing else is touched. Best effort.
+// whose backup file no live run holds, and which belong to the database
+// server's account, which made them. Nothing else is touched. Best effort.
 void RemoveAbandonedRestoreTests(const std::string& folder, const std::string& database);
 
 }  // namespace app

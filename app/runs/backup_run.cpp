@@ -24,6 +24,7 @@
 #include "app/runs/backup_log_file.h"
 #include "app/runs/backup_run_log.h"
 #include "app/runs/repository_folder.h"
+#include "app/runs/repository_safety.h"
 #include "app/runs/service_task.h"
 #include "app/runs/skip_flags.h"
 #include "app/tasks/settings_file.h"
@@ -143,6 +144,7 @@ class BackupRun {
   // database it is restoring), the compression under way stops, what they
   // made goes, and a backup that the server finished stays.
   bool MakeBackup() {
+    RequireSafeFolder(task_.Location);
     // Compressions and test restores of runs killed midway leave files as
     // large as a backup: they go before this run needs the space.
     RemoveAbandonedCompressions(task_.Location, IsBackupFileStem);
@@ -177,6 +179,8 @@ class BackupRun {
       whole = RunService(service, task_.DB, "backup", [&] {
         StopWhenTerminated();
         for (const std::string& problem : CreateRepositoryFolder(task_.Location)) log_.AddLogLine(problem, false);
+        // Another user may have made a missing folder first.
+        RequireSafeFolder(task_.Location);
         files_.emplace(task_.Location, task_.DB, moment_);
         if (!files_->AccessProblem().empty()) log_.AddLogLine(files_->AccessProblem(), false);
         service.BackupFile().Add(files_->BackupFile());
@@ -188,6 +192,12 @@ class BackupRun {
     if (!whole) {
       RemoveBackup();
       return false;
+    }
+    const std::string replaced = files_->Replacement();
+    if (!replaced.empty()) {
+      // What the name holds now is not the run's to remove.
+      backup_removed_ = true;
+      throw std::runtime_error(replaced);
     }
     files_->BackupWritten();
     return true;

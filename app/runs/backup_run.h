@@ -29,20 +29,24 @@
 // mail with the log attached as the run's own descriptor reads it; then what
 // the notice and the mail logged and the closing empty line of a failed run.
 //
-// Each run first removes from its repository the temporary files that
+// Each run first refuses a repository that other users could rearrange
+// (repository_safety.h): the run fails with the message, before the server
+// is asked. It then removes from its repository the temporary files that
 // compressions killed midway left there, and the test-restore databases of
 // its database that killed runs left (never one still in use, nor a file of a
-// name the program does not make). It creates a missing repository private
-// to its user and open to the server's account (repository_folder.h), and
-// its backup file private from the start (backup_file_reservation.h). A
-// backup log that is not a regular file of the run's user with one name is
-// never written through (backup_log_file.h). When the log is refused or
-// cannot be written whole (a full disk), the reason leaves the run, the
-// failure notice starts and gives it, and the failure mail goes without the
-// log, saying why. In a process that takes its termination signals itself
-// (the command line's task run does, see platform/termination_signals.h) a
-// signal fails the run with "Backup interrupted by signal SIGTERM" (or
-// SIGINT, SIGHUP): a service
+// name the program does not make, nor one that another user made). It
+// creates a missing repository private to its user and open to the server's
+// account (repository_folder.h), and its backup file private from the start
+// (backup_file_reservation.h). A backup file that the server's backup finds
+// replaced by another file or a link fails the run and is named by no
+// "LastBackup". A backup log that is not a regular file of the run's user
+// with one name is never written through (backup_log_file.h). When the log
+// is refused or cannot be written whole (a full disk), the reason leaves the
+// run, the failure notice starts and gives it, and the failure mail goes
+// without the log, saying why. In a process that takes its termination
+// signals itself (the command line's task run does, see
+// platform/termination_signals.h) a signal fails the run with "Backup
+// interrupted by signal SIGTERM" (or SIGINT, SIGHUP): a service
 // task under way runs to its end unshown, as after an abort, since the
 // server finishes it anyway; then a test-restore database goes, a
 // compression under way stops and leaves nothing, a backup that the server

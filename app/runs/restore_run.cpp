@@ -4,12 +4,14 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <memory>
 
 #include "app/archive/compressed_backup.h"
 #include "app/archive/stream_progress_adapter.h"
 #include "app/common/file_name_parts.h"
 #include "app/common/fresh_file.h"
+#include "app/runs/repository_safety.h"
 #include "app/runs/restore_work_file.h"
 #include "app/runs/service_task.h"
 #include "dbclient/restore_service.h"
@@ -30,6 +32,8 @@ class RestoreRun {
   void Perform() {
     ReportLine("Restore " + Quoted(file_name_));
     try {
+      // The server reads the backup and creates the database by name there.
+      RequireSafeFolder(std::filesystem::absolute(file_name_).parent_path());
       Restore();
     } catch (const std::exception& error) {
       platform::MessageBeep();

@@ -4,7 +4,8 @@
 // new file next to it, which is removed at the end. The database server then
 // restores the backup into a new database beside it with the backup's base
 // name and ".fdb" (X.gbk and X.fbkz both give X.fdb), page size 16384,
-// verbose; it refuses when that database exists. Every step and every line
+// verbose; it refuses when that database exists. A backup in a folder that
+// other users could rearrange is not restored (see repository_safety.h). Every step and every line
 // of the server's output is reported through OnLog; nothing else is written.
 #include <string>
 

@@ -17,19 +17,6 @@ namespace {
 // The account that the database server of this machine runs as.
 constexpr const char* kServerAccount = "firebird";
 
-struct Account {
-  uid_t uid;
-  gid_t gid;
-};
-
-std::optional<Account> ServerAccount() {
-  std::vector<char> buffer(16384);
-  passwd entry {};
-  passwd* found = nullptr;
-  if (::getpwnam_r(kServerAccount, &entry, buffer.data(), buffer.size(), &found) != 0 || !found) return std::nullopt;
-  return Account{found->pw_uid, found->pw_gid};
-}
-
 // The process's umask, read without changing it (other threads create files
 // meanwhile); the system shows it in the process's status.
 mode_t CurrentUmask() {
@@ -41,11 +28,19 @@ mode_t CurrentUmask() {
 
 }  // namespace
 
+std::optional<ServerAccountIds> ServerAccount() {
+  std::vector<char> buffer(16384);
+  passwd entry {};
+  passwd* found = nullptr;
+  if (::getpwnam_r(kServerAccount, &entry, buffer.data(), buffer.size(), &found) != 0 || !found) return std::nullopt;
+  return ServerAccountIds{found->pw_uid, found->pw_gid};
+}
+
 mode_t BackupFileMode() { return 0644 & ~CurrentUmask(); }
 
 std::string ShareWithServer(const platform::FileDescriptor& file, const std::string& path, mode_t mode,
                             platform::AccessRights rights) {
-  const std::optional<Account> server = ServerAccount();
+  const std::optional<ServerAccountIds> server = ServerAccount();
   if (!server || server->uid == ::geteuid()) {
     ::fchmod(file.Get(), mode);
     return {};

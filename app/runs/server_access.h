@@ -8,12 +8,21 @@
 // may at most read a backup, as the umask allows; they never write it.
 #include <sys/types.h>
 
+#include <optional>
 #include <string>
 
 #include "platform/access_control.h"
 #include "platform/file_descriptor.h"
 
 namespace app {
+
+// The database server's account: its user and group; nothing when the
+// machine has no such account.
+struct ServerAccountIds {
+  uid_t uid;
+  gid_t gid;
+};
+std::optional<ServerAccountIds> ServerAccount();
 
 // The mode for a backup file: read and write for its owner, read for group
 // and others as the process's umask allows, never write for them.

@@ -1,7 +1,9 @@
 #pragma once
 // A fresh folder for one test, removed with everything in it at the end. It
 // is open to every user because the database server writes backups and
-// databases into it as the firebird user.
+// databases into it as the firebird user, and sticky, so that no other user
+// can rename or remove what is not theirs: backup and restore runs refuse
+// folders that others can rearrange.
 #include <filesystem>
 
 namespace testsupport {

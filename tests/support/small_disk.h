@@ -1,8 +1,9 @@
 #pragma once
 // A small file system of its own (tmpfs) mounted on a folder, open to every
-// user, for tests of what happens when the disk is full. Mounting needs root,
-// as the other real-peer helpers do; the file system is unmounted, with
-// everything on it, when the object dies.
+// user and sticky (as a run accepts a repository), for tests of what happens
+// when the disk is full. Mounting needs root, as the other real-peer helpers
+// do; the file system is unmounted, with everything on it, when the object
+// dies.
 #include <cstddef>
 #include <filesystem>
 

@@ -16,7 +16,7 @@ std::set<std::string> FileNames(const fs::path& folder) {
 
 fs::path OpenFolder(const fs::path& path) {
   fs::create_directories(path);
-  fs::permissions(path, fs::perms::all);
+  fs::permissions(path, fs::perms::all | fs::perms::sticky_bit);
   return path;
 }
 

@@ -32,7 +32,8 @@ struct Task {
 // The names of the entries of a folder.
 std::set<std::string> FileNames(const std::filesystem::path& folder);
 
-// Creates the folder, open to every user (the server writes into it).
+// Creates the folder, open to every user (the server writes into it) and
+// sticky, as a run requires of a folder that others may write.
 std::filesystem::path OpenFolder(const std::filesystem::path& path);
 
 // Task names carry the scratch folder's name: the per-task lock is known to

@@ -117,7 +117,7 @@ class BackupAbort : public ::testing::Test {
   static std::string Repository(const std::string& name) {
     const fs::path path = folder_->Path() / name;
     fs::create_directories(path);
-    fs::permissions(path, fs::perms::all);
+    fs::permissions(path, fs::perms::all | fs::perms::sticky_bit);
     return path.string();
   }
 

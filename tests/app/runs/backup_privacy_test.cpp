@@ -104,9 +104,9 @@ class BackupPrivacy : public RunFixture {
   std::string LogOf(const std::string& repository) const { return ReadFile(fs::path(repository) / "vardeck.log"); }
 };
 
-// With the repository open to all (0777), open to all but sticky (1777) or
-// the server's own (0755), and with a umask of 022 or 077: at no moment of a
-// run with test restore and compression can another user open one of its
+// With the repository open to all but sticky (1777), the server's own (0755)
+// or open to the server's group (0770), and with a umask of 022 or 077: at no
+// moment of a run with test restore and compression can another user open one of its
 // files for writing, the server still writes the backup and restores it, and
 // the files are readable by others only as the umask allows.
 TEST_F(BackupPrivacy, NoOtherUserCanEverWriteTheFilesOfARun) {
@@ -119,17 +119,16 @@ TEST_F(BackupPrivacy, NoOtherUserCanEverWriteTheFilesOfARun) {
   struct Case {
     const char* name;
     mode_t repository_mode;
-    bool owned_by_server;
-  } cases[] = {{"0777", 0777, false}, {"1777", 01777, false}, {"0755", 0755, true}};
+    uid_t owner;
+    gid_t group;
+  } cases[] = {{"1777", 01777, 0, 0}, {"0755", 0755, server_uid, server_gid}, {"0770", 0770, 0, server_gid}};
   for (const Case& c : cases) {
     for (mode_t mask : {mode_t{022}, mode_t{077}}) {
       const std::string label = std::string(c.name) + (mask == 022 ? " umask 022" : " umask 077");
       SCOPED_TRACE(label);
       const std::string repository = Repository(label);
+      ASSERT_EQ(::chown(repository.c_str(), c.owner, c.group), 0);
       ASSERT_EQ(::chmod(repository.c_str(), c.repository_mode), 0);
-      if (c.owned_by_server) {
-        ASSERT_EQ(::chown(repository.c_str(), server_uid, server_gid), 0);
-      }
       app::TBackupTaskSettings task = Task(label, repository);
       task.RestoreTest = true;
       task.DoArchive = true;
@@ -156,13 +155,13 @@ TEST_F(BackupPrivacy, NoOtherUserCanEverWriteTheFilesOfARun) {
   }
 }
 
-// A file system of its own without ACLs (ramfs) on a new folder, open to all,
-// unmounted at the end.
+// A file system of its own without ACLs (ramfs) on a new folder, open to all
+// and sticky, unmounted at the end.
 class NoAclDisk {
  public:
   explicit NoAclDisk(const fs::path& path) : path_(path) {
     fs::create_directory(path_);
-    if (::mount("vardeck-test", path_.c_str(), "ramfs", MS_NOSUID | MS_NODEV, "mode=0777") != 0)
+    if (::mount("vardeck-test", path_.c_str(), "ramfs", MS_NOSUID | MS_NODEV, "mode=1777") != 0)
       throw std::runtime_error("cannot mount ramfs on " + path_.string());
   }
   ~NoAclDisk() { ::umount2(path_.c_str(), MNT_DETACH); }

@@ -52,7 +52,8 @@ class RunFixture : public ::testing::Test {
   const std::string& Database() const { return database_; }
   const NoticeRecorder& Notice() const { return notice_; }
 
-  // A new repository folder below the scratch folder that the server may write.
+  // A new repository folder below the scratch folder that the server may
+  // write: open to all and sticky (1777), as a run accepts.
   std::string Repository(const std::string& name) const;
   // A task for the database on the local server, backed up into location.
   // Its name is `name` made unique to this test, since task locks are shared

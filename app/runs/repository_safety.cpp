@@ -1,0 +1,90 @@
+#include "app/runs/repository_safety.h"
+
+#include <grp.h>
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+#include "app/runs/server_access.h"
+#include "platform/folder_safety.h"
+
+namespace app {
+
+namespace {
+
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+std::string UserName(uid_t uid) {
+  std::vector<char> buffer(16384);
+  passwd entry {};
+  passwd* found = nullptr;
+  if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found) return found->pw_name;
+  return std::to_string(uid);
+}
+
+std::string GroupName(gid_t gid) {
+  std::vector<char> buffer(16384);
+  group entry {};
+  group* found = nullptr;
+  if (::getgrgid_r(gid, &entry, buffer.data(), buffer.size(), &found) == 0 && found) return found->gr_name;
+  return std::to_string(gid);
+}
+
+std::string ModeText(mode_t mode) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode));
+  return text;
+}
+
+std::string Message(const platform::UnsafeFolder& unsafe) {
+  using Cause = platform::UnsafeFolder::Cause;
+  const std::string folder = Quoted(unsafe.folder);
+  const std::string head = "Unsafe folder " + folder + ": ";
+  const std::string harm = " could replace the files that the database server writes and reads there. ";
+  const std::string own = "use a folder of your own.";
+  const std::string sticky = " or chmod +t " + folder + ", or " + own;
+  switch (unsafe.cause) {
+    case Cause::Owner:
+      return head + "it belongs to user " + Quoted(UserName(unsafe.id)) + ", who" + harm + "Use a folder of your own.";
+    case Cause::OthersWrite:
+      return head + "other users may write to it (mode " + ModeText(unsafe.mode) + ") and" + harm +
+             "Mend it with chmod o-w " + folder + sticky;
+    case Cause::GroupWrite: {
+      const std::string name = GroupName(unsafe.id);
+      if (unsafe.has_acl)
+        return head + "the members of group " + Quoted(name) + " may write to it (its access list) and" + harm +
+               "Mend it with setfacl -m g::r-x " + folder + sticky;
+      return head + "the members of group " + Quoted(name) + " may write to it (mode " + ModeText(unsafe.mode) +
+             ") and" + harm + "Mend it with chmod g-w " + folder + sticky;
+    }
+    case Cause::AclUserWrite: {
+      const std::string name = UserName(unsafe.id);
+      return head + "user " + Quoted(name) + " may write to it (its access list) and" + harm +
+             "Mend it with setfacl -x u:" + name + " " + folder + sticky;
+    }
+    case Cause::AclGroupWrite: {
+      const std::string name = GroupName(unsafe.id);
+      return head + "the members of group " + Quoted(name) + " may write to it (its access list) and" + harm +
+             "Mend it with setfacl -x g:" + name + " " + folder + sticky;
+    }
+  }
+  return head + harm;
+}
+
+}  // namespace
+
+void RequireSafeFolder(const std::string& folder) {
+  platform::FolderTrust trust{{0, ::geteuid()}, std::nullopt};
+  if (const std::optional<ServerAccountIds> server = ServerAccount()) {
+    trust.users.push_back(server->uid);
+    trust.group = server->gid;
+  }
+  if (const std::optional<platform::UnsafeFolder> unsafe = platform::FindUnsafeFolder(folder, trust))
+    throw std::runtime_error(Message(*unsafe));
+}
+
+}  // namespace app
