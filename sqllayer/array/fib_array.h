@@ -69,8 +69,8 @@ class TpFIBArray {
                                   isc_tr_handle* tr_handle) const;
   // Writes the value as a new slice, stores its identifier into the field and
   // returns the slice sent.
-  std::vector<char> WriteFieldSlice(const runtime::Variant& value, TArrayFieldAccess& field, isc_db_handle* db_handle,
-                       isc_tr_handle* tr_handle) const;
+  std::vector<char> WriteFieldSlice(const runtime::Variant& value, TArrayFieldAccess& field,
+                                    isc_db_handle* db_handle, isc_tr_handle* tr_handle) const;
 
  private:
   void PrepareConversion(char* start, int32_t size) const;

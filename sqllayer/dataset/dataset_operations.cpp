@@ -93,8 +93,8 @@ void WriteArrayValue(TFIBSqlDataSet& data_set, TFIBArrayField& field, const runt
   AutoStartUpdateTransaction(data_set);
   CheckUpdateTransaction(data_set);
   const TpFIBArray& array = *column.ColumnArray();
-  std::vector<char> slice =
-      array.WriteFieldSlice(value, field, DatabaseHandleAddress(data_set), GetUpdateTransaction(data_set)->TRHandleAddress());
+  std::vector<char> slice = array.WriteFieldSlice(value, field, DatabaseHandleAddress(data_set),
+                                                  GetUpdateTransaction(data_set)->TRHandleAddress());
   data_set.KeepWrittenArray(field.FieldName(), FieldArrayId(array, field), std::move(slice));
 }
 

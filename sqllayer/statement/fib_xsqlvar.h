@@ -146,8 +146,9 @@ class TFIBXSQLVAR {
   void SetAsVariant(const runtime::Variant& value);
   // ValueStream becomes a copy of the whole stream and the type blob.
   void LoadValueStream(runtime::TStream& stream);
-  // Stores the identifier of the blob a statement made of ValueStream and
-  // keeps the stream, so that executing again sends the same value.
+  // Stores the identifier of the blob a statement made of ValueStream, with
+  // the blob's character set (sqlscale) as it was, and keeps the stream, so
+  // that executing again sends the same value.
   void SetValueStreamIdentifier(const ISC_QUAD& id);
   // Client error 59 unless this is an array column with its ColumnArray.
   void CheckArrayColumn() const;

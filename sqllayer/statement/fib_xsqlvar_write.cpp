@@ -261,7 +261,10 @@ void TFIBXSQLVAR::SetAsQuad(const ISC_QUAD& value) {
 
 void TFIBXSQLVAR::SetValueStreamIdentifier(const ISC_QUAD& id) {
   std::unique_ptr<runtime::TMemoryStream> stream = std::move(value_stream_);
+  // The blob's character set stays with the identifier.
+  const int32_t char_set = sql_var_->sqlscale;
   SetAsQuad(id);
+  SetSQLScale(char_set);
   value_stream_ = std::move(stream);
 }
 
