@@ -11,6 +11,7 @@
 
 #include "dbclient/fib_error.h"
 #include "runtime/memory_stream.h"
+#include "runtime/variant.h"
 #include "tests/sqllayer/statement/query_fixture.h"
 #include "tests/support/sql/hex_text.h"
 
@@ -65,6 +66,7 @@ TEST_F(ParameterValuesTest, AFourByteCharacterIsStoredAsGiven) {
   const Assignment assignments[] = {
       {"SetAsString", [&](TFIBXSQLVAR& p) { p.SetAsString(face); }},
       {"SetAsWideString", [](TFIBXSQLVAR& p) { p.SetAsWideString(u"\U0001F600"); }},
+      {"SetAsVariant", [](TFIBXSQLVAR& p) { p.SetAsVariant(runtime::Variant(u"\U0001F600")); }},
   };
   int id = 0;
   for (const char* column : {"U", "UC"}) {
