@@ -125,13 +125,6 @@ void TpFIBArray::PrepareConversion(char* start, int32_t size) const {
 }
 
 runtime::Variant TpFIBArray::ReadSlice(ISC_QUAD* array_id, isc_db_handle* db_handle, isc_tr_handle* tr_handle) const {
-  std::vector<TArrayBounds> bounds;
-  for (int32_t k = 0; k < DimensionCount(); ++k) {
-    const int32_t packed = DimensionBounds(k);
-    bounds.push_back({static_cast<int16_t>(packed & 0xFFFF), static_cast<int16_t>((packed >> 16) & 0xFFFF)});
-  }
-  runtime::Variant result;
-  CreateVariantArray(bounds, runtime::varVariant, DimensionCount(), result);
   const int32_t size = SliceSize();
   std::vector<char> buffer(static_cast<std::size_t>(size) + 1, '\0');
   ISC_LONG returned = 0;
@@ -143,8 +136,24 @@ runtime::Variant TpFIBArray::ReadSlice(ISC_QUAD* array_id, isc_db_handle* db_han
       dbclient::RaiseStatusError(client_library_, nullptr);
     }
   }
-  PrepareConversion(buffer.data(), size);
-  SliceConversionState.EmptySlice = returned == 0;
+  return DecodeSlice(buffer, returned == 0);
+}
+
+runtime::Variant TpFIBArray::SliceValue(std::vector<char> slice) const {
+  slice.resize(std::max(slice.size(), static_cast<std::size_t>(SliceSize()) + 1), '\0');
+  return DecodeSlice(slice, false);
+}
+
+runtime::Variant TpFIBArray::DecodeSlice(std::vector<char>& buffer, bool empty) const {
+  std::vector<TArrayBounds> bounds;
+  for (int32_t k = 0; k < DimensionCount(); ++k) {
+    const int32_t packed = DimensionBounds(k);
+    bounds.push_back({static_cast<int16_t>(packed & 0xFFFF), static_cast<int16_t>((packed >> 16) & 0xFFFF)});
+  }
+  runtime::Variant result;
+  CreateVariantArray(bounds, runtime::varVariant, DimensionCount(), result);
+  PrepareConversion(buffer.data(), SliceSize());
+  SliceConversionState.EmptySlice = empty;
   UpdateEachArrayElement(result, DecodeSliceElement);
   return result;
 }
@@ -195,17 +204,20 @@ runtime::Variant TpFIBArray::ReadFieldSlice(const TArrayFieldAccess& field, isc_
   return ReadSlice(&id, db_handle, tr_handle);
 }
 
-void TpFIBArray::WriteFieldSlice(const runtime::Variant& value, TArrayFieldAccess& field, isc_db_handle* db_handle,
-                                 isc_tr_handle* tr_handle) const {
+std::vector<char> TpFIBArray::WriteFieldSlice(const runtime::Variant& value, TArrayFieldAccess& field,
+                                              isc_db_handle* db_handle, isc_tr_handle* tr_handle) const {
   std::vector<char> id_buffer = ReadFieldArrayId(field);
   ISC_QUAD id;
   std::memcpy(&id, id_buffer.data(), kIdSize);
-  WriteSliceFromValue(value, &id, db_handle, tr_handle);
+  std::vector<char> slice(static_cast<std::size_t>(SliceSize()) + 1, '\0');
+  FillSliceBuffer(value, slice);
+  WriteSlice(slice, &id, db_handle, tr_handle);
   std::memcpy(id_buffer.data(), &id, kIdSize);
   // The field takes back its own number of bytes, the identifier first.
   std::vector<char> data(std::max<std::size_t>(static_cast<std::size_t>(std::max(field.DataSize(), 0)), kIdSize), '\0');
   std::memcpy(data.data(), id_buffer.data(), std::min(data.size(), id_buffer.size()));
   field.SetNativeData(data.data());
+  return slice;
 }
 
 }  // namespace sqllayer

@@ -47,6 +47,9 @@ class TpFIBArray {
   // A new array of the column's bounds holding the slice of `array_id`; a
   // zero identifier (and an empty slice) gives Null elements.
   runtime::Variant ReadSlice(ISC_QUAD* array_id, isc_db_handle* db_handle, isc_tr_handle* tr_handle) const;
+  // The array a slice made by FillSliceBuffer holds, as ReadSlice would read
+  // it back from the server.
+  runtime::Variant SliceValue(std::vector<char> slice) const;
   // Makes `buffer` SliceSize() + 1 bytes (new bytes zero) and encodes the
   // value's elements into it, in walk order. A value that is no array leaves
   // the buffer as it is; one with more dimensions than the column raises
@@ -64,12 +67,16 @@ class TpFIBArray {
   std::vector<char> ReadFieldArrayId(const TArrayFieldAccess& field) const;
   runtime::Variant ReadFieldSlice(const TArrayFieldAccess& field, isc_db_handle* db_handle,
                                   isc_tr_handle* tr_handle) const;
-  // Writes the value as a new slice and stores its identifier into the field.
-  void WriteFieldSlice(const runtime::Variant& value, TArrayFieldAccess& field, isc_db_handle* db_handle,
-                       isc_tr_handle* tr_handle) const;
+  // Writes the value as a new slice, stores its identifier into the field and
+  // returns the slice sent.
+  std::vector<char> WriteFieldSlice(const runtime::Variant& value, TArrayFieldAccess& field,
+                                    isc_db_handle* db_handle, isc_tr_handle* tr_handle) const;
 
  private:
   void PrepareConversion(char* start, int32_t size) const;
+  // Decodes `buffer` (SliceSize() + 1 bytes) into a new array of the
+  // column's bounds; an empty slice gives Null elements.
+  runtime::Variant DecodeSlice(std::vector<char>& buffer, bool empty) const;
 
   dbclient::IIBClientLibrary& client_library_;
   XSQLVAR* array_column_;

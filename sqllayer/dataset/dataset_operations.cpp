@@ -18,6 +18,12 @@ constexpr int16_t kNoColumnScale = 100;
 
 bool IsDataField(const runtime::TField* field) { return field != nullptr && field->FieldKind() == runtime::fkData; }
 
+ISC_QUAD FieldArrayId(const TpFIBArray& array, const TFIBArrayField& field) {
+  ISC_QUAD id;
+  std::memcpy(&id, array.ReadFieldArrayId(field).data(), sizeof id);
+  return id;
+}
+
 }  // namespace
 
 void GetColumnDescriptor(TFIBSqlDataSet& data_set, const runtime::TField* field, XSQLVAR& descriptor) {
@@ -68,8 +74,12 @@ void ReadArrayValue(TFIBSqlDataSet& data_set, const TFIBArrayField& field, runti
   value = runtime::Variant(false);
   TFIBXSQLVAR& column = data_set.SelectQuery().ColumnByName(field.FieldName());
   if (column.ColumnArray() == nullptr) return;
-  value = column.ColumnArray()->ReadFieldSlice(field, DatabaseHandleAddress(data_set),
-                                               TransactionHandleAddress(data_set));
+  const TpFIBArray& array = *column.ColumnArray();
+  if (const std::vector<char>* written = data_set.WrittenArray(field.FieldName(), FieldArrayId(array, field))) {
+    value = array.SliceValue(*written);
+    return;
+  }
+  value = array.ReadFieldSlice(field, DatabaseHandleAddress(data_set), TransactionHandleAddress(data_set));
 }
 
 void WriteArrayValue(TFIBSqlDataSet& data_set, TFIBArrayField& field, const runtime::Variant& value) {
@@ -82,8 +92,10 @@ void WriteArrayValue(TFIBSqlDataSet& data_set, TFIBArrayField& field, const runt
   if (column.ColumnArray() == nullptr) return;
   AutoStartUpdateTransaction(data_set);
   CheckUpdateTransaction(data_set);
-  column.ColumnArray()->WriteFieldSlice(value, field, DatabaseHandleAddress(data_set),
-                                        GetUpdateTransaction(data_set)->TRHandleAddress());
+  const TpFIBArray& array = *column.ColumnArray();
+  std::vector<char> slice = array.WriteFieldSlice(value, field, DatabaseHandleAddress(data_set),
+                                                  GetUpdateTransaction(data_set)->TRHandleAddress());
+  data_set.KeepWrittenArray(field.FieldName(), FieldArrayId(array, field), std::move(slice));
 }
 
 }  // namespace sqllayer

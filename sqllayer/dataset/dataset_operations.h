@@ -44,12 +44,15 @@ void CheckUpdateTransaction(TFIBSqlDataSet& data_set);
 
 // `value` becomes False, then, when the field's column (client error 41 when
 // SelectQuery has none of that name) has an array object, the whole array of
-// the field's identifier.
+// the field's identifier: the slice this dataset wrote under it, or else the
+// server's.
 void ReadArrayValue(TFIBSqlDataSet& data_set, const TFIBArrayField& field, runtime::Variant& value);
 // Only while the dataset edits or inserts: Empty or Null clears the field;
 // any other value is written as a new array through the update transaction
-// (started first when AutoStartUpdate says so) and its identifier stored in
-// the field. A column without an array object takes nothing.
+// (started first when AutoStartUpdate says so), its identifier stored in the
+// field and its slice kept by the dataset. No row holds the new array until
+// the program stores its identifier in one. A column without an array object
+// takes nothing.
 void WriteArrayValue(TFIBSqlDataSet& data_set, TFIBArrayField& field, const runtime::Variant& value);
 
 }  // namespace sqllayer

@@ -94,9 +94,29 @@ void TFIBSqlDataSet::Close() {
   runtime::TDataSet::Close();
   SetRows({});
   default_fields_.clear();
+  written_arrays_.clear();
   // The statement kept for the fields goes now when the query frees it on
   // closing.
   if ((select_query_.QueryOptions() & FreeHandleOnClose) != 0) select_query_.Close();
+}
+
+namespace {
+
+uint64_t IdKey(const ISC_QUAD& id) {
+  uint64_t key;
+  std::memcpy(&key, &id, sizeof key);
+  return key;
+}
+
+}  // namespace
+
+const std::vector<char>* TFIBSqlDataSet::WrittenArray(const std::string& field_name, const ISC_QUAD& id) const {
+  const auto found = written_arrays_.find({field_name, IdKey(id)});
+  return found == written_arrays_.end() ? nullptr : &found->second;
+}
+
+void TFIBSqlDataSet::KeepWrittenArray(const std::string& field_name, const ISC_QUAD& id, std::vector<char> slice) {
+  written_arrays_[{field_name, IdKey(id)}] = std::move(slice);
 }
 
 void TFIBSqlDataSet::CreateDefaultFields() {

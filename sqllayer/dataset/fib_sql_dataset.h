@@ -16,8 +16,17 @@
 // with a NUL (an empty text as null when the string field's EmptyStrToNull
 // is set), blob and memo the body's bytes, array the 8-byte identifier.
 // Post keeps a row in memory; only array values reach the server (through
-// the update transaction, see the dataset operations).
+// the update transaction, see the dataset operations), as new arrays that no
+// row holds. The server reads such an array only once a row holds it, so the
+// dataset keeps the slices it wrote, by field and identifier, until it
+// closes, and an array field reads them back from there.
+#include <ibase.h>
+
+#include <cstdint>
+#include <map>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "runtime/data/data_set.h"
@@ -73,6 +82,11 @@ class TFIBSqlDataSet : public runtime::TDataSet {
   // definitions are its columns.
   int FieldDefNo(const runtime::TField& field) override;
 
+  // The slice written for the array field `field_name` under the identifier
+  // `id` while this dataset was open; null when there is none.
+  const std::vector<char>* WrittenArray(const std::string& field_name, const ISC_QUAD& id) const;
+  void KeepWrittenArray(const std::string& field_name, const ISC_QUAD& id, std::vector<char> slice);
+
   bool GetFieldData(const runtime::TField& field, void* buffer) const override;
   void SetFieldData(const runtime::TField& field, const void* buffer) override;
 
@@ -90,6 +104,8 @@ class TFIBSqlDataSet : public runtime::TDataSet {
   bool text_is_utf8_ = false;
   // The fields Open made because the dataset had none; Close frees them.
   std::vector<std::unique_ptr<runtime::TField>> default_fields_;
+  // The slices of the arrays written while open, by field name and identifier.
+  std::map<std::pair<std::string, uint64_t>, std::vector<char>> written_arrays_;
 };
 
 }  // namespace sqllayer

@@ -132,9 +132,11 @@ bool TFIBXSQLVAR::IsUtf8Text() const {
 }
 
 std::string TFIBXSQLVAR::RawText() const {
+  // The server pads a fixed-length value it fills in to the room of its
+  // widest characters; a parameter holds exactly the text it was given.
   if (SQLType() == SQL_TEXT) {
-    return std::string(FixedTextValue(std::string_view(sql_var_->sqldata, static_cast<std::size_t>(sql_var_->sqllen)),
-                                      CharSetId()));
+    const std::string_view stored(sql_var_->sqldata, static_cast<std::size_t>(sql_var_->sqllen));
+    return std::string(area_.IsParamArea() ? stored : FixedTextValue(stored, CharSetId()));
   }
   const uint16_t length = ReadRaw<uint16_t>(*sql_var_);
   return std::string(sql_var_->sqldata + sizeof length,

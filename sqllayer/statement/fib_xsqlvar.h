@@ -14,9 +14,15 @@
 // under exactly the same name in the area's SameNames) and marks this
 // descriptor ValueAssigned. Text and variants are converted for the type the
 // parameter should have (EffectiveSQLType), not for what earlier assignments
-// left in the record. Text longer than 32767 bytes is held on the client in
-// ValueStream as a blob value until the statement is executed. Array values
-// go to the server at once, through the column's ColumnArray.
+// left in the record. UTF-8 text travels in a UTF-8 character set that holds
+// every character (UTF8 unless the parameter's own set is UNICODE_FSS). Text
+// longer than 32767 bytes is held on the client in ValueStream as a blob value
+// until the statement is executed: for a text parameter a text blob (subtype
+// 1) in the text's character set. Every assignment replaces the value held
+// before, ValueStream included. A parameter reads back the text it was given;
+// only values the server filled in (columns) read as the n characters of a
+// fixed-length UTF-8 text. Array values go to the server at once, through the
+// column's ColumnArray.
 #include <ibase.h>
 
 #include <cstdint>
@@ -140,6 +146,10 @@ class TFIBXSQLVAR {
   void SetAsVariant(const runtime::Variant& value);
   // ValueStream becomes a copy of the whole stream and the type blob.
   void LoadValueStream(runtime::TStream& stream);
+  // Stores the identifier of the blob a statement made of ValueStream, with
+  // the blob's character set (sqlscale) as it was, and keeps the stream, so
+  // that executing again sends the same value.
+  void SetValueStreamIdentifier(const ISC_QUAD& id);
   // Client error 59 unless this is an array column with its ColumnArray.
   void CheckArrayColumn() const;
   // Writes the array as a new slice and stores the new identifier (type 540
@@ -157,8 +167,8 @@ class TFIBXSQLVAR {
   TFIBXSQLVAR* ServerTwin() const;
   uint8_t CharSetId() const { return static_cast<uint8_t>(sql_var_->sqlsubtype & 0xFF); }
   bool IsUtf8Text() const;
-  // The text bytes: a fixed-length value as its characters (FixedTextValue),
-  // a varying one up to its length.
+  // The text bytes: a fixed-length value of a column as its characters
+  // (FixedTextValue), of a parameter whole; a varying one up to its length.
   std::string RawText() const;
   long double ScaledValue() const;
   std::string BlobText();
@@ -170,6 +180,8 @@ class TFIBXSQLVAR {
   void CopySqlVar(const XSQLVAR& source);
   void DropValueStream();
   void AssignText(const std::string* text, const std::u16string* wide);
+  // ValueStream becomes `bytes`, the record a blob of `subtype` and `scale`.
+  void HoldValueStream(const std::string& bytes, int32_t subtype, int32_t scale);
   void SetByReference(const runtime::Variant& value);
 
   int32_t index_ = 0;

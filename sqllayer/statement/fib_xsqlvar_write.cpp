@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <set>
 #include <stdexcept>
 
 #include "dbclient/fib_error.h"
@@ -26,8 +27,23 @@ namespace {
 constexpr int32_t kTimeStampDayOffset = 678576;
 constexpr std::size_t kMaxTextLength = 32767;
 
+constexpr int32_t kTextBlobSubtype = 1;
+constexpr uint8_t kUnicodeFss = 3;
+constexpr uint8_t kUtf8 = 4;
+
 std::string VariantText(const runtime::Variant& value) {
   return value.IsNull() || value.IsEmpty() ? std::string() : value.ToString();
+}
+
+// The character set for UTF-8 text given to a parameter of character set
+// `subtype`: the parameter's own when it is one of the server's UTF-8 sets,
+// otherwise UTF8, or UNICODE_FSS on a server that has no UTF8. UNICODE_FSS
+// holds at most three bytes a character and would lose every character
+// outside the Basic Multilingual Plane.
+int32_t Utf8CharSetFor(const TFIBSqlDatabase& database, int32_t subtype) {
+  const std::set<uint8_t> utf8_ids = database.GetUtf8CharSetIds();
+  if (utf8_ids.count(static_cast<uint8_t>(subtype & 0xFF)) != 0) return subtype;
+  return utf8_ids.count(kUtf8) != 0 ? kUtf8 : kUnicodeFss;
 }
 
 }  // namespace
@@ -109,7 +125,8 @@ void TFIBXSQLVAR::ApplyNullable(bool nullable) {
 }
 
 void TFIBXSQLVAR::StoreData(int sql_type, int length, const void* bytes) {
-  if (sql_type != SQL_BLOB && sql_type != SQL_ARRAY) DropValueStream();
+  // Every value replaces the blob value held on the client, an identifier too.
+  DropValueStream();
   if (IsNull()) SetIsNull(false);
   sql_var_->sqlscale = 0;
   if (length == 0) {
@@ -124,6 +141,7 @@ void TFIBXSQLVAR::StoreData(int sql_type, int length, const void* bytes) {
 }
 
 void TFIBXSQLVAR::CopySqlVar(const XSQLVAR& source) {
+  DropValueStream();
   ISC_SCHAR* data = sql_var_->sqldata;
   ISC_SHORT* indicator = sql_var_->sqlind;
   std::memcpy(static_cast<void*>(sql_var_), &source, sizeof(XSQLVAR));
@@ -161,7 +179,10 @@ int32_t TFIBXSQLVAR::EffectiveSQLType() {
 int32_t TFIBXSQLVAR::EffectiveSubtype() {
   if (query_ == nullptr || !query_->Prepared()) return 0;
   if (IsServerSide()) {
-    described_subtype_ = value_assigned_ ? sql_var_->sqlsubtype : described_subtype_;
+    // A text parameter keeps its described character set: the record may
+    // hold a long text as a text blob, whose subtype is no character set.
+    const bool text = described_type_ == SQL_TEXT || described_type_ == SQL_VARYING;
+    described_subtype_ = value_assigned_ && !text ? sql_var_->sqlsubtype : described_subtype_;
   } else if (described_subtype_ == 0) {
     const TFIBXSQLVAR* twin = ServerTwin();
     described_subtype_ = twin != nullptr ? twin->described_subtype_ : sql_var_->sqlsubtype;
@@ -238,6 +259,15 @@ void TFIBXSQLVAR::SetAsQuad(const ISC_QUAD& value) {
   SetValue(SQLType() == SQL_ARRAY ? SQL_ARRAY : SQL_BLOB, sizeof value, TValueChange::StoreData, &value);
 }
 
+void TFIBXSQLVAR::SetValueStreamIdentifier(const ISC_QUAD& id) {
+  std::unique_ptr<runtime::TMemoryStream> stream = std::move(value_stream_);
+  // The blob's character set stays with the identifier.
+  const int32_t char_set = sql_var_->sqlscale;
+  SetAsQuad(id);
+  SetSQLScale(char_set);
+  value_stream_ = std::move(stream);
+}
+
 void TFIBXSQLVAR::SetAsBoolean(bool value) {
   if (EffectiveSQLType() == SQL_BOOLEAN) {
     const uint8_t byte = value ? 1 : 0;
@@ -266,21 +296,24 @@ void TFIBXSQLVAR::AssignText(const std::string* text, const std::u16string* wide
   }
   // The system's 8-bit code page is UTF-8: both forms store UTF-8 bytes.
   const std::string bytes = wide != nullptr ? runtime::Utf16ToUtf8(*wide) : *text;
-  if (utf8) sql_var_->sqlsubtype = 3;
+  // The character set the text travels in: UTF-8 text keeps a set that holds
+  // every character it can carry.
+  const int32_t char_set = utf8 ? Utf8CharSetFor(*database, subtype) : subtype;
+  if (type == SQL_VARYING || type == SQL_TEXT) sql_var_->sqlsubtype = static_cast<ISC_SHORT>(char_set);
   if (bytes.size() > kMaxTextLength) {
     if (wide != nullptr) {
       throw std::runtime_error(dbclient::FullComponentName(query_) + ". Value for WideString Parameter \"" + name_ +
                                "\" too long");
     }
-    type = SQL_BLOB;
+    if (type != SQL_BLOB) {
+      // Too long for any text parameter: it travels as a text blob in the
+      // text's character set, which the server converts as text.
+      HoldValueStream(bytes, kTextBlobSubtype, char_set & 0xFF);
+      return;
+    }
   }
   if (type == SQL_BLOB) {
-    if (!value_stream_) value_stream_ = std::make_unique<runtime::TMemoryStream>();
-    value_stream_->Clear();
-    value_stream_->Write(bytes.data(), static_cast<int64_t>(bytes.size()));
-    sql_var_->sqltype = SQL_BLOB;
-    sql_var_->sqlsubtype = static_cast<ISC_SHORT>(subtype);
-    sql_var_->sqlscale = static_cast<ISC_SHORT>(scale);
+    HoldValueStream(bytes, subtype, scale);
     return;
   }
   int store_type = SQL_TEXT;
@@ -310,6 +343,15 @@ void TFIBXSQLVAR::AssignText(const std::string* text, const std::u16string* wide
     return;
   }
   SetValue(store_type, length, TValueChange::StoreData, bytes.data());
+}
+
+void TFIBXSQLVAR::HoldValueStream(const std::string& bytes, int32_t subtype, int32_t scale) {
+  auto stream = std::make_unique<runtime::TMemoryStream>();
+  stream->Write(bytes.data(), static_cast<int64_t>(bytes.size()));
+  value_stream_ = std::move(stream);
+  sql_var_->sqltype = SQL_BLOB;
+  sql_var_->sqlsubtype = static_cast<ISC_SHORT>(subtype);
+  sql_var_->sqlscale = static_cast<ISC_SHORT>(scale);
 }
 
 void TFIBXSQLVAR::LoadValueStream(runtime::TStream& stream) {

@@ -13,6 +13,8 @@ namespace sqllayer {
 
 namespace {
 
+constexpr int16_t kTextBlobSubtype = 1;
+
 dbclient::IIBClientLibrary& Library(TFIBSqlQuery& query) { return query.GetDatabase()->GetClientLibrary(); }
 
 uint16_t Dialect(TFIBSqlQuery& query) { return query.GetDatabase()->SQLDialect(); }
@@ -33,6 +35,10 @@ void CopyUserValues(TFIBSqlQuery& query) {
     TFIBXSQLVAR* source = UserTwin(user, target);
     if (source == nullptr) continue;
     if (source->ValueStream() != nullptr) {
+      // A text held as a text blob travels in its own character set.
+      if (source->SQLType() == SQL_BLOB && source->SQLSubtype() == kTextBlobSubtype) {
+        target.SetValue(0, 0, TValueChange::CopySqlVar, source->SqlVar());
+      }
       target.LoadValueStream(*source->ValueStream());
     } else if (source->IsNull()) {
       target.SetIsNull(true);
@@ -62,7 +68,7 @@ void WriteValueStreams(TFIBSqlQuery& query) {
           Library(query).isc_put_segment(dbclient::CurrentStatusVector(), &blob, length, body + at), true);
     }
     query.CheckStatementCall(Library(query).isc_close_blob(dbclient::CurrentStatusVector(), &blob), true);
-    param.SetAsQuad(id);
+    param.SetValueStreamIdentifier(id);
   }
 }
 

@@ -332,6 +332,33 @@ TEST_F(DataSetServerTest, ArrayFieldReadsAndWritesWholeArrays) {
   }
 }
 
+TEST_F(DataSetServerTest, AnArrayGivenWhileEditingReadsBackAfterPostThroughEitherTransaction) {
+  SqlTestSession session(Database(), "UTF8");
+  session.ExecuteImmediate("INSERT INTO T (ID) VALUES (1)");
+  session.Commit();
+  for (const bool own_update_transaction : {false, true}) {
+    SCOPED_TRACE(own_update_transaction ? "an update transaction of its own" : "the read transaction updates");
+    BoundDataSet data_set(session, "SELECT ID, AI FROM T");
+    auto& update = runtime::MakeOwned<sqllayer::TFIBSqlTransaction>(data_set.Module());
+    update.AddDatabase(session.Database());
+    if (own_update_transaction) {
+      data_set->SetUpdateTransaction(&update);
+      data_set->SetAutoStartUpdate(true);
+    }
+    data_set->Open();
+    auto& ai = dynamic_cast<sqllayer::TFIBArrayField&>(data_set.Field("AI"));
+    data_set->Edit();
+    ai.SetAsVariant(IntegerArray({7, 8, 9}));
+    EXPECT_EQ(Elements(ai.AsVariant()), (std::vector<int32_t>{7, 8, 9})) << "while editing";
+    data_set->Post();
+    EXPECT_EQ(Elements(ai.AsVariant()), (std::vector<int32_t>{7, 8, 9})) << "after Post";
+    EXPECT_EQ(session.QueryText("SELECT AI[1] FROM T"), (std::vector<SqlRow>{{std::nullopt}}))
+        << "Post writes no row";
+    if (update.IsStarted()) update.Rollback();
+  }
+  session.Rollback();
+}
+
 TEST_F(DataSetServerTest, WithFreeHandleOnCloseAnOpenDataSetKeepsItsColumnsUntilItCloses) {
   SqlTestSession session(Database(), "UTF8");
   const ISC_QUAD array_id = session.PutArraySlice("T", "AI", Int32Slice({4, 5, 6}));

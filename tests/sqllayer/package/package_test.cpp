@@ -38,6 +38,7 @@ TEST(SqlPackage, AConsumerFindsBuildsAttachesAndRuns) {
       "char(5) [\xC3\xA9\xE2\x82\xAC   ] literals [x] [\xC3\xA9]",
       "utf8 char(3)[2] [ab ] [\xC3\xA9\xE2\x82\xAC ]",
       "win1252 char(3)[2] [ab ] [\xC3\xA9  ]",
+      "parameters [F09F9880] long text refused -303 [hello again] [F09F988020]",
       "helpers [  padded] 123.45 Module.Query ABC woken 1 [Invalid data conversion.]",
   };
   EXPECT_EQ(Lines(output), expected);

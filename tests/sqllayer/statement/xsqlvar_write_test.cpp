@@ -207,7 +207,7 @@ TEST_F(WriteTest, TextBytesPerConnectionCharacterSet) {
     int subtype;
   };
   int id = 10;
-  for (const Case& c : {Case{"UTF8", "\xD0\x96", 3}, Case{"WIN1251", "\xC6", -1}, Case{"NONE", "\xC6", -1}}) {
+  for (const Case& c : {Case{"UTF8", "\xD0\x96", 4}, Case{"WIN1251", "\xC6", -1}, Case{"NONE", "\xC6", -1}}) {
     SqlTestSession session(Database(), c.char_set);
     BoundQuery query(session);
     Describe(*query, "INSERT INTO T (ID, W) VALUES (?, ?)", {"ID", "W"});

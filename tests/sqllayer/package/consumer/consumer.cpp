@@ -193,6 +193,50 @@ void FixedTextArray(const std::string& label, const std::string& column, const s
   Report(line);
 }
 
+std::string Hex(const std::string& bytes) {
+  std::string text;
+  char pair[3];
+  for (unsigned char c : bytes) {
+    std::snprintf(pair, sizeof pair, "%02X", c);
+    text += pair;
+  }
+  return text;
+}
+
+// Values given to a prepared statement's parameters on a UTF8 connection: a
+// character outside the Basic Multilingual Plane, a text too long for its
+// VARCHAR (the server refuses it), then a short text on the same statement.
+void ParameterValues() {
+  Session session("values.fdb", "UTF8", "UTF8");
+  session.Run("CREATE TABLE TV (ID INTEGER, S VARCHAR(100), C CHAR(2))");
+  session.transaction.Commit();
+  session.transaction.StartTransaction();
+  TFIBSqlQuery insert;
+  session.Query(insert, "INSERT INTO TV (ID, S, C) VALUES (1, :S, :C)");
+  insert.Prepare();
+  sqllayer::TFIBXSQLVAR& text = *insert.UserParams().ByName("S");
+  sqllayer::TFIBXSQLVAR& face = *insert.UserParams().ByName("C");
+  face.SetAsWideString(u"\U0001F600");
+  text.SetAsString(std::string(40000, 'L'));
+  std::string line = "parameters [" + Hex(face.AsString()) + "]";
+  try {
+    sqllayer::Execute(insert);
+    line += " long text stored";
+  } catch (const dbclient::EFIBInterBaseError& error) {
+    line += " long text refused " + std::to_string(error.ErrorCode());
+  }
+  text.SetAsString("hello again");
+  sqllayer::Execute(insert);
+  TFIBSqlQuery select;
+  session.Query(select, "SELECT S, CAST(C AS VARCHAR(8) CHARACTER SET OCTETS) FROM TV");
+  select.Prepare();
+  sqllayer::Execute(select);
+  while (sqllayer::Fetch(select)) {
+    line += " [" + select.GetColumns().Var(0).AsString() + "] [" + Hex(select.GetColumns().Var(1).AsString()) + "]";
+  }
+  Report(line);
+}
+
 // The helpers, errors and settings that come with the one header.
 void WhatTheHeaderBrings() {
   std::string text = "  padded  ";
@@ -227,6 +271,7 @@ int main(int argc, char** argv) {
     MultiByteFixedText();
     FixedTextArray("utf8 char(3)[2]", "CHAR(3)[2]", {"ab", "\xC3\xA9\xE2\x82\xAC"});
     FixedTextArray("win1252 char(3)[2]", "CHAR(3)[2] CHARACTER SET WIN1252", {"ab", "\xC3\xA9"});
+    ParameterValues();
     WhatTheHeaderBrings();
   } catch (const std::exception& error) {
     std::fprintf(stderr, "%s\n", error.what());
