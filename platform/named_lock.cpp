@@ -6,7 +6,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -41,9 +40,10 @@ bool IsOwnFolder(const std::string& path) {
   return ::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid();
 }
 
-// The user's home folder: HOME, else the account's.
+// The home folder that the user database names for the user. Never HOME:
+// cron, a desktop session, sudo or a script may each set it differently, and
+// every run of the user must meet in one folder.
 std::string HomeFolder() {
-  if (const char* home = std::getenv("HOME"); home && *home) return home;
   std::vector<char> buffer(16384);
   passwd entry;
   passwd* found = nullptr;
@@ -51,9 +51,9 @@ std::string HomeFolder() {
   return {};
 }
 
-// One folder per user whatever the session, where no other user can make it
-// first: a run started by cron (which sets no XDG_RUNTIME_DIR) and one started
-// from the desktop must meet. Root's lies in /run; another user's in the
+// One folder per user whatever the session and its environment, where no
+// other user can make it first: a run started by cron and one started from the
+// desktop must meet. Root's lies in /run; another user's in the
 // cache of a home folder of its own, else in its runtime folder (which the
 // system makes for a logged-in user), else in /tmp as a last resort, where
 // another user may have taken the name (that is reported).

@@ -6,9 +6,10 @@
 // bytes. The lock is an flock on a file in the private folder of the user
 // (mode 0700), the same for every session of the user and where no other
 // user can make it first: /run/vardeck for root, else "vardeck" in the cache
-// folder of the user's home (~/.cache/vardeck), else in the user's runtime
-// folder (/run/user/<uid>/vardeck), else /tmp/vardeck-<uid>. Programs started
-// while it is held do not inherit it.
+// folder of the home folder that the user database names (never $HOME), else
+// in the user's runtime folder (/run/user/<uid>/vardeck), else
+// /tmp/vardeck-<uid>. No variable of the environment moves it. Programs
+// started while it is held do not inherit it.
 #include <string>
 #include <string_view>
 
