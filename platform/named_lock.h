@@ -9,7 +9,10 @@
 // folder of the home folder that the user database names (never $HOME), else
 // in the user's runtime folder (/run/user/<uid>/vardeck), else
 // /tmp/vardeck-<uid>. No variable of the environment moves it. Programs
-// started while it is held do not inherit it.
+// started while it is held do not inherit it. A lock let go leaves nothing
+// behind: its file and the folders it leaves empty, the user's lock folder
+// too, are removed (a lock of a process that was killed stays until the
+// next holder of the name lets go).
 #include <string>
 #include <string_view>
 
@@ -34,6 +37,7 @@ class NamedLock {
   const std::string& Problem() const { return problem_; }
 
  private:
+  std::string folder_;
   FileDescriptor fd_;
   std::string path_;
   std::string problem_;
