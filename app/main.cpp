@@ -8,7 +8,9 @@
 // display, in a message box too.
 // Then it opens the main window (no parameters, or only the elevation
 // switch) or carries out one command. The exit code is 0, except when root
-// or the elevated copy cannot write the settings file. A task run, a window
+// or the elevated copy cannot write the settings file, or when the settings
+// file is no INI file (not a regular file, or too large), which ends every
+// user's start at once with a message naming it. A task run, a window
 // or a file verb's log window that a termination signal stopped ends the
 // process by that signal once its run has tidied up, as the signal would
 // have, so that a stopped run never reports success.
@@ -25,6 +27,7 @@
 #include "app/cli/program_path.h"
 #include "app/common/app_globals.h"
 #include "app/common/app_message.h"
+#include "app/tasks/settings_file.h"
 #include "app/tasks/task_settings.h"
 #include "app/ui/qt_presenters.h"
 #include "app/ui/shell_run_window.h"
@@ -43,6 +46,10 @@ int main(int argc, char** argv) {
 
   try {
     app::CheckIniWritable(true);
+  } catch (const app::ESettingsFileRefused& error) {
+    // No rights make a pipe, a device or a huge file a settings file.
+    app::ShowAppMessage(error.what(), platform::MB_ICONERROR);
+    return 1;
   } catch (const std::exception& error) {
     // Administrator rights would change nothing for root or the elevated copy.
     if (app::IsElevated || ::geteuid() == 0) {

@@ -1,10 +1,12 @@
 #include "platform/ini_file.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -19,6 +21,8 @@
 namespace platform {
 
 namespace {
+
+constexpr std::string_view kTemporaryMarker = ".tmp-";
 
 bool IsLineSafe(const std::string& text) { return text.find_first_of(std::string("\r\n\0", 3)) == std::string::npos; }
 
@@ -39,11 +43,69 @@ std::string RewriteTarget(const std::string& path) {
   return error ? path : target.string();
 }
 
+std::string TooLarge() { return "it is larger than " + std::to_string(IniFileSizeLimit >> 20) + " MiB"; }
+
+// Refuses what no INI file is: a pipe, socket or device, or a file beyond the
+// size limit. A folder fails to open for writing and reads as empty, as
+// before. name is the path as the caller gave it.
+void RefuseUnlessIniLike(const std::string& name, const struct stat& info) {
+  if (S_ISDIR(info.st_mode)) return;
+  if (!S_ISREG(info.st_mode)) throw IniFileRefused(name, "it is not a regular file");
+  if (static_cast<std::uintmax_t>(info.st_size) > IniFileSizeLimit) throw IniFileRefused(name, TooLarge());
+}
+
+// Looks at what path names before it is opened, so that a device in its place
+// is never opened; a missing file passes.
+void RefuseByName(const std::string& name, const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) == 0) RefuseUnlessIniLike(name, info);
+}
+
+// Looks at what was opened, which may have been put in the file's place
+// meanwhile; false when that cannot be told.
+bool RefuseOpened(const std::string& name, const FileDescriptor& fd) {
+  struct stat info {};
+  if (::fstat(fd.Get(), &info) != 0) return false;
+  RefuseUnlessIniLike(name, info);
+  return true;
+}
+
+// Appends the rest of the file to content; false on a read error. A file that
+// grew beyond the size limit since it was looked at is refused.
+bool ReadLimited(const std::string& name, const FileDescriptor& fd, std::string& content) {
+  char buffer[65536];
+  for (;;) {
+    const ssize_t count = fd.ReadFull(buffer, sizeof buffer);
+    if (count < 0) return false;
+    if (content.size() + static_cast<std::size_t>(count) > IniFileSizeLimit) throw IniFileRefused(name, TooLarge());
+    content.append(buffer, static_cast<std::size_t>(count));
+    if (static_cast<std::size_t>(count) < sizeof buffer) return true;
+  }
+}
+
+// The file's content under a shared lock, so that a rewrite in place is
+// never seen half done. Without blocking on a pipe and without making a
+// terminal ours; a file system without locks is read all the same.
 std::optional<std::string> ReadWhole(const std::string& path) {
-  const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  RefuseByName(path, path);
+  const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  if (!fd.Valid() || !RefuseOpened(path, fd)) return std::nullopt;
+  while (::flock(fd.Get(), LOCK_SH) != 0 && errno == EINTR) {
+  }
   std::string content;
-  if (!fd.Valid() || !fd.ReadToEnd(content)) return std::nullopt;
+  if (!ReadLimited(path, fd, content)) return std::nullopt;
   return content;
+}
+
+// Removes the temporary files of path that writers killed while writing
+// left behind; called under the file's lock, which every writer of the file
+// holds for as long as its own temporary file exists.
+void RemoveLeftovers(const std::string& path) {
+  const std::filesystem::path file(path);
+  std::string folder = file.parent_path().string();
+  if (folder.empty()) folder = ".";
+  const std::string name = file.filename().string();
+  RemoveAbandonedPendingFiles(folder, kTemporaryMarker, [&](std::string_view stem) { return stem == name; });
 }
 
 // Overwrites the locked file itself with content and cuts it to that length.
@@ -55,7 +117,8 @@ bool WriteInPlace(const FileDescriptor& locked, const std::string& content) {
 bool Replace(const std::string& path, const FileDescriptor& locked, const std::string& content) {
   struct stat old {};
   if (::fstat(locked.Get(), &old) != 0) return false;
-  PendingFile replacement(path, path + ".tmp-XXXXXX", 0600);
+  RemoveLeftovers(path);
+  PendingFile replacement(path, path + std::string(kTemporaryMarker) + "XXXXXX", 0600);
   if (!replacement.Valid()) {
     // A folder that takes no new file may still hold a file we can write.
     return (errno == EACCES || errno == EPERM) && WriteInPlace(locked, content);
@@ -73,8 +136,9 @@ bool Replace(const std::string& path, const FileDescriptor& locked, const std::s
 // edit reports a change.
 bool Rewrite(const std::string& requested, bool create, const std::function<bool(IniText&)>& edit) {
   const std::string path = RewriteTarget(requested);
+  RefuseByName(requested, path);
   FileDescriptor fd;
-  switch (LockFileAtPath(path, O_RDWR | (create ? O_CREAT : 0), 0600, true, fd)) {
+  switch (LockFileAtPath(path, O_RDWR | O_NONBLOCK | O_NOCTTY | (create ? O_CREAT : 0), 0600, true, fd)) {
     case FileLockResult::Held:
       break;
     case FileLockResult::Missing:
@@ -83,14 +147,23 @@ bool Rewrite(const std::string& requested, bool create, const std::function<bool
     case FileLockResult::Failed:
       return false;
   }
+  if (!RefuseOpened(requested, fd)) return false;
   std::string content;
-  if (!fd.ReadToEnd(content)) return false;
+  if (!ReadLimited(requested, fd, content)) return false;
   IniText text(content);
   if (!edit(text)) return true;
-  return Replace(path, fd, text.Content());
+  const std::string changed = text.Content();
+  if (changed.size() > IniFileSizeLimit) {
+    errno = EFBIG;
+    return false;
+  }
+  return Replace(path, fd, changed);
 }
 
 }  // namespace
+
+IniFileRefused::IniFileRefused(const std::string& path, std::string reason)
+    : std::runtime_error("Cannot use the INI file \"" + path + "\": " + reason), reason_(std::move(reason)) {}
 
 IniValues::IniValues(std::string_view content) : text_(content) {}
 
@@ -104,6 +177,10 @@ std::string IniValues::Read(const std::string& section, const std::string& key,
 bool IniValues::SectionExists(const std::string& section) const { return text_.HasKeys(section); }
 
 std::vector<std::string> IniValues::SectionNames() const { return text_.SectionNames(); }
+
+std::string IniValues::SpelledSectionName(const std::string& section) const {
+  return text_.SpelledSectionName(section).value_or(std::string());
+}
 
 IniFile::IniFile(std::string path) : path_(std::move(path)) {}
 
@@ -131,8 +208,10 @@ bool IniFile::EraseSection(const std::string& section) const {
 
 bool IniFile::CanWrite() const {
   const std::string path = RewriteTarget(path_);
+  RefuseByName(path_, path);
   FileDescriptor fd;
-  return LockFileAtPath(path, O_RDWR | O_CREAT, 0600, true, fd) == FileLockResult::Held;
+  return LockFileAtPath(path, O_RDWR | O_CREAT | O_NONBLOCK | O_NOCTTY, 0600, true, fd) == FileLockResult::Held &&
+         RefuseOpened(path_, fd);
 }
 
 std::vector<std::string> IniFile::SectionNames() const { return ReadAll().SectionNames(); }

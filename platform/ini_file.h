@@ -10,17 +10,26 @@
 // - A value reads as at most IniValueLimit characters; a missing file,
 //   section or key reads as the default.
 // - A section counts as existing only when it holds at least one key.
-// Every call reads the whole file. Every write rewrites it through a temporary
-// file in the same folder that is renamed over the old one, with the
-// read-modify-write under an exclusive flock of the file, so concurrent
-// writers in any process keep each other's values and a writer that dies
-// leaves the old file whole. When the folder takes no new file (no write
-// permission) but the file itself can be written, the file is overwritten in
-// place under the same lock instead; a reader in that moment may find it half
-// written, and a writer that dies in it may leave it cut short. A new file is created with mode 0600; a rewrite keeps
-// the mode and owner of the old file. Writes return false on failure, with
-// errno telling why (EINVAL for a name or value that a line cannot hold).
+// Every call reads the whole file, under a shared flock of the file. Every
+// write rewrites it through a temporary file in the same folder that is
+// renamed over the old one, with the read-modify-write under an exclusive
+// flock of the file, so concurrent writers in any process keep each other's
+// values and a writer that dies leaves the old file whole; a write first
+// removes the temporary files of this file that killed writers left. When
+// the folder takes no new file (no write permission) but the file itself can
+// be written, the file is overwritten in place under the same lock instead,
+// so readers still see it whole; a writer that dies in it may leave it cut
+// short. A new file is created with mode 0600; a rewrite keeps the mode and
+// owner of the old file. Writes return false on failure, with errno telling
+// why (EINVAL for a name or value that a line cannot hold, EFBIG for a file
+// that would grow beyond IniFileSizeLimit).
+// A file that is neither a regular file nor a folder (a pipe, a socket, a
+// device; a link is followed) or that holds more than IniFileSizeLimit bytes
+// is no INI file: every call raises IniFileRefused at once, without waiting on
+// it or reading it. (A folder in the file's place fails writes with EISDIR
+// and reads as a missing file.)
 #include <cstddef>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +39,19 @@
 namespace platform {
 
 inline constexpr std::size_t IniValueLimit = 2047;
+// Far above what any settings file holds (a task takes some kilobytes).
+inline constexpr std::size_t IniFileSizeLimit = 4 << 20;
+
+// Why a file is no INI file: Reason() is "it is not a regular file" or "it is
+// larger than 4 MiB"; the message names the file.
+class IniFileRefused : public std::runtime_error {
+ public:
+  IniFileRefused(const std::string& path, std::string reason);
+  const std::string& Reason() const { return reason_; }
+
+ private:
+  std::string reason_;
+};
 
 // The values of an INI file as read at one moment, by the rules above: for
 // reading many values with one reading of the file.
@@ -40,6 +62,9 @@ class IniValues {
   std::string Read(const std::string& section, const std::string& key, const std::string& default_value = {}) const;
   bool SectionExists(const std::string& section) const;
   std::vector<std::string> SectionNames() const;
+  // The name of the section that section finds (its first header of that
+  // name, whatever the case), as the file spells it; empty when there is none.
+  std::string SpelledSectionName(const std::string& section) const;
 
  private:
   IniText text_;

@@ -106,6 +106,12 @@ std::vector<std::string> IniText::SectionNames() const {
   return names;
 }
 
+std::optional<std::string> IniText::SpelledSectionName(std::string_view section) const {
+  const auto span = FindSection(section);
+  if (!span) return std::nullopt;
+  return std::string(*HeaderName(lines_[span->header]));
+}
+
 std::string IniText::NewLine(std::string text) const {
   if (!lines_.empty() && !lines_.front().empty() && lines_.front().back() == '\r') text.push_back('\r');
   return text;

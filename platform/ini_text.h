@@ -21,6 +21,8 @@ class IniText {
   std::optional<std::string> Value(std::string_view section, std::string_view key) const;
   bool HasKeys(std::string_view section) const;
   std::vector<std::string> SectionNames() const;
+  // The name of the section that section finds, as its header spells it.
+  std::optional<std::string> SpelledSectionName(std::string_view section) const;
 
   // Replaces the key's line, or adds it after the section's last key, or adds
   // the section at the end.

@@ -6,7 +6,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -21,14 +20,25 @@ namespace {
 // Longest path component we make; file systems allow 255 bytes.
 constexpr size_t kComponentLength = 200;
 
+// Attempts at a lock that a holder letting go got in the way of: it removes
+// the folders it leaves empty, which may be ones that the attempt had just
+// made or found. Each such clash means another lock was let go meanwhile.
+constexpr int kAttempts = 100;
+
 // Creates folder (mode 0700) when missing and accepts it only when it is a
 // real folder of this user that nobody else may enter; else says why not.
-std::string PrivateFolderProblem(const std::string& folder) {
+// vanished tells that it was gone again when it was looked at.
+std::string PrivateFolderProblem(const std::string& folder, bool& vanished) {
   const std::string quoted = "\"" + folder + "\"";
-  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+    vanished = errno == ENOENT;
     return "the lock folder " + quoted + " cannot be created: " + std::strerror(errno);
+  }
   struct stat info;
-  if (::lstat(folder.c_str(), &info) != 0) return "the lock folder " + quoted + " cannot be read: " + std::strerror(errno);
+  if (::lstat(folder.c_str(), &info) != 0) {
+    vanished = errno == ENOENT;
+    return "the lock folder " + quoted + " cannot be read: " + std::strerror(errno);
+  }
   if (!S_ISDIR(info.st_mode)) return "the lock folder " + quoted + " is not a folder";
   if (info.st_uid != ::geteuid()) return "the lock folder " + quoted + " belongs to another user";
   if ((info.st_mode & 077) != 0) return "the lock folder " + quoted + " is open to other users";
@@ -41,9 +51,10 @@ bool IsOwnFolder(const std::string& path) {
   return ::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid();
 }
 
-// The user's home folder: HOME, else the account's.
+// The home folder that the user database names for the user. Never HOME:
+// cron, a desktop session, sudo or a script may each set it differently, and
+// every run of the user must meet in one folder.
 std::string HomeFolder() {
-  if (const char* home = std::getenv("HOME"); home && *home) return home;
   std::vector<char> buffer(16384);
   passwd entry;
   passwd* found = nullptr;
@@ -51,9 +62,9 @@ std::string HomeFolder() {
   return {};
 }
 
-// One folder per user whatever the session, where no other user can make it
-// first: a run started by cron (which sets no XDG_RUNTIME_DIR) and one started
-// from the desktop must meet. Root's lies in /run; another user's in the
+// One folder per user whatever the session and its environment, where no
+// other user can make it first: a run started by cron and one started from the
+// desktop must meet. Root's lies in /run; another user's in the
 // cache of a home folder of its own, else in its runtime folder (which the
 // system makes for a logged-in user), else in /tmp as a last resort, where
 // another user may have taken the name (that is reported).
@@ -91,14 +102,15 @@ std::string Encoded(std::string_view name) {
 
 // The lock file of name below folder. A long name is cut into nested folders
 // of kComponentLength bytes each, keeping every component within the file
-// system's limit and the mapping from names to paths one to one.
-std::string LockPath(const std::string& folder, std::string_view name) {
+// system's limit and the mapping from names to paths one to one. Empty when a
+// nested folder cannot be made private; vanished as for PrivateFolderProblem.
+std::string LockPath(const std::string& folder, std::string_view name, bool& vanished) {
   std::string encoded = Encoded(name);
   std::string path = folder;
   size_t start = 0;
   while (encoded.size() - start > kComponentLength) {
     path += "/" + encoded.substr(start, kComponentLength);
-    if (!PrivateFolderProblem(path).empty()) return std::string();
+    if (!PrivateFolderProblem(path, vanished).empty()) return std::string();
     start += kComponentLength;
   }
   return path + "/" + encoded.substr(start) + ".lock";
@@ -106,34 +118,48 @@ std::string LockPath(const std::string& folder, std::string_view name) {
 
 }  // namespace
 
-NamedLock::NamedLock(std::string_view name) {
-  const std::string folder = LockFolder();
-  problem_ = PrivateFolderProblem(folder);
-  if (!problem_.empty()) return;
-  std::string path = LockPath(folder, name);
-  if (path.empty()) {
-    problem_ = "the lock folders below \"" + folder + "\" cannot be made private";
-    return;
+NamedLock::NamedLock(std::string_view name) : folder_(LockFolder()) {
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    bool vanished = false;
+    problem_ = PrivateFolderProblem(folder_, vanished);
+    if (vanished) continue;
+    if (!problem_.empty()) return;
+    std::string path = LockPath(folder_, name, vanished);
+    if (vanished) continue;
+    if (path.empty()) {
+      problem_ = "the lock folders below \"" + folder_ + "\" cannot be made private";
+      return;
+    }
+    FileDescriptor fd;
+    switch (LockFileAtPath(path, O_RDWR | O_CREAT | O_NOFOLLOW, 0600, false, fd)) {
+      case FileLockResult::Held:
+        // The last holder removes the file as it lets go (see the destructor);
+        // LockFileAtPath makes sure the file we hold is the one under the name.
+        fd_ = std::move(fd);
+        path_ = std::move(path);
+        return;
+      case FileLockResult::Busy:
+        return;
+      case FileLockResult::Missing:
+      case FileLockResult::Failed:
+        if (errno == ENOENT) continue;
+        problem_ = "the lock file \"" + path + "\" cannot be locked: " + std::strerror(errno);
+        return;
+    }
   }
-  FileDescriptor fd;
-  switch (LockFileAtPath(path, O_RDWR | O_CREAT | O_NOFOLLOW, 0600, false, fd)) {
-    case FileLockResult::Held:
-      // The last holder removes the file as it lets go (see the destructor);
-      // LockFileAtPath makes sure the file we hold is the one under the name.
-      fd_ = std::move(fd);
-      path_ = std::move(path);
-      break;
-    case FileLockResult::Busy:
-      break;
-    case FileLockResult::Missing:
-    case FileLockResult::Failed:
-      problem_ = "the lock file \"" + path + "\" cannot be locked: " + std::strerror(errno);
-      break;
-  }
+  problem_ = "the lock folder \"" + folder_ + "\" was removed again and again";
 }
 
 NamedLock::~NamedLock() {
-  if (fd_.Valid()) ::unlink(path_.c_str());
+  if (!fd_.Valid()) return;
+  ::unlink(path_.c_str());
+  // The folders that the lock leaves empty go too, innermost first; one that
+  // holds another lock stays, and so do the ones above it.
+  std::string folder = path_;
+  while (folder.size() > folder_.size()) {
+    folder.erase(folder.rfind('/'));
+    if (::rmdir(folder.c_str()) != 0) break;
+  }
 }
 
 }  // namespace platform

@@ -6,9 +6,13 @@
 // bytes. The lock is an flock on a file in the private folder of the user
 // (mode 0700), the same for every session of the user and where no other
 // user can make it first: /run/vardeck for root, else "vardeck" in the cache
-// folder of the user's home (~/.cache/vardeck), else in the user's runtime
-// folder (/run/user/<uid>/vardeck), else /tmp/vardeck-<uid>. Programs started
-// while it is held do not inherit it.
+// folder of the home folder that the user database names (never $HOME), else
+// in the user's runtime folder (/run/user/<uid>/vardeck), else
+// /tmp/vardeck-<uid>. No variable of the environment moves it. Programs
+// started while it is held do not inherit it. A lock let go leaves nothing
+// behind: its file and the folders it leaves empty, the user's lock folder
+// too, are removed (a lock of a process that was killed stays until the
+// next holder of the name lets go).
 #include <string>
 #include <string_view>
 
@@ -33,6 +37,7 @@ class NamedLock {
   const std::string& Problem() const { return problem_; }
 
  private:
+  std::string folder_;
   FileDescriptor fd_;
   std::string path_;
   std::string problem_;

@@ -8,6 +8,7 @@
 #include "app/schedule/find_scheduled_task.h"
 #include "app/schedule/task_scheduler.h"
 #include "app/tasks/settings_file.h"
+#include "app/tasks/task_name_rule.h"
 #include "app/tasks/task_settings.h"
 #include "platform/message_box.h"
 #include "platform/scheduler/scheduler_error.h"
@@ -79,6 +80,8 @@ void CreateWorkItem(const std::string& TaskName, bool Interactive, bool Relaxed)
 }  // namespace
 
 void CreateScheduledTask(const std::string& TaskName, bool Interactive, bool Relaxed) {
+  // The settings file may hold a name that the window refuses to make.
+  if (const std::string fault = SwitchLikeTaskNameFault(TaskName); !fault.empty()) throw std::runtime_error(fault);
   if (!IniSectionExists(TaskName)) throw ENoSuchTask("create a scheduled task for", TaskName);
   InitTaskScheduler();
   StartScheduler();

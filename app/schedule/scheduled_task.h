@@ -17,11 +17,12 @@
 
 namespace app {
 
-// Creates the task's work item unless it has one. Not Interactive: an
-// existing item stays untouched and nothing is shown. Interactive: an
-// existing item that starts the program from another path may be pointed at
-// this one (the question of ShowScheduledTask; Cancel ends here), and the
-// editor shows the existing or new item.
+// Creates the task's work item unless it has one; a name that starts like a
+// switch raises the fault of app/tasks/task_name_rule.h and changes nothing.
+// Not Interactive: an existing item stays untouched and nothing is shown.
+// Interactive: an existing item that starts the program from another path may
+// be pointed at this one (the question of ShowScheduledTask; Cancel ends
+// here), and the editor shows the existing or new item.
 void CreateScheduledTask(const std::string& TaskName, bool Interactive, bool Relaxed);
 
 // Shows the task's work item in the editor, after asking, with Yes, No and

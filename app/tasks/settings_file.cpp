@@ -15,6 +15,16 @@ namespace {
 
 platform::IniFile SettingsFile() { return platform::IniFile(IniFileName); }
 
+// The result of call on the settings file, whose refusal names it as ours.
+template <typename Call>
+auto OnSettingsFile(Call call) {
+  try {
+    return call(SettingsFile());
+  } catch (const platform::IniFileRefused& refused) {
+    throw ESettingsFileRefused(refused.Reason());
+  }
+}
+
 // Decimal numbers must fit a signed 32-bit integer; hexadecimal ones, taken
 // as a bit pattern, up to 0xFFFFFFFF.
 bool IsNonZeroInteger(std::string_view text, bool& non_zero) {
@@ -49,15 +59,20 @@ void Check(bool written) {
 EIniWriteError::EIniWriteError(const std::string& file_name, int error_code)
     : std::runtime_error("Unable to write to " + file_name + ": " + std::generic_category().message(error_code)) {}
 
+ESettingsFileRefused::ESettingsFileRefused(const std::string& reason)
+    : std::runtime_error("Cannot use the settings file \"" + IniFileName + "\": " + reason + ".") {}
+
 bool IniTextIsTrue(const std::string& text) {
   bool non_zero = false;
   return IsNonZeroInteger(text, non_zero) && non_zero;
 }
 
-platform::IniValues ReadSettingsFile() { return SettingsFile().ReadAll(); }
+platform::IniValues ReadSettingsFile() {
+  return OnSettingsFile([](const platform::IniFile& file) { return file.ReadAll(); });
+}
 
 std::string ReadIniString(const std::string& Section, const std::string& Key) {
-  return SettingsFile().Read(Section, Key);
+  return ReadSettingsFile().Read(Section, Key);
 }
 
 bool ReadIniBool(const std::string& Section, const std::string& Key) {
@@ -65,17 +80,23 @@ bool ReadIniBool(const std::string& Section, const std::string& Key) {
 }
 
 void WriteIniString(const std::string& Section, const std::string& Key, const std::string& Value) {
-  Check(SettingsFile().Write(Section, Key, Value));
+  Check(OnSettingsFile([&](const platform::IniFile& file) { return file.Write(Section, Key, Value); }));
 }
 
 void WriteIniBool(const std::string& Section, const std::string& Key, bool Value) {
   WriteIniString(Section, Key, Value ? "1" : "0");
 }
 
-void EraseIniSection(const std::string& Section) { Check(SettingsFile().EraseSection(Section)); }
+void EraseIniSection(const std::string& Section) {
+  Check(OnSettingsFile([&](const platform::IniFile& file) { return file.EraseSection(Section); }));
+}
 
-bool IniSectionExists(const std::string& Section) { return SettingsFile().SectionExists(Section); }
+bool IniSectionExists(const std::string& Section) { return ReadSettingsFile().SectionExists(Section); }
 
-std::vector<std::string> ReadIniSectionNames() { return SettingsFile().SectionNames(); }
+std::vector<std::string> ReadIniSectionNames() { return ReadSettingsFile().SectionNames(); }
+
+bool CanWriteSettingsFile() {
+  return OnSettingsFile([](const platform::IniFile& file) { return file.CanWrite(); });
+}
 
 }  // namespace app

@@ -3,6 +3,8 @@
 // app/common/app_globals.h), read and written one at a time with the rules of
 // platform/ini_file.h. Reading never fails: a missing file, section or key
 // reads as empty text or false. Every failed write raises EIniWriteError.
+// A settings file that is no INI file (not a regular file, or too large)
+// raises ESettingsFileRefused from every call, reads and writes alike.
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -15,6 +17,13 @@ namespace app {
 class EIniWriteError : public std::runtime_error {
  public:
   EIniWriteError(const std::string& file_name, int error_code);
+};
+
+// "Cannot use the settings file "<settings file path>": <reason>.", the reason
+// being "it is not a regular file" or "it is larger than 4 MiB".
+class ESettingsFileRefused : public std::runtime_error {
+ public:
+  explicit ESettingsFileRefused(const std::string& reason);
 };
 
 // A Boolean value's text read as an integer (decimal, or hexadecimal after
@@ -37,5 +46,8 @@ void EraseIniSection(const std::string& Section);
 bool IniSectionExists(const std::string& Section);
 // Every section name in file order.
 std::vector<std::string> ReadIniSectionNames();
+// True when writes could change the settings file (platform::IniFile::CanWrite),
+// which is created empty when missing; false with errno telling why.
+bool CanWriteSettingsFile();
 
 }  // namespace app

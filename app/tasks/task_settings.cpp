@@ -35,13 +35,18 @@ bool LoadTaskSettings(const std::string& TaskName, TBackupTaskSettings& Task) {
   return true;
 }
 
+std::string TaskSectionName(const std::string& TaskName) {
+  const std::string spelled = ReadSettingsFile().SpelledSectionName(TaskName);
+  return spelled.empty() ? TaskName : spelled;
+}
+
 void SetMailPassword(const std::string& TaskName, const std::string& Password) {
   if (!IniSectionExists(TaskName)) throw ENoSuchTask("store the mail password of", TaskName);
   WriteIniString(TaskName, "MailPass", EncryptPassword(Password));
 }
 
 bool CheckIniWritable(bool RaiseOnError) {
-  if (platform::IniFile(IniFileName).CanWrite()) return true;
+  if (CanWriteSettingsFile()) return true;
   if (RaiseOnError) throw EIniWriteError(IniFileName, errno);
   return false;
 }

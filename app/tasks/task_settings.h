@@ -44,6 +44,11 @@ class ENoSuchTask : public std::runtime_error {
 // missing or holds no key, Task stays as it was and the result is false.
 bool LoadTaskSettings(const std::string& TaskName, TBackupTaskSettings& Task);
 
+// The name of the section that LoadTaskSettings finds for TaskName (without
+// regard to case), as the settings file spells it; TaskName itself when the
+// file has no such section. Names that find one section give one name.
+std::string TaskSectionName(const std::string& TaskName);
+
 // Stores "MailPass" = EncryptPassword(Password) in the section TaskName,
 // touching no other key; an empty Password clears it. A task without a
 // section raises ENoSuchTask ("store the mail password of") and changes
@@ -53,7 +58,9 @@ void SetMailPassword(const std::string& TaskName, const std::string& Password);
 // Tests that the settings file can be written, without changing any of its
 // lines (a task of any name, "IniWriteTest" too, stays as it is): True when
 // it can. Otherwise raises EIniWriteError when RaiseOnError is True, else
-// returns False. A missing file is created empty and stays.
+// returns False. A missing file is created empty and stays. A settings file
+// that is no INI file raises ESettingsFileRefused (app/tasks/settings_file.h)
+// whatever RaiseOnError says: no rights could mend it.
 bool CheckIniWritable(bool RaiseOnError);
 
 }  // namespace app

@@ -7,7 +7,7 @@
 namespace ui {
 
 // Why Name cannot name a task, or empty when it can: empty or blank, holding
-// a line break, or starting with "/" or "-".
+// a line break, or starting with "/" or "-" (app/tasks/task_name_rule.h).
 std::string TaskNameFault(const std::string& Name);
 
 }  // namespace ui

@@ -11,10 +11,11 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <functional>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "tests/support/child_process.h"
@@ -98,21 +99,21 @@ TEST(NamedLock, NeverTwoHoldersWhileTakenAndGivenBackAtOnce) {
   EXPECT_GT(owned, 0);
 }
 
-TEST(NamedLock, SameLockInEverySessionOfTheUser) {
+// Root's locks lie below /run, where no other user may make a folder,
+// whatever HOME says.
+TEST(NamedLock, RootsLocksLieBelowRunWhateverHomeSays) {
   std::string name = Unique("session");
   NamedLock lock(name);
   ASSERT_TRUE(lock.Owned());
-  // A desktop session has a runtime folder of its own, cron gives none.
-  testsupport::ScratchFolder runtime;
-  const char* inherited = std::getenv("XDG_RUNTIME_DIR");
-  std::string saved = inherited ? inherited : "";
-  ::setenv("XDG_RUNTIME_DIR", runtime.Path().c_str(), 1);
-  ChildProcess desktop({VARDECK_LOCK_HOLDER, name});
-  if (inherited) ::setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
-  else ::unsetenv("XDG_RUNTIME_DIR");
-  EXPECT_EQ(desktop.ReadLine(), "held");
+  testsupport::ScratchFolder elsewhere;
+  const char* inherited = std::getenv("HOME");
+  const std::string saved = inherited ? inherited : "";
+  ::setenv("HOME", elsewhere.Path().c_str(), 1);
+  ChildProcess other_home({VARDECK_LOCK_HOLDER, name});
+  if (inherited) ::setenv("HOME", saved.c_str(), 1);
+  else ::unsetenv("HOME");
+  EXPECT_EQ(other_home.ReadLine(), "held");
 
-  // Root's locks lie below /run, where no other user may make a folder.
   struct stat info;
   ASSERT_EQ(::geteuid(), 0u) << "the tests run as root";
   ASSERT_EQ(::lstat("/run/vardeck", &info), 0);
@@ -121,17 +122,18 @@ TEST(NamedLock, SameLockInEverySessionOfTheUser) {
   EXPECT_EQ(info.st_uid, 0u);
 }
 
-// Runs body in a child that has become the account, with HOME set to home
-// and XDG_RUNTIME_DIR to runtime (unset when empty); its exit code.
-int AsUser(const passwd& account, const std::string& home, const std::string& runtime,
+// Runs body in a child that has become the account, with the variables of
+// environment set (an empty value unsets one); its exit code.
+int AsUser(const passwd& account, const std::vector<std::pair<const char*, std::string>>& environment,
            const std::function<int()>& body) {
   const pid_t child = ::fork();
   if (child < 0) return -1;
   if (child == 0) {
     if (::setgroups(0, nullptr) != 0 || ::setgid(account.pw_gid) != 0 || ::setuid(account.pw_uid) != 0) ::_exit(125);
-    ::setenv("HOME", home.c_str(), 1);
-    if (runtime.empty()) ::unsetenv("XDG_RUNTIME_DIR");
-    else ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    for (const auto& [variable, value] : environment) {
+      if (value.empty()) ::unsetenv(variable);
+      else ::setenv(variable, value.c_str(), 1);
+    }
     ::_exit(body());
   }
   int status = 0;
@@ -139,19 +141,23 @@ int AsUser(const passwd& account, const std::string& home, const std::string& ru
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// A user's locks live in a folder of the user's own: a folder in /tmp that
-// another user ("nobody") made first stops nothing, and a desktop session
-// (with its runtime folder) and a cron run (without) still meet in one lock.
-// A lock folder that others may enter is reported, never used.
-TEST(NamedLock, AFolderThatAnotherUserMadeFirstStopsNothing) {
-  testsupport::CrontabUser user;
+// A user's locks live in the cache of the home folder that the user database
+// names: a cron run (no HOME, no runtime folder) and runs whose HOME names
+// another folder of the user's, a folder not the user's, or nothing meet in
+// one lock, and a folder in /tmp that another user ("nobody") made first
+// stops nothing. A lock folder that others may enter is reported, never used.
+TEST(NamedLock, AUsersRunsMeetWhateverTheirEnvironment) {
+  testsupport::ScratchFolder scratch;
+  const std::filesystem::path home = scratch.Path() / "home";
+  const std::filesystem::path other_home = scratch.Path() / "other home";
+  std::filesystem::create_directory(home);
+  std::filesystem::create_directory(other_home);
+  testsupport::CrontabUser user(home.string());
   const passwd* found = ::getpwnam(user.Name().c_str());
   ASSERT_NE(found, nullptr);
   const passwd account = *found;
-  testsupport::ScratchFolder scratch;
-  const std::filesystem::path home = scratch.Path() / "home";
-  std::filesystem::create_directory(home);
-  ASSERT_EQ(::chown(home.c_str(), account.pw_uid, account.pw_gid), 0);
+  for (const auto& folder : {home, other_home})
+    ASSERT_EQ(::chown(folder.c_str(), account.pw_uid, account.pw_gid), 0);
   const std::string squatted = "/tmp/vardeck-" + std::to_string(account.pw_uid);
   std::filesystem::remove_all(squatted);
   ASSERT_EQ(testsupport::RunAsNobody([&] { return ::mkdir(squatted.c_str(), 0700); }), 0);
@@ -160,35 +166,51 @@ TEST(NamedLock, AFolderThatAnotherUserMadeFirstStopsNothing) {
   int release[2];
   ASSERT_EQ(::pipe(ready), 0);
   ASSERT_EQ(::pipe(release), 0);
-  const std::string name = Unique("squatted");
+  const std::string name = Unique("one task");
   std::thread cron([&] {
-    EXPECT_EQ(AsUser(account, home, "", [&] {
-                NamedLock lock(name);
-                const char answer = lock.Owned() ? 'o' : 'n';
-                if (::write(ready[1], &answer, 1) != 1) return 3;
-                char ignored;
-                ::close(release[1]);
-                return ::read(release[0], &ignored, 1) >= 0 && lock.Owned() ? 0 : 1;
-              }),
+    EXPECT_EQ(AsUser(account, {{"HOME", ""}, {"XDG_RUNTIME_DIR", ""}},
+                     [&] {
+                       NamedLock lock(name);
+                       const char answer = lock.Owned() ? 'o' : 'n';
+                       if (::write(ready[1], &answer, 1) != 1) return 3;
+                       char ignored;
+                       ::close(release[1]);
+                       return ::read(release[0], &ignored, 1) >= 0 && lock.Owned() ? 0 : 1;
+                     }),
               0);
   });
   char answer = 0;
   ASSERT_EQ(::read(ready[0], &answer, 1), 1);
   EXPECT_EQ(answer, 'o') << "the cron run could not take its lock";
-  EXPECT_EQ(AsUser(account, home, scratch.Path().string(),
-                   [&] {
-                     NamedLock lock(name);
-                     return !lock.Owned() && lock.Problem().empty() ? 0 : 1;
-                   }),
-            0)
-      << "the desktop run did not meet the cron run's lock";
+  const struct {
+    const char* run;
+    std::string home;
+  } others[] = {{"a desktop run", home.string()},
+                {"HOME another folder of the user's", other_home.string()},
+                {"HOME a folder of root's", "/root"},
+                {"HOME a folder of another user's", squatted}};
+  for (const auto& other : others) {
+    EXPECT_EQ(AsUser(account, {{"HOME", other.home}, {"XDG_RUNTIME_DIR", scratch.Path().string()}},
+                     [&] {
+                       NamedLock lock(name);
+                       return !lock.Owned() && lock.Problem().empty() ? 0 : 1;
+                     }),
+              0)
+        << other.run << " did not meet the cron run's lock";
+  }
   ::close(release[1]);
   cron.join();
   for (int fd : {ready[0], ready[1], release[0]}) ::close(fd);
 
+  // Locks let go leave nothing behind, nor do the nested folders of a long name.
   const std::filesystem::path folder = home / ".cache" / "vardeck";
+  EXPECT_EQ(AsUser(account, {}, [] { return NamedLock(std::string(700, 'n')).Owned() ? 0 : 1; }), 0);
+  EXPECT_FALSE(std::filesystem::exists(folder));
+
+  std::filesystem::create_directory(folder);
+  ASSERT_EQ(::chown(folder.c_str(), account.pw_uid, account.pw_gid), 0);
   std::filesystem::permissions(folder, std::filesystem::perms::all);
-  EXPECT_EQ(AsUser(account, home, "",
+  EXPECT_EQ(AsUser(account, {{"HOME", other_home.string()}},
                    [&] {
                      NamedLock lock("any task");
                      return !lock.Owned() && lock.Problem() == "the lock folder \"" + folder.string() +

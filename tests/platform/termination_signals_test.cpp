@@ -24,14 +24,16 @@ void LibraryHandler(int) { handler_ran = true; }
 // Forks a child that takes its termination signals while a handler like a
 // library's is installed for each of them, waits for one to be recorded and
 // then ends by it: exit code 3 when the handler ran, 4 when none came.
-// Before taking them it ignores `ignored` (0 for none). Returns the child's
-// id once it is ready.
+// Before taking them it sets them as a process started with their default
+// actions has them, whatever the test inherited (nohup, a script's
+// background job), except that it ignores `ignored` (0 for none). Returns
+// the child's id once it is ready.
 pid_t StartTaker(int ignored) {
   int ready[2];
   if (::pipe(ready) != 0) return -1;
   const pid_t child = ::fork();
   if (child == 0) {
-    if (ignored) ::signal(ignored, SIG_IGN);
+    for (int each : {SIGHUP, SIGINT, SIGTERM}) ::signal(each, each == ignored ? SIG_IGN : SIG_DFL);
     int signal = 0;
     {
       platform::TerminationSignals taken;
@@ -81,17 +83,20 @@ TEST(TerminationSignals, ASignalTheProcessWasStartedIgnoringIsDropped) {
 
 // A handler that a library installed while the signals were taken (the
 // database client library does) would otherwise take the signals that come
-// once the work is done, while the process ends.
+// once the work is done, while the process ends. The action the signal had
+// before comes back, whichever it was (the test may run ignoring it).
 TEST(TerminationSignals, HandlersInstalledMeanwhileAreDroppedWhenTheTakingEnds) {
   for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
     SCOPED_TRACE(platform::SignalName(signal));
+    struct sigaction before {};
+    ::sigaction(signal, nullptr, &before);
     {
       const platform::TerminationSignals taken;
       ::signal(signal, LibraryHandler);
     }
-    struct sigaction action {};
-    ::sigaction(signal, nullptr, &action);
-    EXPECT_EQ(action.sa_handler, SIG_DFL);
+    struct sigaction after {};
+    ::sigaction(signal, nullptr, &after);
+    EXPECT_EQ(after.sa_handler, before.sa_handler);
   }
 }
 

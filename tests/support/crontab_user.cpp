@@ -36,9 +36,9 @@ void Remove(const std::string& name) {
 
 }  // namespace
 
-CrontabUser::CrontabUser() : name_("vardeck-ct" + std::to_string(::getpid())) {
+CrontabUser::CrontabUser(const std::string& home) : name_("vardeck-ct" + std::to_string(::getpid())) {
   Remove(name_);
-  if (!RunWithRetries({"useradd", "--system", "--no-create-home", "--home-dir", "/nonexistent", "--shell",
+  if (!RunWithRetries({"useradd", "--system", "--no-create-home", "--home-dir", home, "--shell",
                        "/usr/sbin/nologin", name_})) {
     throw std::runtime_error("cannot create the test user " + name_ + " (the tests need root rights)");
   }

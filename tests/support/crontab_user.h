@@ -9,7 +9,9 @@ namespace testsupport {
 
 class CrontabUser {
  public:
-  CrontabUser();
+  // home is the home folder that the user database names for the user; the
+  // test makes it when it needs one.
+  explicit CrontabUser(const std::string& home = "/nonexistent");
   ~CrontabUser();
   CrontabUser(const CrontabUser&) = delete;
   CrontabUser& operator=(const CrontabUser&) = delete;

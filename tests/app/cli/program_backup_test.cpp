@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "app/runs/restore_run.h"
+#include "platform/ascii_case.h"
 #include "platform/scheduler/crontab_scheduler.h"
 #include "platform/scheduler/run_program.h"
 #include "tests/app/cli/backup_task_fixture.h"
@@ -165,9 +166,9 @@ TEST_F(BackupTaskTest, ABackupLogThatCannotBeWrittenEndsInTheErrorBoxAndTheNotic
 // turns up in the repository (the server goes on writing it) until Release.
 class HeldRun {
  public:
-  HeldRun(const InstalledProgram& program, const fs::path& repository, const std::string& task)
+  HeldRun(const InstalledProgram& program, const fs::path& repository, const std::string& task,
+          RunOptions options = {})
       : log_(repository / "vardeck.log") {
-    RunOptions options;
     options.while_running = [this, repository](pid_t run) {
       for (int i = 0; i < 3000 && !HoldsABackup(repository); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -200,6 +201,8 @@ class HeldRun {
   std::future<ProgramResult> run_;
 };
 
+// The second run may name the task in any letter case: the settings file
+// finds one section for every spelling, and that is one task.
 TEST_F(BackupTaskTest, ASecondRunOfATaskThatIsRunningDoesNothingWhileOtherTasksRun) {
   Task held = NewTask("held");
   Task other = NewTask("other");
@@ -207,14 +210,19 @@ TEST_F(BackupTaskTest, ASecondRunOfATaskThatIsRunningDoesNothingWhileOtherTasksR
 
   HeldRun first(program_, held.repository, held.name);
 
-  auto second = std::async(std::launch::async, [&] { return program_.Run({held.name}); });
-  if (second.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
-    auto [log, result] = first.Release();
-    FAIL() << "the second run of the task did not end while the first held it";
+  for (const std::string& spelling :
+       {held.name, platform::AsciiUpperCase(held.name), platform::AsciiLowerCase(held.name)}) {
+    SCOPED_TRACE(spelling);
+    auto second = std::async(std::launch::async, [&] { return program_.Run({spelling}); });
+    if (second.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+      auto [log, result] = first.Release();
+      FAIL() << "the second run of the task did not end while the first held it";
+    }
+    ProgramResult second_result = second.get();
+    EXPECT_EQ(second_result.exit_code, 0);
+    EXPECT_EQ(second_result.err, "");
+    EXPECT_EQ(FileNames(held.repository).size(), 1u) << "the held run's backup, nothing of the second";
   }
-  ProgramResult second_result = second.get();
-  EXPECT_EQ(second_result.exit_code, 0);
-  EXPECT_EQ(second_result.err, "");
 
   ProgramResult other_result = program_.Run({other.name});
   EXPECT_EQ(other_result.exit_code, 0);
@@ -227,17 +235,20 @@ TEST_F(BackupTaskTest, ASecondRunOfATaskThatIsRunningDoesNothingWhileOtherTasksR
   EXPECT_EQ(log, HealthySummary(backup.filename()));
 }
 
-// A user's task locks live in a folder of the user's own: a /tmp folder of
-// the name that older runs used, made first by another user ("nobody"),
-// stops none of the user's backups.
-TEST_F(BackupTaskTest, AFolderThatAnotherUserMadeFirstStopsNoBackup) {
-  CrontabUser user;
+// A user's task locks live in the cache of the home folder that the user
+// database names: a run whose HOME names another folder of the user's meets
+// a run of the same task, and a /tmp folder of the name that older runs used,
+// made first by another user ("nobody"), stops neither.
+TEST_F(BackupTaskTest, AUsersRunsOfATaskMeetWhateverHomeSaysAndAFolderOfAnotherUserStopsNone) {
+  const fs::path home = scratch_.Path() / "home";
+  const fs::path other_home = scratch_.Path() / "other home";
+  fs::create_directory(home);
+  fs::create_directory(other_home);
+  CrontabUser user(home.string());
   const passwd* account = ::getpwnam(user.Name().c_str());
   ASSERT_NE(account, nullptr);
   const uid_t uid = account->pw_uid;
-  const fs::path home = scratch_.Path() / "home";
-  fs::create_directory(home);
-  ASSERT_EQ(::chown(home.c_str(), uid, account->pw_gid), 0);
+  for (const fs::path& folder : {home, other_home}) ASSERT_EQ(::chown(folder.c_str(), uid, account->pw_gid), 0);
   const std::string squatted = "/tmp/vardeck-" + std::to_string(uid);
   fs::remove_all(squatted);
   ASSERT_EQ(RunAsNobody([&] { return ::mkdir(squatted.c_str(), 0700); }), 0);
@@ -248,11 +259,17 @@ TEST_F(BackupTaskTest, AFolderThatAnotherUserMadeFirstStopsNoBackup) {
   RunOptions options;
   options.user = uid;
   options.environment["HOME"] = home.string();
-  ProgramResult result = program_.Run({task.name}, options);
+  HeldRun first(program_, task.repository, task.name, options);
+  options.environment["HOME"] = other_home.string();
+  ProgramResult second = program_.Run({task.name}, options);
+  EXPECT_EQ(second.exit_code, 0);
+  EXPECT_EQ(second.err, "");
+  EXPECT_EQ(FileNames(task.repository).size(), 1u) << "the held run's backup, nothing of the second";
 
+  auto [log, result] = first.Release();
   EXPECT_EQ(result.exit_code, 0);
   EXPECT_EQ(result.err, "");
-  EXPECT_NE(LastBackup(task), "");
+  EXPECT_EQ(log, HealthySummary(fs::path(LastBackup(task)).filename()));
   fs::remove_all(squatted);
 }
 

@@ -3,13 +3,19 @@
 // administrator would run it. Message boxes show on standard error as
 // "caption: text".
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/tasks/password_cipher.h"
@@ -281,6 +287,56 @@ TEST_F(ProgramTest, RootThatCannotWriteTheSettingsFileIsToldWhyWithoutPkexec) {
     EXPECT_EQ(result.err, Box("Unable to write to " + ini + ": Operation not permitted"));
     EXPECT_EQ(result.exit_code, 1);
     EXPECT_EQ(ReadFile(program_.IniFile()), "[T]\nUser=SYSDBA\n");
+  }
+  EXPECT_FALSE(fs::exists(record)) << "pkexec was asked";
+}
+
+// Ends the copy unless it has ended within a second of its start.
+void EndUnlessEndedWithinASecond(pid_t copy) {
+  for (int wait = 0; wait < 100; ++wait) {
+    std::ifstream stat("/proc/" + std::to_string(copy) + "/stat");
+    std::string id, name, state;
+    stat >> id >> name >> state;
+    if (state == "Z") return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ::kill(copy, SIGKILL);
+}
+
+// A settings file that no INI file can be (a named pipe, a link to /dev/zero,
+// a file of 300 MB) ends the start at once with a box that names it and exit
+// code 1, for root and for another user alike: no administrator rights could
+// mend it, so pkexec is not asked.
+TEST_F(ProgramTest, ASettingsFileThatNoIniFileCanBeEndsTheStartAtOnce) {
+  const fs::path record = scratch_.Path() / "pkexec-arguments";
+  const fs::path ini = program_.IniFile();
+  const struct {
+    const char* name;
+    std::function<void()> make;
+    std::string reason;
+  } cases[] = {
+      {"a named pipe", [&] { ASSERT_EQ(::mkfifo(ini.c_str(), 0600), 0); }, "it is not a regular file"},
+      {"a link to /dev/zero", [&] { fs::create_symlink("/dev/zero", ini); }, "it is not a regular file"},
+      {"a file of 300 MB",
+       [&] {
+         WriteFile(ini, "[Nightly]\nDB=/data/sales.fdb\n");
+         fs::resize_file(ini, 300u << 20);
+       },
+       "it is larger than 4 MiB"},
+  };
+  for (const auto& c : cases) {
+    for (const std::optional<uid_t> user : {std::optional<uid_t>(), std::optional<uid_t>(kNobody)}) {
+      SCOPED_TRACE(std::string(c.name) + (user ? " for nobody" : " for root"));
+      c.make();
+      RunOptions options = WithRecordingPkexec(scratch_.Path(), record);
+      options.user = user;
+      options.environment["DISPLAY"] = ":97";  // a session whose display nobody serves here
+      options.while_running = EndUnlessEndedWithinASecond;
+      ProgramResult result = program_.Run({"Nightly"}, options);
+      EXPECT_EQ(result.err, Box("Cannot use the settings file \"" + ini.string() + "\": " + c.reason + "."));
+      EXPECT_EQ(result.exit_code, 1);
+      fs::remove(ini);
+    }
   }
   EXPECT_FALSE(fs::exists(record)) << "pkexec was asked";
 }

@@ -668,6 +668,8 @@ TEST_F(BackupRun, ABackupLogThatCannotBeWrittenLeavesTheRunWithItsError) {
   }
   EXPECT_THAT(app::ReadIniString(task.TaskName, "LastBackup"), HasSubstr("_sales.gbk"));
   EXPECT_TRUE(AllFlagsClear());
+  // The notice says why; waited for, so that it writes nothing after the test.
+  EXPECT_TRUE(Notice().WaitForRecord()) << "the notice starts";
 }
 
 // A settings file whose disk is full at the end of a failing run cannot take

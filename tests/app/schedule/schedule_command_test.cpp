@@ -226,11 +226,14 @@ TEST_F(ScheduleCommandTest, ATaskThatCannotBeServedIsNamedWithItsCauseAndNothing
   const fs::path repository = MakeFolder(scratch.Path() / "repository");
   fs::permissions(repository, fs::perms::all);
   std::ofstream(program.IniFile(), std::ios::app) << "[Ready]\nUser=SYSDBA\nPass=x\nServer=127.0.0.1\nLocation="
-                                                  << repository.string() << "\nDB=/data/employee.fdb\n";
+                                                  << repository.string() << "\nDB=/data/employee.fdb\n"
+                                                  << "[/ERROR]\nDB=x\n[-q]\nDB=x\n";
   const std::string settings = testsupport::ReadFile(program.IniFile());
   const std::string ini = program.IniFile().string();
   const std::string lockFolder = "/tmp/vardeck-" + std::to_string(uid);
   fs::remove_all(lockFolder);
+  const std::string kSwitchLikeName =
+      "A task name must not start with \"/\" or \"-\": its scheduled job would take it for a switch.";
   struct Case {
     std::vector<std::string> arguments;
     std::string message;
@@ -253,6 +256,9 @@ TEST_F(ScheduleCommandTest, ATaskThatCannotBeServedIsNamedWithItsCauseAndNothing
       {{"/MAILPASSWORD", "No such task", "secret"},
        "Cannot store the mail password of backup task \"No such task\": the settings file \"" + ini +
            "\" has no such task."},
+      // Sections that the window would not have made: their jobs would run a switch.
+      {{"/CREATESCHEDULE", "/ERROR"}, kSwitchLikeName},
+      {{"/CREATESCHEDULE2", "-q"}, kSwitchLikeName},
       {{"Ready"}, "Cannot run backup task \"Ready\": the lock folder \"" + lockFolder + "\" belongs to another user."},
   };
   for (const Case& c : cases) {
