@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <string_view>
 
 #include "app/runs/backup_run.h"
 #include "app/tasks/settings_file.h"
@@ -24,10 +25,22 @@ using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using ::testing::MatchesRegex;
 using ::testing::Not;
 using ::testing::StartsWith;
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+// The quoted name of a work file that decompresses into `decompressed`:
+// that name, ".restoring-" and six random letters or digits.
+::testing::Matcher<const std::string&> QuotedWorkFile(const fs::path& decompressed) {
+  std::string literal;
+  for (char c : decompressed.string()) {
+    if (std::string_view(".^$|()[]{}*+?\\").find(c) != std::string_view::npos) literal += '\\';
+    literal += c;
+  }
+  return MatchesRegex("\"" + literal + "\\.restoring-[A-Za-z0-9]{6}\"");
+}
 
 class RestoreRun : public RunFixture {
  protected:
@@ -102,13 +115,13 @@ TEST_F(RestoreRun, ACompressedBackupIsDecompressedBesideItRestoredAndTheWorkFile
   ASSERT_TRUE(testsupport::FirebirdServerAnswers());
   struct Case {
     const char* name;
-    const char* present;   // a file that lay beside the backup before the run
-    const char* workFile;  // the decompressed file the run uses
+    const char* present;       // a file that lay beside the backup before the run
+    const char* decompressed;  // the backup inside the compressed one
     std::vector<std::string> after;
   } cases[] = {
       {"X.fbkz", nullptr, "X.fbk", {"X.fbkz", "X.fdb"}},
-      {"X.fbkz", "X.fbk", "X~1.fbk", {"X.fbk", "X.fbkz", "X.fdb"}},
-      {"X.gbk.zlib", "X.gbk", "X~1.gbk", {"X.fdb", "X.gbk", "X.gbk.zlib"}},
+      {"X.fbkz", "X.fbk", "X.fbk", {"X.fbk", "X.fbkz", "X.fdb"}},
+      {"X.gbk.zlib", "X.gbk", "X.gbk", {"X.fdb", "X.gbk", "X.gbk.zlib"}},
       {"X.ZLIB", nullptr, "X", {"X.ZLIB", "X.fdb"}},
   };
   for (const Case& c : cases) {
@@ -116,7 +129,6 @@ TEST_F(RestoreRun, ACompressedBackupIsDecompressedBesideItRestoredAndTheWorkFile
     std::string backup = Backup(c.name, true);
     fs::path folder = fs::path(backup).parent_path();
     if (c.present) std::ofstream(folder / c.present) << "not to be touched";
-    std::string workFile = (folder / c.workFile).string();
     LogRecorder log;
 
     app::PerformRestore(Credentials(), backup, log.Callback());
@@ -125,11 +137,13 @@ TEST_F(RestoreRun, ACompressedBackupIsDecompressedBesideItRestoredAndTheWorkFile
     ASSERT_GE(lines.size(), 5u);
     EXPECT_EQ(lines[0], "Restore " + Quoted(backup));
     EXPECT_EQ(lines[1], "Backup is compressed, decompressing: ");
-    EXPECT_EQ(lines[2], "Decompressed to " + Quoted(workFile));
+    ASSERT_THAT(lines[2], StartsWith("Decompressed to "));
+    const std::string workFile = lines[2].substr(std::string("Decompressed to ").size());
+    EXPECT_THAT(workFile, QuotedWorkFile(folder / c.decompressed));
     EXPECT_EQ(lines[3], "Connecting to server..");
-    EXPECT_EQ(lines[4], "Restoring from " + Quoted(workFile));
+    EXPECT_EQ(lines[4], "Restoring from " + workFile);
     EXPECT_EQ(lines[lines.size() - 2], "Restore complete!");
-    EXPECT_EQ(lines.back(), "Removing temporary file " + Quoted(workFile));
+    EXPECT_EQ(lines.back(), "Removing temporary file " + workFile);
     EXPECT_THAT(log.Calls(), Contains(LogCall{"100%", false, false}));
 
     EXPECT_THAT(FolderEntries(folder), ElementsAreArray(c.after));
@@ -164,9 +178,10 @@ TEST_F(RestoreRun, AFailedDecompressionIsReportedAndLeavesOnlyWhatWasThere) {
     EXPECT_THAT(lines[2], StartsWith(c.message));
     EXPECT_EQ(lines[3], "Restore failed!");
     if (c.removesWorkFile) {
-      std::string workFile = (fs::path(backup).replace_extension(".fbk")).string();
-      EXPECT_THAT(lines, ElementsAre(lines[0], lines[1], lines[2], lines[3],
-                                     "Removing temporary file " + Quoted(workFile)));
+      ASSERT_EQ(lines.size(), 5u);
+      ASSERT_THAT(lines[4], StartsWith("Removing temporary file "));
+      EXPECT_THAT(lines[4].substr(std::string("Removing temporary file ").size()),
+                  QuotedWorkFile(fs::path(backup).replace_extension(".fbk")));
       EXPECT_THAT(FolderEntries(repository), ElementsAre(c.name));
     } else {
       EXPECT_EQ(lines.size(), 4u);
@@ -209,6 +224,54 @@ TEST_F(RestoreRun, ADamagedCompressedBackupFailsAndLeavesNoDatabase) {
   }
 }
 
+// The server restores a plain backup cut short and leaves the database it
+// made shut down, holding part of the rows: mostly without an error (a cut
+// inside a large record ends the server's connection). The run reads the
+// database's state, says "Restore failed!" and leaves no database. The same
+// backup whole restores as ever.
+TEST_F(RestoreRun, APlainBackupCutShortFailsAndLeavesNoDatabase) {
+  ASSERT_TRUE(testsupport::FirebirdServerAnswers());
+  AddRandomRows(Database(), 250);
+  const std::string whole = ReadFile(Backup("whole.gbk", false));
+  const std::size_t insideRecord = whole.find("deck brush");
+  ASSERT_NE(insideRecord, std::string::npos);
+  struct Case {
+    const char* name;
+    std::size_t length;
+    bool serverSilent;  // the server's output shows no error
+  } cases[] = {
+      {"half, inside a large record", whole.size() / 2, false},
+      {"a few bytes short", BackupDataEnd(whole) - 3, true},
+      {"inside a small record", insideRecord + 4, true},
+      {"whole", whole.size(), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string repository = Repository(std::string("cut ") + c.name);
+    const std::string backup = repository + "/X.gbk";
+    const std::string database = repository + "/X.fdb";
+    std::ofstream(backup, std::ios::binary) << whole.substr(0, c.length);
+    LogRecorder log;
+
+    app::PerformRestore(Credentials(), backup, log.Callback());
+
+    const std::vector<std::string> lines = log.Lines();
+    ASSERT_GE(lines.size(), 5u);
+    if (c.length == whole.size()) {
+      EXPECT_EQ(lines.back(), "Restore complete!");
+      EXPECT_EQ(Rows(database), OriginalRows());
+      EXPECT_THAT(FolderEntries(repository), ElementsAre("X.fdb", "X.gbk"));
+      continue;
+    }
+    EXPECT_THAT(lines, Not(Contains("Restore complete!")));
+    EXPECT_EQ(lines.back(), "Restore failed!");
+    if (c.serverSilent)
+      EXPECT_EQ(lines[lines.size() - 2], "Backup " + Quoted(backup) + " ended before its end: the restored database " +
+                                             Quoted(database) + " is incomplete");
+    EXPECT_THAT(FolderEntries(repository), ElementsAre("X.gbk"));
+  }
+}
+
 TEST_F(RestoreRun, AnAbortDuringTheServersRestoreLeavesNoDatabaseAndSaysSoLast) {
   ASSERT_TRUE(testsupport::FirebirdServerAnswers());
   for (bool compressed : {false, true}) {
@@ -246,10 +309,13 @@ TEST_F(RestoreRun, AnAbortDuringDecompressionEndsBeforeTheServerIsAsked) {
 
   app::PerformRestore(Credentials(), backup, log.Callback());
 
-  std::string workFile = (folder / "X.fbk").string();
-  EXPECT_THAT(log.Lines(), ElementsAre("Restore " + Quoted(backup), "Backup is compressed, decompressing: ",
-                                       "Decompressed to " + Quoted(workFile),
-                                       "Removing temporary file " + Quoted(workFile), "Restore aborted by user!"));
+  const std::vector<std::string> lines = log.Lines();
+  ASSERT_EQ(lines.size(), 5u);
+  const std::string workFile = lines[2].substr(std::string("Decompressed to ").size());
+  EXPECT_THAT(workFile, QuotedWorkFile(folder / "X.fbk"));
+  EXPECT_THAT(lines, ElementsAre("Restore " + Quoted(backup), "Backup is compressed, decompressing: ",
+                                 "Decompressed to " + workFile, "Removing temporary file " + workFile,
+                                 "Restore aborted by user!"));
   EXPECT_THAT(FolderEntries(folder), ElementsAre("X.fbkz"));
 }
 
