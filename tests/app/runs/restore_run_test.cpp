@@ -6,15 +6,22 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pwd.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
+#include <set>
 #include <string_view>
+#include <thread>
 
 #include "app/runs/backup_run.h"
 #include "app/tasks/settings_file.h"
 #include "tests/app/runs/backup_run_fixture.h"
 #include "tests/support/firebird_server.h"
+#include "tests/support/run_as_nobody.h"
 
 namespace apptest {
 namespace {
@@ -269,6 +276,86 @@ TEST_F(RestoreRun, APlainBackupCutShortFailsAndLeavesNoDatabase) {
       EXPECT_EQ(lines[lines.size() - 2], "Backup " + Quoted(backup) + " ended before its end: the restored database " +
                                              Quoted(database) + " is incomplete");
     EXPECT_THAT(FolderEntries(repository), ElementsAre("X.gbk"));
+  }
+}
+
+// Another account that can write the backup's folder swaps the name of
+// each new work file for its own thing the moment the file appears
+// (inotify): a link to a file of the run's user, or a hard link to a file of
+// its own. The account is the server's own, in a folder it owns (a folder
+// that other users may write is refused before any restore begins). Nothing
+// reaches the swapped-in files, and the server is never asked to read one.
+TEST_F(RestoreRun, AWorkFileSwappedForAnotherFileIsNeitherWrittenNorRestored) {
+  ASSERT_TRUE(testsupport::FirebirdServerAnswers());
+  const passwd* server = ::getpwnam("firebird");
+  ASSERT_NE(server, nullptr);
+  const std::string backup = Backup("X.fbkz", true);
+  const fs::path victim = Folder() / "victim";
+  std::ofstream(victim) << "a file of the run's user";
+  fs::permissions(victim, fs::perms::owner_read | fs::perms::owner_write);
+  enum class Swap { LinkToVictim, HardLinkToOwnFile };
+  for (Swap swap : {Swap::LinkToVictim, Swap::HardLinkToOwnFile}) {
+    const bool linkToVictim = swap == Swap::LinkToVictim;
+    SCOPED_TRACE(linkToVictim ? "link to a file of the run's user" : "hard link to a file of its own");
+    const fs::path folder = Repository(linkToVictim ? "swapped for a link" : "swapped for a hard link");
+    ASSERT_EQ(::chown(folder.c_str(), server->pw_uid, server->pw_gid), 0);
+    fs::permissions(folder, fs::perms::owner_all | fs::perms::group_all);
+    const std::string compressed = (folder / "X.fbkz").string();
+    fs::copy_file(backup, compressed);
+    const fs::path planted = folder / "planted";
+    int ready[2], done[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(done), 0);
+    int swapped = -1;
+    std::thread other([&] {
+      swapped = testsupport::RunAsUser("firebird", [&] {
+        ::close(ready[0]);
+        ::close(done[1]);
+        if (!linkToVictim) std::ofstream(planted) << "a file of the other account";
+        const int watch = ::inotify_init1(IN_CLOEXEC);
+        if (watch < 0 || ::inotify_add_watch(watch, folder.c_str(), IN_CREATE) < 0) return 2;
+        if (::write(ready[1], "r", 1) != 1) return 2;
+        pollfd wait[] = {{watch, POLLIN, 0}, {done[0], POLLIN, 0}};
+        std::set<std::string> own;  // the names its swaps created
+        int swaps = 0;
+        while (::poll(wait, 2, 60000) > 0 && !wait[1].revents) {
+          alignas(inotify_event) char events[4096];
+          const ssize_t got = ::read(watch, events, sizeof events);
+          for (ssize_t at = 0; at < got;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+            at += sizeof(inotify_event) + event->len;
+            const std::string name = event->len ? event->name : "";
+            if (!name.starts_with("X.fbk") || name == "X.fbkz" || own.contains(name)) continue;
+            const fs::path path = folder / name;
+            const fs::path moved = folder / ("moved away " + std::to_string(swaps));
+            if (::rename(path.c_str(), moved.c_str()) != 0) continue;
+            if ((linkToVictim ? ::symlink(victim.c_str(), path.c_str()) : ::link(planted.c_str(), path.c_str())) != 0)
+              return 1;
+            own.insert(name);
+            ++swaps;
+          }
+        }
+        return swaps > 0 ? 0 : 3;
+      });
+    });
+    pollfd started{ready[0], POLLIN, 0};
+    const bool watching = ::poll(&started, 1, 10000) == 1;
+    LogRecorder log;
+
+    if (watching) app::PerformRestore(Credentials(), compressed, log.Callback());
+
+    ::close(done[1]);
+    other.join();
+    for (int end : {ready[0], ready[1], done[0]}) ::close(end);
+    ASSERT_TRUE(watching) << "the other account cannot watch the folder: " << swapped;
+    EXPECT_EQ(swapped, 0) << "the other account swapped the work file";
+    EXPECT_EQ(ReadFile(victim), "a file of the run's user");
+    if (!linkToVictim) EXPECT_EQ(ReadFile(planted), "a file of the other account");
+    const std::vector<std::string> lines = log.Lines();
+    EXPECT_THAT(lines, Contains("Restore failed!"));
+    EXPECT_THAT(lines, Not(Contains("Restore complete!")));
+    EXPECT_THAT(lines, Not(Contains(StartsWith("gbak:")))) << "the server never read the swapped in file";
+    EXPECT_FALSE(fs::exists(folder / "X.fdb"));
   }
 }
 
