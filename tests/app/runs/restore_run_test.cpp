@@ -1,7 +1,7 @@
 // Restore runs against the local database server: plain, compressed and
 // archived backups, the report sequence, a database that exists already, a
-// decompressed file that must not overwrite anything, failed decompression
-// and abort.
+// decompressed file that must not overwrite anything, failed decompression,
+// backups cut short, a work file swapped for another file, and abort.
 #include "app/runs/restore_run.h"
 
 #include <gmock/gmock.h>
