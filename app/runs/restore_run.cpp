@@ -107,7 +107,7 @@ class RestoreRun {
     // what it made is not this backup's database.
     if (work_ && !work_->AtItsName()) {
       RemoveNewDatabase();
-      RequireWorkFileAtItsName();
+      throw std::runtime_error(WorkFileReplacedText());
     }
     // The server restores a backup cut short without an error and leaves its
     // database shut down: only a database online at the end is whole.
@@ -122,9 +122,12 @@ class RestoreRun {
   // The server opens the work file by its name: it must still name the file
   // this run decompressed, else the server is not asked to read it.
   void RequireWorkFileAtItsName() const {
-    if (work_ && !work_->AtItsName())
-      throw std::runtime_error("The decompressed file " + Quoted(work_->Name()) +
-                               " is no longer the file this restore wrote: another file took its name");
+    if (work_ && !work_->AtItsName()) throw std::runtime_error(WorkFileReplacedText());
+  }
+
+  std::string WorkFileReplacedText() const {
+    return "The decompressed file " + Quoted(work_->Name()) +
+           " is no longer the file this restore wrote: another file took its name";
   }
 
   // An aborted run removes what it made before it says so: the server's
