@@ -62,12 +62,16 @@ void DecompressBackupFile(std::string& FileName, std::unique_ptr<TStreamProgress
 
 void DecompressBackupStream(FileStream& Source, const std::string& Target,
                             std::unique_ptr<TStreamProgressAdapter> Adapter) {
-  if (Adapter) Adapter->Attach(Source);
   FileStream output = FileStream::Create(Target, Source);
-  DecompressZlibStream(Source, output, [&Adapter] {
+  DecompressBackupStream(Source, output, std::move(Adapter));
+}
+
+void DecompressBackupStream(FileStream& Source, FileStream& Output, std::unique_ptr<TStreamProgressAdapter> Adapter) {
+  if (Adapter) Adapter->Attach(Source);
+  DecompressZlibStream(Source, Output, [&Adapter] {
     if (Adapter) Adapter->DoProgress();
   });
-  output.Close();
+  Output.Close();
 }
 
 }  // namespace app

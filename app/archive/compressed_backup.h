@@ -57,6 +57,9 @@ void DecompressBackupFile(std::string& FileName, std::unique_ptr<TStreamProgress
 // source is open and its output named.
 void DecompressBackupStream(FileStream& Source, const std::string& Target,
                             std::unique_ptr<TStreamProgressAdapter> Adapter);
+// The same into Output, a stream over a file its caller holds open, which
+// it closes at the end.
+void DecompressBackupStream(FileStream& Source, FileStream& Output, std::unique_ptr<TStreamProgressAdapter> Adapter);
 
 // True when the name's extension is ".fbkz" or ".zlib", in any case.
 bool IsCompressedBackupName(const std::string& FileName);

@@ -60,6 +60,10 @@ FileStream FileStream::Create(const std::string& file_name, const FileStream& so
   return FileStream(file_name, std::move(file));
 }
 
+FileStream FileStream::Over(const std::string& file_name, platform::FileDescriptor file) {
+  return FileStream(file_name, std::move(file));
+}
+
 FileStream FileStream::CreateNew(const std::string& file_name, const std::string& temporary_pattern) {
   if (Exists(file_name)) Raise("Cannot create file", file_name, EEXIST);
   auto pending = std::make_unique<platform::PendingFile>(file_name, temporary_pattern, 0644);

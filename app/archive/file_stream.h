@@ -32,6 +32,10 @@ class FileStream {
   // Creates file_name for writing, replacing any file of that name. Refuses,
   // before changing anything, when file_name is the very file `source` reads.
   static FileStream Create(const std::string& file_name, const FileStream& source);
+  // A stream writing to (or reading from) file, already open, from its
+  // current position on: a file that its caller created and holds, which is
+  // never opened by its name again.
+  static FileStream Over(const std::string& file_name, platform::FileDescriptor file);
   // A new file that appears as file_name only when Close() succeeds: until
   // then it is written under the temporary name temporary_pattern (in the
   // same folder, "XXXXXX" at its end made unique), and a stream that dies

@@ -25,6 +25,7 @@
 #include "app/runs/backup_run_log.h"
 #include "app/runs/repository_folder.h"
 #include "app/runs/repository_safety.h"
+#include "app/runs/restored_database.h"
 #include "app/runs/service_task.h"
 #include "app/runs/skip_flags.h"
 #include "app/tasks/settings_file.h"
@@ -239,7 +240,10 @@ class BackupRun {
       // the backup as it was taken: a smaller page could refuse a valid
       // database (long index keys) and slows the restore down.
       service.SetPageSize(0);
-      RunService(service, restore_file, "test restore");
+      // The server restores a backup cut short without an error: only a
+      // database that came online at the restore's end proves the backup.
+      if (RunService(service, restore_file, "test restore") && !RestoredDatabaseIsWhole(task_, restore_file))
+        throw std::runtime_error(IncompleteRestoreText(files_->BackupFile(), restore_file));
     } catch (...) {
       if (ours) RemoveRestoreTest(true);
       throw;

@@ -6,6 +6,8 @@
 #include <exception>
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <stdexcept>
 
 #include "app/archive/compressed_backup.h"
 #include "app/archive/stream_progress_adapter.h"
@@ -13,6 +15,7 @@
 #include "app/common/fresh_file.h"
 #include "app/runs/repository_safety.h"
 #include "app/runs/restore_work_file.h"
+#include "app/runs/restored_database.h"
 #include "app/runs/service_task.h"
 #include "dbclient/restore_service.h"
 #include "platform/message_box.h"
@@ -49,12 +52,15 @@ class RestoreRun {
   }
 
   void Restore() {
-    compressed_ = IsCompressedBackupName(file_name_);
-    work_file_ = file_name_;
-    if (compressed_) {
+    std::string work_file = file_name_;
+    if (IsCompressedBackupName(file_name_)) {
       ReportLine("Backup is compressed, decompressing: ");
-      DecompressToNewFile(file_name_, work_file_, std::make_unique<TStreamProgressAdapter>(on_log_));
-      ReportLine("Decompressed to " + Quoted(work_file_));
+      FileStream source = FileStream::OpenRead(file_name_);
+      work_.emplace(file_name_);
+      work_->Decompress(source, std::make_unique<TStreamProgressAdapter>(on_log_));
+      work_file = work_->Name();
+      ReportLine("Decompressed to " + Quoted(work_file));
+      if (!work_->AccessProblem().empty()) ReportLine(work_->AccessProblem());
     }
     if (aborted_) {
       ReportAborted();
@@ -62,41 +68,73 @@ class RestoreRun {
     }
     dbclient::TpFIBRestoreService service;
     ConnectServiceAsTask(service, task_);
-    std::string backup_name = compressed_ ? DecompressedBackupName(file_name_) : file_name_;
-    const std::string database = ChangeFileExt(backup_name, ".fdb");
+    std::string backup_name = work_ ? DecompressedBackupName(file_name_) : file_name_;
+    database_ = ChangeFileExt(backup_name, ".fdb");
     // The server refuses to restore over a database; one that is there
     // already is never this run's to remove.
-    const bool database_is_new = !NameExists(database);
-    service.DatabaseName().Add(database);
-    service.BackupFile().Add(work_file_);
+    database_is_new_ = !NameExists(database_);
+    service.DatabaseName().Add(database_);
+    service.BackupFile().Add(work_file);
     service.SetPageSize(16384);
     service.SetVerbose(true);
 
     ReportLine("Connecting to server..");
-    const bool whole =
-        RunServiceTask(service, task_, database,
-                       {.attached = [this] { ReportLine("Restoring from " + Quoted(work_file_)); },
-                        .running = [this](bool running) { service_running_ = running; },
-                        .output_line =
-                            [this](const std::string& line) {
-                              ReportLine(line);
-                              return aborted_;
-                            },
-                        .stop_requested = [] { return platform::ReceivedTerminationSignal() != 0; },
-                        .waiting =
-                            [this] {
-                              if (on_log_) on_log_("Waiting for the server to stop the restore...", false, true);
-                            },
-                        .unstoppable = [this](const std::string& reason) {
-                          ReportLine(UnstoppableWorkText("restore", reason));
-                        }});
+    bool whole = false;
+    try {
+      whole = RunServiceTask(service, task_, database_,
+                             {.attached =
+                                  [this, &work_file] {
+                                    RequireWorkFileAtItsName();
+                                    ReportLine("Restoring from " + Quoted(work_file));
+                                  },
+                              .running = [this](bool running) { service_running_ = running; },
+                              .output_line =
+                                  [this](const std::string& line) {
+                                    ReportLine(line);
+                                    return aborted_;
+                                  },
+                              .stop_requested = [] { return platform::ReceivedTerminationSignal() != 0; },
+                              .waiting =
+                                  [this] {
+                                    if (on_log_) on_log_("Waiting for the server to stop the restore...", false, true);
+                                  },
+                              .unstoppable = [this](const std::string& reason) {
+                                ReportLine(UnstoppableWorkText("restore", reason));
+                              }});
+    } catch (...) {
+      RemoveDatabaseUnlessWhole();
+      throw;
+    }
     if (aborted_ || !whole) {
-      if (database_is_new) RemovePartialDatabase(database);
+      RemoveNewDatabase();
       ReportAborted();
       return;
     }
+    // The server may have read another file than this run's work file:
+    // what it made is not this backup's database.
+    if (work_ && !work_->AtItsName()) {
+      RemoveNewDatabase();
+      throw std::runtime_error(WorkFileReplacedText());
+    }
+    // The server restores a backup cut short without an error and leaves its
+    // database shut down: only a database online at the end is whole.
+    if (!RestoredDatabaseIsWhole(task_, database_)) {
+      RemoveNewDatabase();
+      throw std::runtime_error(IncompleteRestoreText(file_name_, database_));
+    }
     platform::MessageBeep();
     ReportLine("Restore complete!");
+  }
+
+  // The server opens the work file by its name: it must still name the file
+  // this run decompressed, else the server is not asked to read it.
+  void RequireWorkFileAtItsName() const {
+    if (work_ && !work_->AtItsName()) throw std::runtime_error(WorkFileReplacedText());
+  }
+
+  std::string WorkFileReplacedText() const {
+    return "The decompressed file " + Quoted(work_->Name()) +
+           " is no longer the file this restore wrote: another file took its name";
   }
 
   // An aborted run removes what it made before it says so: the server's
@@ -106,16 +144,28 @@ class RestoreRun {
     ReportLine("Restore aborted by user!");
   }
 
-  void RemovePartialDatabase(const std::string& database) {
-    if (std::remove(database.c_str()) == 0 || errno == ENOENT) return;
-    ReportLine("Failed to delete the restored database " + Quoted(database) + ": " + std::strerror(errno));
+  // After a failure of the server's task: the database it left, unless it
+  // is whole or its state cannot be read.
+  void RemoveDatabaseUnlessWhole() {
+    if (!database_is_new_ || !NameExists(database_)) return;
+    try {
+      if (RestoredDatabaseIsWhole(task_, database_)) return;
+    } catch (const std::exception&) {
+      return;
+    }
+    RemoveNewDatabase();
+  }
+
+  void RemoveNewDatabase() {
+    if (!database_is_new_) return;
+    if (std::remove(database_.c_str()) == 0 || errno == ENOENT) return;
+    ReportLine("Failed to delete the restored database " + Quoted(database_) + ": " + std::strerror(errno));
   }
 
   void RemoveWorkFile() {
-    if (!compressed_ || work_file_removed_ || work_file_ == file_name_) return;
-    ReportLine("Removing temporary file " + Quoted(work_file_));
-    std::remove(work_file_.c_str());
-    work_file_removed_ = true;
+    if (!work_) return;
+    ReportLine("Removing temporary file " + Quoted(work_->Name()));
+    work_.reset();
   }
 
   const TBackupTaskSettings& task_;
@@ -123,9 +173,9 @@ class RestoreRun {
   const TLogEvent& on_log_;
   bool aborted_ = false;
   bool service_running_ = false;
-  bool compressed_ = false;
-  bool work_file_removed_ = false;
-  std::string work_file_;
+  std::optional<RestoreWorkFile> work_;
+  std::string database_;
+  bool database_is_new_ = false;
 };
 
 }  // namespace

@@ -1,23 +1,59 @@
 #include "app/runs/restore_work_file.h"
 
-#include <stdexcept>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 
 #include "app/archive/compressed_backup.h"
-#include "app/archive/file_stream.h"
-#include "app/common/fresh_file.h"
 #include "app/runs/server_access.h"
 
 namespace app {
 
-void DecompressToNewFile(const std::string& FileName, std::string& WorkFile,
-                         std::unique_ptr<TStreamProgressAdapter> Adapter) {
-  if (!IsCompressedBackupName(FileName)) throw std::runtime_error("Invalid compressed source file!");
-  FileStream source = FileStream::OpenRead(FileName);
-  // Private from its first moment; the server's account reads it to restore.
-  FreshFile work = CreateFreshFile(DecompressedBackupName(FileName), 0600);
-  ShareWithServer(work.file, work.name, BackupFileMode(), 04);
-  WorkFile = work.name;
-  DecompressBackupStream(source, WorkFile, std::move(Adapter));
+namespace {
+
+// The mark of a restore's work file, between the decompressed backup's name
+// and the random part.
+constexpr const char* kRestoringMarker = ".restoring-";
+
+std::string FolderOf(const std::string& path) {
+  const std::string folder = std::filesystem::path(path).parent_path().string();
+  return folder.empty() ? "." : folder;
+}
+
+// The pending file of the work, created after the leftovers of killed
+// restores of the same backup are gone (they are as large as the backup).
+platform::PendingFile CreateWorkFile(const std::string& FileName) {
+  const std::string backup = DecompressedBackupName(FileName);
+  const std::string stem = std::filesystem::path(backup).filename().string();
+  platform::RemoveAbandonedPendingFiles(FolderOf(backup), kRestoringMarker,
+                                        [&stem](std::string_view candidate) { return candidate == stem; });
+  return platform::PendingFile(backup, backup + kRestoringMarker + "XXXXXX", 0600);
+}
+
+}  // namespace
+
+RestoreWorkFile::RestoreWorkFile(const std::string& FileName) : file_(CreateWorkFile(FileName)) {
+  if (!file_.Valid())
+    throw EStreamError("Cannot create file \"" + DecompressedBackupName(FileName) + kRestoringMarker + "XXXXXX\". " +
+                       std::strerror(errno));
+  access_problem_ = ShareWithServer(file_.File(), Name(), BackupFileMode(), 04);
+}
+
+void RestoreWorkFile::Decompress(FileStream& Source, std::unique_ptr<TStreamProgressAdapter> Adapter) {
+  platform::FileDescriptor output(::fcntl(file_.File().Get(), F_DUPFD_CLOEXEC, 0));
+  if (!output.Valid()) throw EStreamError("Cannot write file \"" + Name() + "\". " + std::strerror(errno));
+  FileStream stream = FileStream::Over(Name(), std::move(output));
+  DecompressBackupStream(Source, stream, std::move(Adapter));
+}
+
+bool RestoreWorkFile::AtItsName() const {
+  struct stat named {}, held {};
+  return ::lstat(Name().c_str(), &named) == 0 && ::fstat(file_.File().Get(), &held) == 0 && S_ISREG(named.st_mode) &&
+         named.st_dev == held.st_dev && named.st_ino == held.st_ino;
 }
 
 }  // namespace app

@@ -7,11 +7,13 @@
 
 namespace testsupport {
 
-int RunAsNobody(const std::function<int()>& body) {
-  const passwd* nobody = ::getpwnam("nobody");
-  if (!nobody) return 125;
-  const uid_t uid = nobody->pw_uid;
-  const gid_t gid = nobody->pw_gid;
+int RunAsNobody(const std::function<int()>& body) { return RunAsUser("nobody", body); }
+
+int RunAsUser(const char* user, const std::function<int()>& body) {
+  const passwd* account = ::getpwnam(user);
+  if (!account) return 125;
+  const uid_t uid = account->pw_uid;
+  const gid_t gid = account->pw_gid;
   const pid_t child = ::fork();
   if (child < 0) return 125;
   if (child == 0) {

@@ -1,8 +1,9 @@
 // What other local users can do to the files of a backup run, against the
 // local database server: "nobody" watches the repository throughout a run
 // and tries to open every file in it for writing; a repository that the run
-// creates is closed to other users and open to the server's account; the
-// backup log is only ever the run's own file; a full disk leaves a whole log.
+// creates is closed to other users and open to the server's account, and a
+// file it cannot be opened to is reported; the backup log is only ever the
+// run's own file; a full disk leaves a whole log.
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -16,9 +17,11 @@
 
 #include <fstream>
 #include <future>
+#include <sstream>
 #include <string>
 
 #include "app/runs/backup_run.h"
+#include "app/runs/restore_run.h"
 #include "app/tasks/settings_file.h"
 #include "tests/app/runs/backup_run_fixture.h"
 #include "tests/app/support/smtp_peer.h"
@@ -209,6 +212,40 @@ TEST_F(BackupPrivacy, WithoutACLsTheServersGroupOrTheLogSaysSo) {
     ASSERT_EQ(::stat((fs::path(repository) / name).c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 022, 0u) << name;
   }
+}
+
+// The work file of a restore by a user that cannot let the server's account
+// in (no ACLs, and the user is not one of its group): the log window says so
+// right after the decompression.
+TEST_F(BackupPrivacy, ARestoreWorkFileTheServerCannotBeLetIntoIsReported) {
+  ASSERT_TRUE(testsupport::FirebirdServerAnswers());
+  app::TBackupTaskSettings task = Task("compressed", Repository("compressed"));
+  task.DoArchive = true;
+  app::PerformBackup(task, false, nullptr);
+  const NoAclDisk disk(Folder() / "ramfs");
+  const fs::path folder = Folder() / "ramfs";
+  const fs::path backup = folder / "X.fbkz";
+  fs::copy_file(fs::path(task.Location) / FolderEntries(task.Location).front(), backup);
+  const fs::path reports = folder / "reports";
+
+  EXPECT_EQ(testsupport::RunAsNobody([&] {
+              LogRecorder log;
+              app::PerformRestore(Task("restore", ""), backup.string(), log.Callback());
+              std::ofstream out(reports);
+              for (const std::string& line : log.Lines()) out << line << "\n";
+              return 0;
+            }),
+            0);
+
+  std::vector<std::string> lines;
+  std::istringstream text(ReadFile(reports));
+  for (std::string line; std::getline(text, line);) lines.push_back(line);
+  ASSERT_GE(lines.size(), 4u);
+  const std::string decompressed = "Decompressed to ";
+  ASSERT_THAT(lines[2], ::testing::StartsWith(decompressed));
+  const std::string quotedWorkFile = lines[2].substr(decompressed.size());
+  EXPECT_EQ(lines[3], "The database server's account \"firebird\" cannot be given access to " + quotedWorkFile +
+                          ": Operation not supported");
 }
 
 // A repository that the first run creates takes the backup and the test

@@ -151,6 +151,13 @@ std::string ErrorOfRun(const std::string& task_name) {
   return {};
 }
 
+std::size_t BackupDataEnd(const std::string& backup) {
+  // The column's name, the end of its attributes and the end mark.
+  static const std::string kLastRecordEnd("\x02\x02ID\x00\n", 6);
+  const std::size_t end = backup.rfind(kLastRecordEnd);
+  return end == std::string::npos ? backup.size() : end + kLastRecordEnd.size();
+}
+
 std::string ReadFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream text;

@@ -83,6 +83,12 @@ class RunFixture : public ::testing::Test {
 // raised, empty when it raised nothing.
 std::string ErrorOfRun(const std::string& task_name);
 
+// The length of the data of a backup of the fixture's database: up to the
+// end mark after its last record, the primary key's column ID. The server
+// fills the rest of the backup's last block with whatever its buffer held,
+// which a restore never reads.
+std::size_t BackupDataEnd(const std::string& backup);
+
 std::string ReadFile(const std::filesystem::path& path);
 // The names of the entries of a folder, sorted.
 std::vector<std::string> FolderEntries(const std::filesystem::path& folder);

@@ -314,6 +314,45 @@ TEST_F(BackupRun, ATaskMissingARequiredValueDoesNothingButSayWhy) {
   EXPECT_FALSE(Notice().HasRun());
 }
 
+// The run's user cuts a few bytes off the end of the backup's data after the
+// server wrote it and before the test restore reads it (from the log
+// window's callback, on the run's thread, as the run announces the test
+// restore). The server restores what is left without an error; the run
+// reads the restored database's state and fails like any failing run,
+// leaving no test-restore database.
+TEST_F(BackupRun, ATestRestoreOfABackupCutShortFailsTheRun) {
+  ASSERT_TRUE(testsupport::FirebirdServerAnswers());
+  AddRandomRows(Database(), 250);
+  const std::string repository = Repository("cut before the test restore");
+  app::TBackupTaskSettings task = Task("cut before the test restore", repository);
+  task.RestoreTest = true;
+  SaveTask(task);
+  std::string backup;
+  LogRecorder log;
+  log.answer = [&](const LogCall& call) {
+    if (call.text != "Test restore starting...") return true;
+    for (const std::string& entry : FolderEntries(repository))
+      if (entry.ends_with(".gbk")) backup = (fs::path(repository) / entry).string();
+    fs::resize_file(backup, BackupDataEnd(ReadFile(backup)) - 3);
+    return true;
+  };
+
+  app::PerformBackup(task, true, log.Callback());
+
+  ASSERT_FALSE(backup.empty());
+  const std::string restored = app::ChangeFileExt(backup, ".restore_test");
+  const std::string message =
+      "Backup \"" + backup + "\" ended before its end: the restored database \"" + restored + "\" is incomplete";
+  const std::vector<std::string> lines = log.Lines();
+  EXPECT_THAT(lines, Not(Contains("Test restore complete")));
+  EXPECT_THAT(lines, Not(Contains(kComplete)));
+  EXPECT_THAT(lines, Contains(message));
+  EXPECT_THAT(LogOf(repository), HasSubstr("\r\n" + message + "\r\n" + kFailed + "\r\n\r\n"));
+  EXPECT_TRUE(Notice().WaitForRecord()) << "the failure notice";
+  EXPECT_THAT(FolderEntries(repository), ElementsAre(fs::path(backup).filename().string(), "vardeck.log"))
+      << "no test-restore database";
+}
+
 TEST_F(BackupRun, AnAbortStopsAfterTheCurrentServerLineAndWritesNothingMore) {
   ASSERT_TRUE(testsupport::FirebirdServerAnswers());
   testsupport::SmtpPeer peer({.listen = {"25=plain"}});

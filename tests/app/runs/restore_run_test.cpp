@@ -1,19 +1,27 @@
 // Restore runs against the local database server: plain, compressed and
 // archived backups, the report sequence, a database that exists already, a
-// decompressed file that must not overwrite anything, failed decompression
-// and abort.
+// decompressed file that must not overwrite anything, failed decompression,
+// backups cut short, a work file swapped for another file, and abort.
 #include "app/runs/restore_run.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pwd.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
+#include <set>
+#include <string_view>
+#include <thread>
 
 #include "app/runs/backup_run.h"
 #include "app/tasks/settings_file.h"
 #include "tests/app/runs/backup_run_fixture.h"
 #include "tests/support/firebird_server.h"
+#include "tests/support/run_as_nobody.h"
 
 namespace apptest {
 namespace {
@@ -24,10 +32,22 @@ using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using ::testing::MatchesRegex;
 using ::testing::Not;
 using ::testing::StartsWith;
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+// The quoted name of a work file that decompresses into `decompressed`:
+// that name, ".restoring-" and six random letters or digits.
+::testing::Matcher<const std::string&> QuotedWorkFile(const fs::path& decompressed) {
+  std::string literal;
+  for (char c : decompressed.string()) {
+    if (std::string_view(".^$|()[]{}*+?\\").find(c) != std::string_view::npos) literal += '\\';
+    literal += c;
+  }
+  return MatchesRegex("\"" + literal + "\\.restoring-[A-Za-z0-9]{6}\"");
+}
 
 class RestoreRun : public RunFixture {
  protected:
@@ -102,13 +122,13 @@ TEST_F(RestoreRun, ACompressedBackupIsDecompressedBesideItRestoredAndTheWorkFile
   ASSERT_TRUE(testsupport::FirebirdServerAnswers());
   struct Case {
     const char* name;
-    const char* present;   // a file that lay beside the backup before the run
-    const char* workFile;  // the decompressed file the run uses
+    const char* present;       // a file that lay beside the backup before the run
+    const char* decompressed;  // the backup inside the compressed one
     std::vector<std::string> after;
   } cases[] = {
       {"X.fbkz", nullptr, "X.fbk", {"X.fbkz", "X.fdb"}},
-      {"X.fbkz", "X.fbk", "X~1.fbk", {"X.fbk", "X.fbkz", "X.fdb"}},
-      {"X.gbk.zlib", "X.gbk", "X~1.gbk", {"X.fdb", "X.gbk", "X.gbk.zlib"}},
+      {"X.fbkz", "X.fbk", "X.fbk", {"X.fbk", "X.fbkz", "X.fdb"}},
+      {"X.gbk.zlib", "X.gbk", "X.gbk", {"X.fdb", "X.gbk", "X.gbk.zlib"}},
       {"X.ZLIB", nullptr, "X", {"X.ZLIB", "X.fdb"}},
   };
   for (const Case& c : cases) {
@@ -116,7 +136,6 @@ TEST_F(RestoreRun, ACompressedBackupIsDecompressedBesideItRestoredAndTheWorkFile
     std::string backup = Backup(c.name, true);
     fs::path folder = fs::path(backup).parent_path();
     if (c.present) std::ofstream(folder / c.present) << "not to be touched";
-    std::string workFile = (folder / c.workFile).string();
     LogRecorder log;
 
     app::PerformRestore(Credentials(), backup, log.Callback());
@@ -125,11 +144,13 @@ TEST_F(RestoreRun, ACompressedBackupIsDecompressedBesideItRestoredAndTheWorkFile
     ASSERT_GE(lines.size(), 5u);
     EXPECT_EQ(lines[0], "Restore " + Quoted(backup));
     EXPECT_EQ(lines[1], "Backup is compressed, decompressing: ");
-    EXPECT_EQ(lines[2], "Decompressed to " + Quoted(workFile));
+    ASSERT_THAT(lines[2], StartsWith("Decompressed to "));
+    const std::string workFile = lines[2].substr(std::string("Decompressed to ").size());
+    EXPECT_THAT(workFile, QuotedWorkFile(folder / c.decompressed));
     EXPECT_EQ(lines[3], "Connecting to server..");
-    EXPECT_EQ(lines[4], "Restoring from " + Quoted(workFile));
+    EXPECT_EQ(lines[4], "Restoring from " + workFile);
     EXPECT_EQ(lines[lines.size() - 2], "Restore complete!");
-    EXPECT_EQ(lines.back(), "Removing temporary file " + Quoted(workFile));
+    EXPECT_EQ(lines.back(), "Removing temporary file " + workFile);
     EXPECT_THAT(log.Calls(), Contains(LogCall{"100%", false, false}));
 
     EXPECT_THAT(FolderEntries(folder), ElementsAreArray(c.after));
@@ -164,9 +185,10 @@ TEST_F(RestoreRun, AFailedDecompressionIsReportedAndLeavesOnlyWhatWasThere) {
     EXPECT_THAT(lines[2], StartsWith(c.message));
     EXPECT_EQ(lines[3], "Restore failed!");
     if (c.removesWorkFile) {
-      std::string workFile = (fs::path(backup).replace_extension(".fbk")).string();
-      EXPECT_THAT(lines, ElementsAre(lines[0], lines[1], lines[2], lines[3],
-                                     "Removing temporary file " + Quoted(workFile)));
+      ASSERT_EQ(lines.size(), 5u);
+      ASSERT_THAT(lines[4], StartsWith("Removing temporary file "));
+      EXPECT_THAT(lines[4].substr(std::string("Removing temporary file ").size()),
+                  QuotedWorkFile(fs::path(backup).replace_extension(".fbk")));
       EXPECT_THAT(FolderEntries(repository), ElementsAre(c.name));
     } else {
       EXPECT_EQ(lines.size(), 4u);
@@ -206,6 +228,134 @@ TEST_F(RestoreRun, ADamagedCompressedBackupFailsAndLeavesNoDatabase) {
     EXPECT_EQ(lines[3], "Restore failed!");
     EXPECT_THAT(lines, Not(Contains("Restore complete!")));
     EXPECT_THAT(FolderEntries(repository), ElementsAre("X.fbkz"));
+  }
+}
+
+// The server restores a plain backup cut short and leaves the database it
+// made shut down, holding part of the rows: mostly without an error (a cut
+// inside a large record ends the server's connection). The run reads the
+// database's state, says "Restore failed!" and leaves no database. The same
+// backup whole restores as ever.
+TEST_F(RestoreRun, APlainBackupCutShortFailsAndLeavesNoDatabase) {
+  ASSERT_TRUE(testsupport::FirebirdServerAnswers());
+  AddRandomRows(Database(), 250);
+  const std::string whole = ReadFile(Backup("whole.gbk", false));
+  const std::size_t insideRecord = whole.find("deck brush");
+  ASSERT_NE(insideRecord, std::string::npos);
+  struct Case {
+    const char* name;
+    std::size_t length;
+    bool serverSilent;  // the server's output shows no error
+  } cases[] = {
+      {"half, inside a large record", whole.size() / 2, false},
+      {"a few bytes short", BackupDataEnd(whole) - 3, true},
+      {"inside a small record", insideRecord + 4, true},
+      {"whole", whole.size(), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string repository = Repository(std::string("cut ") + c.name);
+    const std::string backup = repository + "/X.gbk";
+    const std::string database = repository + "/X.fdb";
+    std::ofstream(backup, std::ios::binary) << whole.substr(0, c.length);
+    LogRecorder log;
+
+    app::PerformRestore(Credentials(), backup, log.Callback());
+
+    const std::vector<std::string> lines = log.Lines();
+    ASSERT_GE(lines.size(), 5u);
+    if (c.length == whole.size()) {
+      EXPECT_EQ(lines.back(), "Restore complete!");
+      EXPECT_EQ(Rows(database), OriginalRows());
+      EXPECT_THAT(FolderEntries(repository), ElementsAre("X.fdb", "X.gbk"));
+      continue;
+    }
+    EXPECT_THAT(lines, Not(Contains("Restore complete!")));
+    EXPECT_EQ(lines.back(), "Restore failed!");
+    if (c.serverSilent)
+      EXPECT_EQ(lines[lines.size() - 2], "Backup " + Quoted(backup) + " ended before its end: the restored database " +
+                                             Quoted(database) + " is incomplete");
+    EXPECT_THAT(FolderEntries(repository), ElementsAre("X.gbk"));
+  }
+}
+
+// Another account that can write the backup's folder swaps the name of
+// each new work file for its own thing the moment the file appears
+// (inotify): a link to a file of the run's user, or a hard link to a file of
+// its own. The account is the server's own, in a folder it owns (a folder
+// that other users may write is refused before any restore begins). Nothing
+// reaches the swapped-in files, and the server is never asked to read one.
+TEST_F(RestoreRun, AWorkFileSwappedForAnotherFileIsNeitherWrittenNorRestored) {
+  ASSERT_TRUE(testsupport::FirebirdServerAnswers());
+  const passwd* server = ::getpwnam("firebird");
+  ASSERT_NE(server, nullptr);
+  const std::string backup = Backup("X.fbkz", true);
+  const fs::path victim = Folder() / "victim";
+  std::ofstream(victim) << "a file of the run's user";
+  fs::permissions(victim, fs::perms::owner_read | fs::perms::owner_write);
+  enum class Swap { LinkToVictim, HardLinkToOwnFile };
+  for (Swap swap : {Swap::LinkToVictim, Swap::HardLinkToOwnFile}) {
+    const bool linkToVictim = swap == Swap::LinkToVictim;
+    SCOPED_TRACE(linkToVictim ? "link to a file of the run's user" : "hard link to a file of its own");
+    const fs::path folder = Repository(linkToVictim ? "swapped for a link" : "swapped for a hard link");
+    ASSERT_EQ(::chown(folder.c_str(), server->pw_uid, server->pw_gid), 0);
+    fs::permissions(folder, fs::perms::owner_all | fs::perms::group_all);
+    const std::string compressed = (folder / "X.fbkz").string();
+    fs::copy_file(backup, compressed);
+    const fs::path planted = folder / "planted";
+    int ready[2], done[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(done), 0);
+    int swapped = -1;
+    std::thread other([&] {
+      swapped = testsupport::RunAsUser("firebird", [&] {
+        ::close(ready[0]);
+        ::close(done[1]);
+        if (!linkToVictim) std::ofstream(planted) << "a file of the other account";
+        const int watch = ::inotify_init1(IN_CLOEXEC);
+        if (watch < 0 || ::inotify_add_watch(watch, folder.c_str(), IN_CREATE) < 0) return 2;
+        if (::write(ready[1], "r", 1) != 1) return 2;
+        pollfd wait[] = {{watch, POLLIN, 0}, {done[0], POLLIN, 0}};
+        std::set<std::string> own;  // the names its swaps created
+        int swaps = 0;
+        while (::poll(wait, 2, 60000) > 0 && !wait[1].revents) {
+          alignas(inotify_event) char events[4096];
+          const ssize_t got = ::read(watch, events, sizeof events);
+          for (ssize_t at = 0; at < got;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+            at += sizeof(inotify_event) + event->len;
+            const std::string name = event->len ? event->name : "";
+            if (!name.starts_with("X.fbk") || name == "X.fbkz" || own.contains(name)) continue;
+            const fs::path path = folder / name;
+            const fs::path moved = folder / ("moved away " + std::to_string(swaps));
+            if (::rename(path.c_str(), moved.c_str()) != 0) continue;
+            if ((linkToVictim ? ::symlink(victim.c_str(), path.c_str()) : ::link(planted.c_str(), path.c_str())) != 0)
+              return 1;
+            own.insert(name);
+            ++swaps;
+          }
+        }
+        return swaps > 0 ? 0 : 3;
+      });
+    });
+    pollfd started{ready[0], POLLIN, 0};
+    const bool watching = ::poll(&started, 1, 10000) == 1;
+    LogRecorder log;
+
+    if (watching) app::PerformRestore(Credentials(), compressed, log.Callback());
+
+    ::close(done[1]);
+    other.join();
+    for (int end : {ready[0], ready[1], done[0]}) ::close(end);
+    ASSERT_TRUE(watching) << "the other account cannot watch the folder: " << swapped;
+    EXPECT_EQ(swapped, 0) << "the other account swapped the work file";
+    EXPECT_EQ(ReadFile(victim), "a file of the run's user");
+    if (!linkToVictim) EXPECT_EQ(ReadFile(planted), "a file of the other account");
+    const std::vector<std::string> lines = log.Lines();
+    EXPECT_THAT(lines, Contains("Restore failed!"));
+    EXPECT_THAT(lines, Not(Contains("Restore complete!")));
+    EXPECT_THAT(lines, Not(Contains(StartsWith("gbak:")))) << "the server never read the swapped in file";
+    EXPECT_FALSE(fs::exists(folder / "X.fdb"));
   }
 }
 
@@ -250,10 +400,13 @@ TEST_F(RestoreRun, AnAbortDuringDecompressionEndsBeforeTheServerIsAsked) {
 
   app::PerformRestore(Credentials(), backup, log.Callback());
 
-  std::string workFile = (folder / "X.fbk").string();
-  EXPECT_THAT(log.Lines(), ElementsAre("Restore " + Quoted(backup), "Backup is compressed, decompressing: ",
-                                       "Decompressed to " + Quoted(workFile),
-                                       "Removing temporary file " + Quoted(workFile), "Restore aborted by user!"));
+  const std::vector<std::string> lines = log.Lines();
+  ASSERT_EQ(lines.size(), 5u);
+  const std::string workFile = lines[2].substr(std::string("Decompressed to ").size());
+  EXPECT_THAT(workFile, QuotedWorkFile(folder / "X.fbk"));
+  EXPECT_THAT(lines, ElementsAre("Restore " + Quoted(backup), "Backup is compressed, decompressing: ",
+                                 "Decompressed to " + workFile, "Removing temporary file " + workFile,
+                                 "Restore aborted by user!"));
   EXPECT_THAT(FolderEntries(folder), ElementsAre("X.fbkz"));
 }
 

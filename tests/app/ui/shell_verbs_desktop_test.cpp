@@ -12,8 +12,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
+#include <regex>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -21,6 +23,7 @@
 #include <vector>
 
 #include "app/common/app_globals.h"
+#include "app/runs/backup_run.h"
 #include "platform/scheduler/run_program.h"
 #include "tests/app/runs/backup_run_fixture.h"
 #include "tests/app/support/installed_program.h"
@@ -198,24 +201,97 @@ TEST_F(ShellVerbsDesktop, BackupAndRestoreFromTheDesktopEntries) {
   EXPECT_THAT(Added(before), ElementsAre(added[0], fs::path(restored).filename().string()));
 }
 
-// A compressed backup cut in half restores to nothing: the window says
-// "Restore failed!" (see the screenshot) and no database is left.
+// A backup cut short restores to nothing: the window says "Restore failed!"
+// (see the screenshots) and no database is left. A compressed backup cut in
+// half fails its decompression; a plain one cut a few bytes short of its
+// data is restored by the server without an error, into a database that
+// stays shut down.
 TEST_F(ShellVerbsDesktop, ACutShortBackupRestoresToNoDatabase) {
   const auto before = FolderEntries(Folder());
   EXPECT_EQ(RunVerb("vardeck-backup.desktop", Database(), [&] { return BackupsComplete(1); }, ""), 0);
   const auto added = Added(before);
   ASSERT_EQ(added.size(), 1u);
-  const std::string whole = ReadFile(Folder() / added[0]);
-  const fs::path cut = Folder() / "cut.fbkz";
-  testsupport::WriteFile(cut, whole.substr(0, whole.size() / 2));
+  const std::string compressed = ReadFile(Folder() / added[0]);
+  const std::string plainFolder = Repository("plain");
+  app::PerformBackup(Task("plain", plainFolder), false, {});
+  const auto plainBackups = FolderEntries(plainFolder);
+  ASSERT_EQ(plainBackups.size(), 2u) << "the backup and its log";
+  const std::string plain = ReadFile(fs::path(plainFolder) / plainBackups[0]);
+  struct Case {
+    const char* name;
+    std::string content;
+    const char* screenshot;
+  } cases[] = {
+      {"cut.fbkz", compressed.substr(0, compressed.size() / 2), "restore_cut_short"},
+      {"cut.gbk", plain.substr(0, BackupDataEnd(plain) - 3), "restore_plain_cut_short"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path cut = Folder() / c.name;
+    testsupport::WriteFile(cut, c.content);
+    const fs::path restored = fs::path(cut).replace_extension(".fdb");
 
-  const auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(RunVerb("vardeck-restore.desktop", cut.string(),
-                    [&] { return !Holds(".fbk") && std::chrono::steady_clock::now() - start > 3s; },
-                    "restore_cut_short"),
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(RunVerb("vardeck-restore.desktop", cut.string(),
+                      [&] {
+                        return !Holds(".fbk") && !fs::exists(restored) && std::chrono::steady_clock::now() - start > 3s;
+                      },
+                      c.screenshot),
+              0);
+    EXPECT_FALSE(fs::exists(restored));
+    EXPECT_FALSE(Holds(".fbk"));
+  }
+}
+
+// "/RESTORE" killed while it decompresses leaves no file that looks like a
+// backup, only its work file under its own name, which the next "/RESTORE"
+// of the backup removes before it restores the backup whole.
+TEST_F(ShellVerbsDesktop, ARestoreKilledWhileDecompressingLeavesNothingLikeABackup) {
+  // About 20 MB: a decompression that takes the program a moment.
+  AddRandomRows(Database(), 2500);
+  app::TBackupTaskSettings task = Task("source", Repository("source"));
+  task.DoArchive = true;
+  app::PerformBackup(task, false, {});
+  const auto made = FolderEntries(task.Location);
+  ASSERT_EQ(made.size(), 2u) << "the backup and its log";
+  const fs::path folder = Repository("restores");
+  const fs::path backup = folder / "X.fbkz";
+  fs::copy_file(fs::path(task.Location) / made[0], backup);
+
+  const pid_t pid = Launch("vardeck-restore.desktop", backup.string());
+  ASSERT_NE(pid, 0);
+  const std::regex workFile(R"(^X\.fbk($|\.))");
+  const auto decompressing = [&] {
+    for (const auto& entry : FolderEntries(folder))
+      if (std::regex_search(entry, workFile)) return true;
+    return false;
+  };
+  const bool appeared = WaitFor(decompressing, 60s);
+  ::kill(pid, SIGSTOP);
+  const bool caught = appeared && decompressing() && !fs::exists(folder / "X.fdb");
+  ::kill(pid, SIGKILL);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ASSERT_TRUE(caught) << "the restore was not decompressing when it was killed";
+  for (const auto& entry : FolderEntries(folder)) {
+    if (entry == "X.fbkz") continue;
+    std::string extension = fs::path(entry).extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(), ::tolower);
+    EXPECT_THAT(extension, ::testing::Not(::testing::AnyOf(".fbk", ".gbk", ".fbkz", ".zlib")))
+        << entry << " looks like a backup";
+  }
+
+  EXPECT_EQ(RunVerb("vardeck-restore.desktop", backup.string(),
+                    [&] {
+                      try {
+                        return !decompressing() && Rows((folder / "X.fdb").string()) == OriginalRows();
+                      } catch (const std::exception&) {
+                        return false;  // not there yet, or still being restored
+                      }
+                    },
+                    ""),
             0);
-  EXPECT_FALSE(fs::exists(Folder() / "cut.fdb"));
-  EXPECT_FALSE(fs::exists(Folder() / "cut.fbk"));
+  EXPECT_THAT(FolderEntries(folder), ElementsAre("X.fbkz", "X.fdb")) << "the leftover is gone";
 }
 
 TEST_F(ShellVerbsDesktop, TwoBackupsOfDifferentDatabasesAtOnceBothComplete) {
