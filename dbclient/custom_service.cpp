@@ -8,6 +8,7 @@
 #include "dbclient/fib_error.h"
 #include "dbclient/service_parameter_block.h"
 #include "dbclient/status_vector.h"
+#include "platform/thread_utf8_locale.h"
 
 namespace dbclient {
 
@@ -176,6 +177,10 @@ void TpFIBCustomService::AttachService() {
   if (params_changed_) RebuildParamsBlock();
   std::string attach_string = AttachString();
   IIBClientLibrary& library = BindClientLibrary();
+  // The client library takes the character set of file names from the
+  // locale its first attachment runs in, and keeps it (see
+  // platform/thread_utf8_locale.h).
+  const platform::ThreadUtf8Locale utf8;
   ISC_STATUS result = library.isc_service_attach(
       CurrentStatusVector(), static_cast<unsigned short>(attach_string.size()),
       attach_string.c_str(), &service_handle_, params_block_length_, params_block_.get());

@@ -27,11 +27,17 @@ TEST(DatabaseIsOnline, OnlyAnOnlineDatabaseIsOnline) {
   ASSERT_TRUE(FirebirdServerAnswers());
   ScratchFolder folder;
   struct Case {
+    const char* name;
     const char* mode;  // the shutdown mode the properties service sets; nullptr: online
     bool online;
-  } cases[] = {{nullptr, true}, {"prp_sm_single", false}, {"prp_sm_multi", false}, {"prp_sm_full", false}};
+  } cases[] = {{"online", nullptr, true},
+               {"läden-online", nullptr, true},
+               {"single", "prp_sm_single", false},
+               {"multi", "prp_sm_multi", false},
+               {"full", "prp_sm_full", false},
+               {"läden-full", "prp_sm_full", false}};
   for (const Case& c : cases) {
-    const std::string path = (folder.Path() / (std::string(c.mode ? c.mode : "online") + ".fdb")).string();
+    const std::string path = (folder.Path() / (std::string(c.name) + ".fdb")).string();
     SCOPED_TRACE(path);
     CreateSampleDatabase(path);
     if (c.mode) {

@@ -1,0 +1,44 @@
+#pragma once
+// A short attachment to a database for one statement that returns one value,
+// through the client library: attached as a user with the database's file
+// name passed as the UTF-8 it is (isc_dpb_utf8_filename, read by the client
+// library in a UTF-8 locale: see platform/thread_utf8_locale.h),
+// one transaction, and the handles closed quietly on every way out that did
+// not finish them. Every failed call raises the database error of the calling
+// thread's status vector.
+#include <string>
+
+#include "dbclient/ib_client_library.h"
+
+namespace dbclient {
+
+class DatabaseSession {
+ public:
+  explicit DatabaseSession(IIBClientLibrary& library) : library_(library) {}
+  ~DatabaseSession();
+  DatabaseSession(const DatabaseSession&) = delete;
+  DatabaseSession& operator=(const DatabaseSession&) = delete;
+
+  // Attaches to `database` (the attach string, "server:path"); false when
+  // the server refused, with its reasons left in the status vector.
+  bool TryAttach(const std::string& database, const std::string& user, const std::string& password);
+  // Attaches, or raises the server's refusal.
+  void Attach(const std::string& database, const std::string& user, const std::string& password);
+
+  // Runs the statement in a transaction of its own and commits it. Its one
+  // result row's only column, an integer of the given SQL type (SQL_SHORT,
+  // SQL_LONG), lands in `value`; false when the value is NULL.
+  bool ExecuteForInteger(const std::string& statement, short sql_type, void* value, short size);
+
+  // Detaches; the server's refusal is raised.
+  void Detach();
+
+ private:
+  void Check(ISC_STATUS status);
+
+  IIBClientLibrary& library_;
+  isc_db_handle database_ = 0;
+  isc_tr_handle transaction_ = 0;
+};
+
+}  // namespace dbclient
