@@ -1,11 +1,36 @@
 #include "tests/support/run_as_nobody.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <vector>
+
 namespace testsupport {
+
+namespace {
+
+// Closes the descriptors the process marked close-on-exec, as starting a
+// program would: the child is another user's process, and a file that a
+// thread of the test held open meanwhile (a settings file with its shared
+// lock, say) is not its to keep; it would hold that lock as long as it runs.
+void DropCloseOnExecDescriptors() {
+  DIR* folder = ::opendir("/proc/self/fd");
+  if (!folder) return;
+  std::vector<int> marked;
+  while (const dirent* entry = ::readdir(folder)) {
+    const int fd = std::atoi(entry->d_name);
+    if (fd > 2 && fd != ::dirfd(folder) && (::fcntl(fd, F_GETFD) & FD_CLOEXEC)) marked.push_back(fd);
+  }
+  ::closedir(folder);
+  for (int fd : marked) ::close(fd);
+}
+
+}  // namespace
 
 int RunAsNobody(const std::function<int()>& body) { return RunAsUser("nobody", body); }
 
@@ -17,6 +42,7 @@ int RunAsUser(const char* user, const std::function<int()>& body) {
   const pid_t child = ::fork();
   if (child < 0) return 125;
   if (child == 0) {
+    DropCloseOnExecDescriptors();
     if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0) ::_exit(125);
     int result = 126;
     try {
