@@ -2,16 +2,15 @@
 
 #include <errno.h>
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "platform/file_lock.h"
+#include "platform/user_info.h"
 
 namespace platform {
 
@@ -55,11 +54,8 @@ bool IsOwnFolder(const std::string& path) {
 // cron, a desktop session, sudo or a script may each set it differently, and
 // every run of the user must meet in one folder.
 std::string HomeFolder() {
-  std::vector<char> buffer(16384);
-  passwd entry;
-  passwd* found = nullptr;
-  if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found) return found->pw_dir;
-  return {};
+  const std::optional<UserAccount> account = FindUser(::geteuid());
+  return account ? account->home : std::string();
 }
 
 // One folder per user whatever the session and its environment, where no

@@ -5,6 +5,7 @@
 #include <limits.h>
 #include <net/if.h>
 #include <netinet/in.h>
+#include <grp.h>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -13,20 +14,49 @@
 
 namespace platform {
 
+namespace {
+
+// Runs lookup(buffer, size), a call of the reentrant user or group database
+// functions that returns its error, with a buffer that grows until the entry
+// fits.
+template <typename Lookup>
+void WithGrowingBuffer(long size_hint, Lookup lookup) {
+  std::vector<char> buffer(size_hint > 0 ? static_cast<size_t>(size_hint) : 4096);
+  while (lookup(buffer.data(), buffer.size()) == ERANGE && buffer.size() < (1u << 20))
+    buffer.resize(buffer.size() * 2);
+}
+
+}  // namespace
+
+std::optional<UserAccount> FindUser(uid_t uid) {
+  std::optional<UserAccount> account;
+  WithGrowingBuffer(::sysconf(_SC_GETPW_R_SIZE_MAX), [&](char* buffer, size_t size) {
+    passwd entry;
+    passwd* found = nullptr;
+    const int error = ::getpwuid_r(uid, &entry, buffer, size, &found);
+    if (error == 0 && found && found->pw_name)
+      account = UserAccount{found->pw_name, found->pw_dir ? found->pw_dir : ""};
+    return error;
+  });
+  return account;
+}
+
+std::optional<std::string> GroupName(gid_t gid) {
+  std::optional<std::string> name;
+  WithGrowingBuffer(::sysconf(_SC_GETGR_R_SIZE_MAX), [&](char* buffer, size_t size) {
+    group entry;
+    group* found = nullptr;
+    const int error = ::getgrgid_r(gid, &entry, buffer, size, &found);
+    if (error == 0 && found && found->gr_name) name = found->gr_name;
+    return error;
+  });
+  return name;
+}
+
 std::optional<std::string> CurrentUserName() {
-  long suggested = ::sysconf(_SC_GETPW_R_SIZE_MAX);
-  std::vector<char> buffer(suggested > 0 ? static_cast<size_t>(suggested) : 4096);
-  passwd entry;
-  passwd* found = nullptr;
-  while (true) {
-    int error = ::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found);
-    if (error == ERANGE && buffer.size() < (1u << 20)) {
-      buffer.resize(buffer.size() * 2);
-      continue;
-    }
-    if (error != 0 || !found || !found->pw_name) return std::nullopt;
-    return std::string(found->pw_name);
-  }
+  const std::optional<UserAccount> account = FindUser(::geteuid());
+  if (!account) return std::nullopt;
+  return account->name;
 }
 
 std::optional<std::string> ComputerName() {

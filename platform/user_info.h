@@ -2,10 +2,22 @@
 // Who and where the process runs: the user it runs as, the computer's name
 // and the machine's network address. Each answer is empty when the system
 // cannot give it; callers supply their own fallbacks.
+#include <sys/types.h>
+
 #include <optional>
 #include <string>
 
 namespace platform {
+
+// A user's entry in the user database: the login name and the home folder.
+struct UserAccount {
+  std::string name;
+  std::string home;
+};
+std::optional<UserAccount> FindUser(uid_t uid);
+
+// The name the group database gives a group.
+std::optional<std::string> GroupName(gid_t gid);
 
 // Login name of the process's effective user (from the user database).
 std::optional<std::string> CurrentUserName();

@@ -1,16 +1,14 @@
 #include "app/runs/repository_safety.h"
 
-#include <grp.h>
-#include <pwd.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <optional>
 #include <stdexcept>
-#include <vector>
 
 #include "app/runs/server_access.h"
 #include "platform/folder_safety.h"
+#include "platform/user_info.h"
 
 namespace app {
 
@@ -18,21 +16,13 @@ namespace {
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
+// The name of a user or group, or its number when the database has none.
 std::string UserName(uid_t uid) {
-  std::vector<char> buffer(16384);
-  passwd entry {};
-  passwd* found = nullptr;
-  if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found) return found->pw_name;
-  return std::to_string(uid);
+  const std::optional<platform::UserAccount> account = platform::FindUser(uid);
+  return account ? account->name : std::to_string(uid);
 }
 
-std::string GroupName(gid_t gid) {
-  std::vector<char> buffer(16384);
-  group entry {};
-  group* found = nullptr;
-  if (::getgrgid_r(gid, &entry, buffer.data(), buffer.size(), &found) == 0 && found) return found->gr_name;
-  return std::to_string(gid);
-}
+std::string GroupName(gid_t gid) { return platform::GroupName(gid).value_or(std::to_string(gid)); }
 
 std::string ModeText(mode_t mode) {
   char text[8];
