@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
 
 #include <chrono>
 #include <filesystem>
@@ -160,6 +161,12 @@ TEST(ErrorNoticeDesktop, TheNoticeOpensInFrontAndStaysAboveTheMainWindow) {
   desktop.Run({"xdotool", "windowactivate", "--sync", main});
   EXPECT_TRUE(Eventually([&] { return active(main); }));
   EXPECT_TRUE(Eventually([&] { return desktop.Above(notice, main); })) << "the notice stays above the main window";
+
+  // Closed by its user, the notice lets go of its lock and leaves nothing in
+  // the lock folder.
+  desktop.Run({"xdotool", "windowfocus", "--sync", notice, "key", "Return"});
+  const int status = noticeProcess->Wait();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 }  // namespace
