@@ -9,8 +9,10 @@
 
 namespace app {
 
-// Beeps, then, unless a notice for TaskName is already open (the named lock
-// "backup error " + TaskName), shows the warning box "Database backup"
+// Beeps, then, unless a notice for the task is already open (the named lock
+// "backup error ", the settings file's path and the task's section name as
+// the file spells it: one notice per task whatever the case of TaskName,
+// and tasks of one name in two settings files apart), shows the warning box "Database backup"
 // naming the time, the task's "DB" and its "Location" (and, after an empty
 // line, LogProblem: why the run could not write its backup log there, such
 // as "Cannot open file "<log>". It is a symbolic link"), and keeps the

@@ -8,7 +8,9 @@
 #include <pty.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <future>
 #include <regex>
@@ -66,9 +68,10 @@ class BackupErrorNotice : public ::testing::Test {
 
   // Runs the notice in another process whose standard error is a terminal;
   // returns what it drew and the byte it wrote to the terminal.
-  std::pair<std::string, char> NoticeInAnotherProcess(const std::string& task) {
+  std::pair<std::string, char> NoticeInAnotherProcess(const std::string& task,
+                                                      const std::string& settings = app::IniFileName) {
     Terminal terminal;
-    ChildProcess probe({VARDECK_NOTICE_PROBE, app::IniFileName, task}, terminal.Slave());
+    ChildProcess probe({VARDECK_NOTICE_PROBE, settings, task}, terminal.Slave());
     std::string drawn = probe.ReadAll();
     probe.Wait();
     return {drawn, terminal.NextByte()};
@@ -124,6 +127,14 @@ TEST_F(BackupErrorNotice, SecondNoticeWhileTheFirstIsOpenOnlyBeeps) {
   auto [drawn, beep] = NoticeInAnotherProcess(task_);
   EXPECT_EQ(drawn, "") << "a second notice was shown";
   EXPECT_EQ(beep, '\a');
+  std::string shouted = task_;
+  for (char& c : shouted) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  EXPECT_EQ(NoticeInAnotherProcess(shouted).first, "") << "the task's name in other letters is the same task";
+  // A task of the same name in another installation is another task.
+  const std::filesystem::path other = scratch_.Path() / "other";
+  std::filesystem::create_directory(other);
+  std::ofstream((other / "vardeck.ini").string()) << "[" << task_ << "]\nLocation=/srv/other\nDB=x\n";
+  EXPECT_EQ(NoticeInAnotherProcess(task_, (other / "vardeck.ini").string()).first, "box Database backup\n");
 
   closed.set_value();
   first.join();
