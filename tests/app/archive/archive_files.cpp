@@ -1,10 +1,12 @@
 #include "tests/app/archive/archive_files.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <thread>
 
 namespace archivetest {
 
@@ -62,6 +64,13 @@ bool Shell(const std::string& command) { return std::system(command.c_str()) == 
 
 size_t ThreadCount() {
   return static_cast<size_t>(std::distance(fs::directory_iterator("/proc/self/task"), fs::directory_iterator()));
+}
+
+size_t ThreadCountSettledAt(size_t expected) {
+  for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+       ThreadCount() != expected && std::chrono::steady_clock::now() < end;)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  return ThreadCount();
 }
 
 }  // namespace archivetest

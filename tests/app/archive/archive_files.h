@@ -29,5 +29,8 @@ bool Shell(const std::string& command);
 
 // The number of threads this process runs now.
 size_t ThreadCount();
+// The number of threads once it is `expected`, or after two seconds: a
+// joined thread may stay listed for a moment while the system reaps it.
+size_t ThreadCountSettledAt(size_t expected);
 
 }  // namespace archivetest

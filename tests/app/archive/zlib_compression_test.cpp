@@ -155,7 +155,7 @@ TEST(CompressionOnThreads, AFullDiskEndsWithTheWriteErrorAndNoThreadLeft) {
   WriteFile(disk.Path() / "X.gbk", backup);
   EXPECT_EQ(ErrorOf(app::CompressBackupFile, (disk.Path() / "X.gbk").string()),
             "Cannot write file \"" + (disk.Path() / "X.fbkz").string() + full);
-  EXPECT_EQ(ThreadCount(), threadsBefore);
+  EXPECT_EQ(ThreadCountSettledAt(threadsBefore), threadsBefore);
   EXPECT_THAT(FolderEntries(disk.Path()), ElementsAre("X.gbk"));
 
   fs::remove(disk.Path() / "X.gbk");
@@ -163,13 +163,13 @@ TEST(CompressionOnThreads, AFullDiskEndsWithTheWriteErrorAndNoThreadLeft) {
   WriteFile(disk.Path() / "filler", std::string(1024 * 1024, 'f'));
   EXPECT_EQ(ErrorOf(app::DecompressBackupFile, (disk.Path() / "Y.fbkz").string()),
             "Cannot write file \"" + (disk.Path() / "Y.fbk").string() + full);
-  EXPECT_EQ(ThreadCount(), threadsBefore);
+  EXPECT_EQ(ThreadCountSettledAt(threadsBefore), threadsBefore);
 
   fs::create_symlink("/dev/full", scratch.Path() / "Z.fbk");
   fs::copy_file(compressed, scratch.Path() / "Z.fbkz");
   EXPECT_EQ(ErrorOf(app::DecompressBackupFile, (scratch.Path() / "Z.fbkz").string()),
             "Cannot write file \"" + (scratch.Path() / "Z.fbk").string() + full);
-  EXPECT_EQ(ThreadCount(), threadsBefore);
+  EXPECT_EQ(ThreadCountSettledAt(threadsBefore), threadsBefore);
 }
 
 }  // namespace
