@@ -151,6 +151,22 @@ class ShellVerbsDesktop : public RunFixture {
     return false;
   }
 
+  // True when the folder holds a restore's work file.
+  static bool HoldsWorkFile(const fs::path& folder) {
+    for (const auto& entry : FolderEntries(folder))
+      if (entry.find(".restoring-") != std::string::npos) return true;
+    return false;
+  }
+
+  // A restore into Database has ended when no work file of it is left and
+  // the server no longer has the database open. Asked without attaching to
+  // that database: an attachment while the server brings it online makes
+  // the server's restore fail.
+  static bool RestoreEnded(const fs::path& folder, const fs::path& database) {
+    return !HoldsWorkFile(folder) && fs::exists(database) &&
+           testsupport::DatabasesInUse().find(database.string()) == std::string::npos;
+  }
+
   // A backup is complete when it is compressed and its plain form is gone.
   bool BackupsComplete(size_t count) const {
     size_t compressed = 0;
@@ -181,21 +197,14 @@ TEST_F(ShellVerbsDesktop, BackupAndRestoreFromTheDesktopEntries) {
 
   const std::string backup = (Folder() / added[0]).string();
   const std::string restored = fs::path(backup).replace_extension(".fdb").string();
-  auto restoredRows = [&] {
-    try {
-      return Rows(restored);
-    } catch (const std::exception&) {
-      return std::string();  // not there yet, or still being restored
-    }
-  };
-  EXPECT_EQ(RunVerb("vardeck-restore.desktop", backup, [&] { return !Holds(".fbk") && restoredRows() == OriginalRows(); },
+  EXPECT_EQ(RunVerb("vardeck-restore.desktop", backup, [&] { return RestoreEnded(Folder(), restored); },
                     "restore_this_backup"),
             0);
   EXPECT_EQ(Rows(restored), OriginalRows());
 
   const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(RunVerb("vardeck-restore.desktop", backup,
-                    [&] { return !Holds(".fbk") && std::chrono::steady_clock::now() - start > 3s; }, "restore_refused"),
+                    [&] { return std::chrono::steady_clock::now() - start > 3s; }, "restore_refused"),
             0);
   EXPECT_EQ(Rows(restored), OriginalRows());
   EXPECT_THAT(Added(before), ElementsAre(added[0], fs::path(restored).filename().string()));
@@ -234,12 +243,13 @@ TEST_F(ShellVerbsDesktop, ACutShortBackupRestoresToNoDatabase) {
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(RunVerb("vardeck-restore.desktop", cut.string(),
                       [&] {
-                        return !Holds(".fbk") && !fs::exists(restored) && std::chrono::steady_clock::now() - start > 3s;
+                        return !HoldsWorkFile(Folder()) && !fs::exists(restored) &&
+                               std::chrono::steady_clock::now() - start > 3s;
                       },
                       c.screenshot),
               0);
     EXPECT_FALSE(fs::exists(restored));
-    EXPECT_FALSE(Holds(".fbk"));
+    EXPECT_FALSE(HoldsWorkFile(Folder()));
   }
 }
 
