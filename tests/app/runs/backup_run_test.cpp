@@ -1,8 +1,8 @@
 // Backup runs against the local database server: healthy runs with every
 // combination of test restore and compression, failing runs with their log,
 // mail and notice process, tasks that do nothing, aborts, the per-task lock,
-// the Skip flags, backups of databases named alike in one repository and a
-// repository whose disk fills up.
+// the Skip flags and backups of databases named alike in one repository (a
+// repository whose disk fills up: backup_full_disk_test.cpp).
 #include "app/runs/backup_run.h"
 
 #include <gmock/gmock.h>
@@ -613,51 +613,6 @@ TEST_F(BackupRun, TasksOfDatabasesNamedAlikeNeverShareOrDestroyABackup) {
     ASSERT_THAT(log.Lines(), Contains("Restore complete!"));
     const std::string restored = (fs::path(backup).parent_path() / fs::path(backup).stem()).string() + ".fdb";
     EXPECT_EQ(Rows(restored), rows);
-  }
-}
-
-// A repository whose disk fills up during the test restore or the
-// compression: the run fails saying why, and keeps the complete backup,
-// which "LastBackup" names, and nothing else it made.
-TEST_F(BackupRun, ADiskThatFillsUpKeepsTheBackupAndLeavesNoPartialFile) {
-  ASSERT_TRUE(testsupport::FirebirdServerAnswers());
-  AddRandomRows(Database(), 250);  // a backup of about 2 MB, restored about 3.4 MB
-  struct Case {
-    const char* name;
-    bool restoreTest;
-    bool doArchive;
-  } cases[] = {{"test restore", true, false}, {"compression", false, true}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    testsupport::SmallDisk disk(Folder(), c.name, 3 * 1024 * 1024);
-    const std::string repository = disk.Path().string();
-    app::TBackupTaskSettings task = Task(c.name, repository);
-    task.RestoreTest = c.restoreTest;
-    task.DoArchive = c.doArchive;
-    SaveTask(task);
-
-    app::RunBackupTask(task.TaskName);
-
-    std::vector<std::string> entries = FolderEntries(repository);
-    ASSERT_EQ(entries.size(), 2u) << ::testing::PrintToString(entries);
-    EXPECT_THAT(entries[0], MatchesRegex("[0-9.]{8}_[0-9]{4}_sales\\.gbk"));
-    EXPECT_EQ(entries[1], "vardeck.log");
-    const std::string backup = repository + "/" + entries[0];
-    EXPECT_EQ(app::ReadIniString(task.TaskName, "LastBackup"), backup);
-    const std::string log = LogOf(repository);
-    EXPECT_THAT(log, HasSubstr(kFailed));
-    if (c.doArchive)
-      EXPECT_THAT(log, HasSubstr("\r\nCannot write file \"" + app::ChangeFileExt(backup, ".fbkz") +
-                                 "\". No space left on device\r\n"));
-    else
-      EXPECT_THAT(log, HasSubstr("No space left on device"));
-
-    const fs::path kept = Folder() / (std::string(c.name) + ".gbk");
-    fs::copy_file(backup, kept);
-    LogRecorder restore;
-    app::PerformRestore(Task("restore", ""), kept.string(), restore.Callback());
-    ASSERT_EQ(restore.Lines().back(), "Restore complete!") << "the kept backup is whole";
-    EXPECT_EQ(Rows(app::ChangeFileExt(kept.string(), ".fdb")), OriginalRows());
   }
 }
 
