@@ -4,7 +4,7 @@
 // and the speed ratio layer / plain (plain time over layer time; min and
 // median over the repetitions) beside its goal:
 //
-//   TFIBBlobStream load of a 64 MiB    vs  isc_get_segment of 65535 bytes a
+//   TVdBlobStream load of a 64 MiB    vs  isc_get_segment of 65535 bytes a
 //   binary blob                            request into a preallocated buffer  (>= 0.9)
 //   ReadSlice of INTEGER[1:100,1:1000] vs  isc_array_get_slice and a loop
 //                                          filling the same kind of SafeArray  (>= 0.5)
@@ -27,8 +27,8 @@
 
 #include "dbclient/status_vector.h"
 #include "runtime/safe_array.h"
-#include "sqllayer/array/fib_array.h"
-#include "sqllayer/blob/fib_blob_stream.h"
+#include "sqllayer/array/vd_array.h"
+#include "sqllayer/blob/blob_stream.h"
 #include "tests/support/scratch_folder.h"
 #include "tests/support/sql/create_database.h"
 #include "tests/support/sql/sql_test_session.h"
@@ -72,9 +72,9 @@ int main(int argc, char** argv) {
   const int repetitions = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
   testsupport::ScratchFolder folder;
   sqltest::SqlTestSession session(sqltest::CreateDatabase(folder.Path() / "bench.fdb"), "NONE");
-  sqllayer::TFIBSqlDatabase& database = session.Database();
-  sqllayer::TFIBSqlTransaction& transaction = session.Transaction();
-  dbclient::IIBClientLibrary& library = database.GetClientLibrary();
+  sqllayer::TVdSqlDatabase& database = session.Database();
+  sqllayer::TVdSqlTransaction& transaction = session.Transaction();
+  dbclient::IClientLibrary& library = database.GetClientLibrary();
   session.ExecuteImmediate("CREATE TABLE T (ID INTEGER, B BLOB SUB_TYPE BINARY, A INTEGER[1:100, 1:1000])");
   session.Commit();
 
@@ -88,7 +88,7 @@ int main(int argc, char** argv) {
   ISC_QUAD blob_id = session.QueryId("SELECT B FROM T");
   ISC_QUAD array_id = session.QueryId("SELECT A FROM T");
 
-  sqllayer::TpFIBArray array(library, nullptr, database.DBHandleAddress(), transaction.TRHandleAddress(), "T", "A");
+  sqllayer::TVdArray array(library, nullptr, database.DBHandleAddress(), transaction.TRHandleAddress(), "T", "A");
   const ISC_ARRAY_DESC descriptor = array.ArrayDescriptor();
   std::vector<char> raw(kBlobSize);
   runtime::Variant value = array.ReadSlice(&array_id, database.DBHandleAddress(), transaction.TRHandleAddress());
@@ -96,7 +96,7 @@ int main(int argc, char** argv) {
   const Pair pairs[] = {
       {"blob 64 MiB", 0.9,
        [&] {
-         sqllayer::TFIBBlobStream stream;
+         sqllayer::TVdBlobStream stream;
          stream.SetDatabase(&database);
          stream.SetTransaction(&transaction);
          stream.SetBlobID(blob_id);

@@ -28,9 +28,9 @@
 #include "bench/bench_tools.h"
 #include "dbclient/status_vector.h"
 #include "runtime/component.h"
-#include "sqllayer/statement/fib_sql_query.h"
-#include "sqllayer/statement/fib_xsqlda.h"
-#include "sqllayer/statement/fib_xsqlvar.h"
+#include "sqllayer/statement/sql_query.h"
+#include "sqllayer/statement/xsqlda.h"
+#include "sqllayer/statement/xsqlvar.h"
 #include "tests/support/sql/create_database.h"
 #include "tests/support/sql/query_kit.h"
 #include "tests/support/sql/sql_test_session.h"
@@ -48,11 +48,11 @@ double Seconds(const std::function<void()>& work) {
 // The query object: fetch and read every column.
 double LayerFetch(sqltest::SqlTestSession& session, double& checksum) {
   runtime::TComponent module;
-  auto& query = runtime::MakeOwned<sqllayer::TFIBSqlQuery>(module);
+  auto& query = runtime::MakeOwned<sqllayer::TVdSqlQuery>(module);
   query.SetDatabase(&session.Database());
   query.SetTransaction(&session.Transaction());
   sqltest::Describe(query, kSelect);
-  sqllayer::TFIBXSQLDA& columns = query.GetColumns();
+  sqllayer::TVdXSQLDA& columns = query.GetColumns();
   double sum = 0;
   const double seconds = Seconds([&] {
     sqltest::Execute(query);
@@ -72,8 +72,8 @@ double LayerFetch(sqltest::SqlTestSession& session, double& checksum) {
 
 // The raw loop: its own XSQLDA and buffers, the same binding, plain reads.
 double RawFetch(sqltest::SqlTestSession& session, double& checksum) {
-  sqllayer::TFIBSqlDatabase& database = session.Database();
-  dbclient::IIBClientLibrary& library = database.GetClientLibrary();
+  sqllayer::TVdSqlDatabase& database = session.Database();
+  dbclient::IClientLibrary& library = database.GetClientLibrary();
   ISC_STATUS* status = dbclient::CurrentStatusVector();
   const uint16_t dialect = database.SQLDialect();
   auto check = [&](ISC_STATUS result) { database.CheckDatabaseCall(result, true); };
@@ -127,7 +127,7 @@ double RawFetch(sqltest::SqlTestSession& session, double& checksum) {
 // An area of `count` integer columns named C0, C1 ...; Initialize timed, then
 // a lookup of every name.
 void AreaTimes(int32_t count, double& initialize, double& find) {
-  sqllayer::TFIBXSQLDA area(false);
+  sqllayer::TVdXSQLDA area(false);
   area.SetCount(count);
   for (int32_t i = 0; i < count; ++i) {
     XSQLVAR& record = area.AsXSQLDA()->sqlvar[i];

@@ -2,12 +2,12 @@
 // beside the number and text helpers called directly on the same stored
 // values.
 //
-//   bcd text     TFIBBCDField.AsString on NUMERIC(18,4) values vs
+//   bcd text     TVdBCDField.AsString on NUMERIC(18,4) values vs
 //                ScaledInt64ToText on the same integers: helper / field >= 0.9
-//   bcd format   TFIBBCDField.GetText with the display format #,##0.0000 vs
+//   bcd format   TVdBCDField.GetText with the display format #,##0.0000 vs
 //                FormatNumericText on the same exact texts (ScaledInt64ToText
 //                called directly): helper / field >= 0.9
-//   string       TFIBStringField.AsString on VARCHAR(40) values vs copying the
+//   string       TVdStringField.AsString on VARCHAR(40) values vs copying the
 //                same stored buffers into strings: copy / field >= 0.8
 //
 // The goals compare against the helpers on the same values, in the same
@@ -34,9 +34,9 @@
 #include "dbclient/values/format_numeric_text.h"
 #include "dbclient/values/scaled_int64_text.h"
 #include "runtime/component.h"
-#include "sqllayer/dataset/fib_sql_dataset.h"
-#include "sqllayer/fields/fib_bcd_field.h"
-#include "sqllayer/fields/fib_string_field.h"
+#include "sqllayer/dataset/sql_dataset.h"
+#include "sqllayer/fields/bcd_field.h"
+#include "sqllayer/fields/string_field.h"
 
 namespace {
 
@@ -51,9 +51,9 @@ struct PlainRow {
 
 // The layer's dataset with rows loaded from memory, opened without a
 // statement; Stored reads a value of the current row as the dataset keeps it.
-class RowsDataSet : public sqllayer::TFIBSqlDataSet {
+class RowsDataSet : public sqllayer::TVdSqlDataSet {
  public:
-  using TFIBSqlDataSet::TFIBSqlDataSet;
+  using TVdSqlDataSet::TVdSqlDataSet;
   void Open() override { runtime::TDataSet::Open(); }
   void Load(const std::vector<int64_t>& numbers, const std::vector<std::string>& texts) {
     std::vector<Row> rows;
@@ -141,10 +141,10 @@ int main(int argc, char** argv) {
 
   runtime::TComponent module;
   auto& data_set = runtime::MakeOwned<RowsDataSet>(module);
-  auto& number = runtime::MakeOwned<sqllayer::TFIBBCDField>(module);
+  auto& number = runtime::MakeOwned<sqllayer::TVdBCDField>(module);
   number.SetFieldName("NB");
   number.SetSize(4);
-  auto& text = runtime::MakeOwned<sqllayer::TFIBStringField>(module);
+  auto& text = runtime::MakeOwned<sqllayer::TVdStringField>(module);
   text.SetFieldName("V");
   text.SetSize(kTextSize);
   data_set.FieldDefs().push_back({"NB", runtime::ftBCD, 4});

@@ -26,9 +26,9 @@
 #include "bench/bench_tools.h"
 #include "dbclient/status_vector.h"
 #include "runtime/component.h"
-#include "sqllayer/statement/fib_sql_query.h"
-#include "sqllayer/statement/fib_xsqlda.h"
-#include "sqllayer/statement/fib_xsqlvar.h"
+#include "sqllayer/statement/sql_query.h"
+#include "sqllayer/statement/xsqlda.h"
+#include "sqllayer/statement/xsqlvar.h"
 #include "tests/support/sql/create_database.h"
 #include "tests/support/sql/sql_test_session.h"
 
@@ -51,7 +51,7 @@ std::string InListText(int count) {
   return text + ")";
 }
 
-void SetText(sqllayer::TFIBSqlQuery& query, const std::string& text) {
+void SetText(sqllayer::TVdSqlQuery& query, const std::string& text) {
   query.BeginUpdate();
   query.SQL().Clear();
   query.SQL().Add(text);
@@ -62,7 +62,7 @@ void SetText(sqllayer::TFIBSqlQuery& query, const std::string& text) {
 // runs on one query, the text taken up afresh each time.
 double PreprocessSeconds(const std::string& text, int repeats) {
   runtime::TComponent module;
-  auto& query = runtime::MakeOwned<sqllayer::TFIBSqlQuery>(module);
+  auto& query = runtime::MakeOwned<sqllayer::TVdSqlQuery>(module);
   double least = 0;
   for (int k = 0; k < repeats; ++k) {
     SetText(query, "SELECT 1 FROM RDB$DATABASE");
@@ -79,8 +79,8 @@ double PreprocessSeconds(const std::string& text, int repeats) {
 // server text, with an area of its own for the parameters.
 double RawPrepareSeconds(sqltest::SqlTestSession& session, const std::string& server_text, int params,
                          int repeats) {
-  sqllayer::TFIBSqlDatabase& database = session.Database();
-  dbclient::IIBClientLibrary& library = database.GetClientLibrary();
+  sqllayer::TVdSqlDatabase& database = session.Database();
+  dbclient::IClientLibrary& library = database.GetClientLibrary();
   const uint16_t dialect = database.SQLDialect();
   auto check = [&](ISC_STATUS result) { database.CheckDatabaseCall(result, true); };
   std::unique_ptr<XSQLDA, decltype(&std::free)> columns(static_cast<XSQLDA*>(std::calloc(1, XSQLDA_LENGTH(1))),
@@ -144,7 +144,7 @@ int main(int argc, char** argv) {
     session.ExecuteImmediate("CREATE TABLE T (ID INTEGER)");
     session.Commit();
     runtime::TComponent module;
-    auto& query = runtime::MakeOwned<sqllayer::TFIBSqlQuery>(module);
+    auto& query = runtime::MakeOwned<sqllayer::TVdSqlQuery>(module);
     query.SetDatabase(&session.Database());
     query.SetTransaction(&session.Transaction());
     SetText(query, InListText(1000));

@@ -39,7 +39,7 @@ std::optional<int32_t> ToInteger(std::string_view digits) {
 
 }  // namespace
 
-void TpFIBBackupRestoreService::AddFileLines(const runtime::TStringList& files, uint8_t name_code,
+void TVdBackupRestoreService::AddFileLines(const runtime::TStringList& files, uint8_t name_code,
                                              uint8_t length_code) {
   for (const std::string& line : files) {
     if (IsBlankText(line)) continue;

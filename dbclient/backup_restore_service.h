@@ -1,5 +1,5 @@
 #pragma once
-// TpFIBBackupRestoreService: the common base of the backup and restore
+// TVdBackupRestoreService: the common base of the backup and restore
 // components: the Verbose flag and the OnTextNotify output handler.
 #include <cstdint>
 
@@ -8,9 +8,9 @@
 
 namespace dbclient {
 
-class TpFIBBackupRestoreService : public TpFIBControlAndQueryService {
+class TVdBackupRestoreService : public TVdControlAndQueryService {
  public:
-  using TpFIBControlAndQueryService::TpFIBControlAndQueryService;
+  using TVdControlAndQueryService::TVdControlAndQueryService;
 
   bool Verbose() const { return verbose_; }
   void SetVerbose(bool verbose) { verbose_ = verbose; }

@@ -1,6 +1,6 @@
 #include "dbclient/backup_service.h"
 
-#include "dbclient/fib_error.h"
+#include "dbclient/vd_errors.h"
 
 namespace dbclient {
 
@@ -23,7 +23,7 @@ int32_t OptionBits(TBackupOptions options) {
 
 }  // namespace
 
-void TpFIBBackupService::BuildStartBlock() {
+void TVdBackupService::BuildStartBlock() {
   if (database_name_.empty()) RaiseClientError(kStartParametersMissing);
   SetQueryAction(isc_action_svc_backup);
   StartBlock(isc_action_svc_backup);

@@ -1,5 +1,5 @@
 #pragma once
-// TpFIBBackupService: backs up DatabaseName (the database as the server sees
+// TVdBackupService: backs up DatabaseName (the database as the server sees
 // it) into the files of BackupFile ("file" or "file=length in bytes").
 //
 // Use: set ServerName, Protocol, LoginPrompt false, Params ("user_name=...",
@@ -26,9 +26,9 @@ enum class TBackupOption {
 };
 using TBackupOptions = platform::EnumSet<TBackupOption>;
 
-class TpFIBBackupService : public TpFIBBackupRestoreService {
+class TVdBackupService : public TVdBackupRestoreService {
  public:
-  using TpFIBBackupRestoreService::TpFIBBackupRestoreService;
+  using TVdBackupRestoreService::TVdBackupRestoreService;
 
   runtime::TStringList& BackupFile() { return backup_file_; }
   const runtime::TStringList& BackupFile() const { return backup_file_; }

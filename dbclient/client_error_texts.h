@@ -1,5 +1,5 @@
 #pragma once
-// The message formats of EFIBClientError, indexed by the client-error code
+// The message formats of EVdClientError, indexed by the client-error code
 // 0-78. Placeholders are printf-style: %s text, %d decimal, %.8x hexadecimal.
 #include <array>
 #include <cstddef>

@@ -44,22 +44,22 @@ static_assert(std::size(kVersion6Entries) == 11);
 
 }  // namespace
 
-void TIBClientLibrary::LibraryCloser::operator()(void* handle) const { ::dlclose(handle); }
+void TClientLibrary::LibraryCloser::operator()(void* handle) const { ::dlclose(handle); }
 
-TIBClientLibrary::TIBClientLibrary(std::string library_name)
+TClientLibrary::TClientLibrary(std::string library_name)
     : library_name_(std::move(library_name)) {
   LoadEntryPoints();
 }
 
-TIBClientLibrary::~TIBClientLibrary() { UnloadClientLibrary(); }
+TClientLibrary::~TClientLibrary() { UnloadClientLibrary(); }
 
-void TIBClientLibrary::UnloadClientLibrary() { library_handle_.reset(); }
+void TClientLibrary::UnloadClientLibrary() { library_handle_.reset(); }
 
-void* TIBClientLibrary::EntryAddress(ClientEntry entry) const {
+void* TClientLibrary::EntryAddress(ClientEntry entry) const {
   return entries_[static_cast<std::size_t>(entry)];
 }
 
-void TIBClientLibrary::LoadEntryPoints() {
+void TClientLibrary::LoadEntryPoints() {
   if (!library_name_.empty())
     library_handle_.reset(::dlopen(library_name_.c_str(), RTLD_NOW | RTLD_LOCAL));
   if (!library_handle_) throw std::runtime_error("Can't load library " + library_name_ + " ");
@@ -93,20 +93,20 @@ void TIBClientLibrary::LoadEntryPoints() {
   platform::SetExtendedFpuPrecision();
 }
 
-void TIBClientLibrary::KeepLoaded() {
+void TClientLibrary::KeepLoaded() {
   link_map* loaded = nullptr;
   if (::dlinfo(library_handle_.get(), RTLD_DI_LINKMAP, &loaded) != 0 || loaded == nullptr) return;
   if (void* kept = ::dlopen(loaded->l_name, RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD | RTLD_NODELETE)) ::dlclose(kept);
 }
 
-bool TIBClientLibrary::LookUpOptional(ClientEntry entry) {
+bool TClientLibrary::LookUpOptional(ClientEntry entry) {
   ::dlerror();
   void* address = ::dlsym(library_handle_.get(), ClientEntryName(entry));
   entries_[static_cast<std::size_t>(entry)] = address;
   return address != nullptr;
 }
 
-void TIBClientLibrary::Require(ClientEntry entry) {
+void TClientLibrary::Require(ClientEntry entry) {
   ::dlerror();
   void* address = ::dlsym(library_handle_.get(), ClientEntryName(entry));
   if (address == nullptr) {

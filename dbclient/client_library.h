@@ -1,5 +1,5 @@
 #pragma once
-// TIBClientLibrary: one client library loaded with dlopen, its entry points
+// TClientLibrary: one client library loaded with dlopen, its entry points
 // bound with dlsym, its client version and its busy flag.
 //
 // Construction loads and binds, and throws when that fails (the library is
@@ -26,16 +26,16 @@
 #include <memory>
 #include <string>
 
-#include "dbclient/ib_client_library.h"
+#include "dbclient/client_library_interface.h"
 
 namespace dbclient {
 
-class TIBClientLibrary final : public IIBClientLibrary {
+class TClientLibrary final : public IClientLibrary {
  public:
-  explicit TIBClientLibrary(std::string library_name);
-  ~TIBClientLibrary() override;
-  TIBClientLibrary(const TIBClientLibrary&) = delete;
-  TIBClientLibrary& operator=(const TIBClientLibrary&) = delete;
+  explicit TClientLibrary(std::string library_name);
+  ~TClientLibrary() override;
+  TClientLibrary(const TClientLibrary&) = delete;
+  TClientLibrary& operator=(const TClientLibrary&) = delete;
 
   std::string GetLibraryName() const override { return library_name_; }
   int GetClientMajorVersion() const override { return client_major_version_; }

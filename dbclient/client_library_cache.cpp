@@ -11,7 +11,7 @@ namespace {
 
 struct ClientLibraryCache {
   std::mutex lock;
-  std::vector<std::shared_ptr<IIBClientLibrary>> bindings;
+  std::vector<std::shared_ptr<IClientLibrary>> bindings;
 };
 
 // Never destroyed: releasing the bindings among the static objects at exit
@@ -23,12 +23,12 @@ ClientLibraryCache& Cache() {
 
 }  // namespace
 
-std::shared_ptr<IIBClientLibrary> AcquireClientLibrary(const std::string& name) {
+std::shared_ptr<IClientLibrary> AcquireClientLibrary(const std::string& name) {
   ClientLibraryCache& cache = Cache();
   std::lock_guard guard(cache.lock);
   for (const auto& binding : cache.bindings)
     if (binding->GetLibraryName() == name) return binding;
-  auto binding = std::make_shared<TIBClientLibrary>(name);
+  auto binding = std::make_shared<TClientLibrary>(name);
   cache.bindings.push_back(binding);
   return binding;
 }

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "dbclient/ib_client_library.h"
+#include "dbclient/client_library_interface.h"
 
 namespace dbclient {
 
@@ -11,8 +11,8 @@ namespace dbclient {
 // matched exactly (another spelling or a path to the same file is another
 // binding). A binding stays cached, and its library loaded, until the process
 // ends. Lookup and loading run under one lock, so two threads asking for the
-// same new name get the same binding. Load errors (see TIBClientLibrary)
+// same new name get the same binding. Load errors (see TClientLibrary)
 // propagate and leave the cache unchanged. The result is never empty.
-std::shared_ptr<IIBClientLibrary> AcquireClientLibrary(const std::string& name);
+std::shared_ptr<IClientLibrary> AcquireClientLibrary(const std::string& name);
 
 }  // namespace dbclient

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "dbclient/clear_on_exit.h"
-#include "dbclient/fib_error.h"
+#include "dbclient/vd_errors.h"
 #include "dbclient/status_vector.h"
 
 namespace dbclient {
@@ -19,7 +19,7 @@ uint32_t AllocatedSize(int buffer_size) { return static_cast<uint32_t>(std::max(
 
 }  // namespace
 
-void TpFIBControlAndQueryService::SetBufferSize(int buffer_size) {
+void TVdControlAndQueryService::SetBufferSize(int buffer_size) {
   if (buffer_size == buffer_size_) return;
   buffer_size_ = buffer_size;
   if (!output_buffer_) return;
@@ -29,8 +29,8 @@ void TpFIBControlAndQueryService::SetBufferSize(int buffer_size) {
   if (output_buffer_) std::memset(output_buffer_.get(), 0, output_buffer_size_);
 }
 
-void TpFIBControlAndQueryService::ServiceStart() {
-  TpFIBControlService::ServiceStart();
+void TVdControlAndQueryService::ServiceStart() {
+  TVdControlService::ServiceStart();
   if (!on_text_notify_) return;
   while (!end_of_output_) {
     std::string line = ReadOutputLine();
@@ -38,7 +38,7 @@ void TpFIBControlAndQueryService::ServiceStart() {
   }
 }
 
-void TpFIBControlAndQueryService::QueryService() {
+void TVdControlAndQueryService::QueryService() {
   ClearOnExit clear(query_block_);
   if (query_block_.empty() || query_block_.size() > kMaxCount)
     RaiseClientError(kQueryParametersMissing);
@@ -47,7 +47,7 @@ void TpFIBControlAndQueryService::QueryService() {
     GrowBuffer(output_buffer_, 0, size);
     output_buffer_size_ = size;
   }
-  IIBClientLibrary& library = BindClientLibrary();
+  IClientLibrary& library = BindClientLibrary();
   ISC_STATUS result = library.isc_service_query(
       CurrentStatusVector(), ServiceHandleAddress(), nullptr, 0, nullptr,
       static_cast<unsigned short>(query_block_.size()), query_block_.data(),
@@ -58,7 +58,7 @@ void TpFIBControlAndQueryService::QueryService() {
   }
 }
 
-std::string TpFIBControlAndQueryService::ReadOutputLine() {
+std::string TVdControlAndQueryService::ReadOutputLine() {
   if (end_of_output_) return "";
   if (action_ == 0) RaiseClientError(kQueryParametersMissing);
   query_block_.assign(1, static_cast<char>(isc_info_svc_line));

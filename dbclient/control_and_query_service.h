@@ -1,5 +1,5 @@
 #pragma once
-// TpFIBControlAndQueryService: a control service whose started task writes
+// TVdControlAndQueryService: a control service whose started task writes
 // text output, read one line per query until the server sends an empty line.
 #include <cstdint>
 #include <functional>
@@ -14,9 +14,9 @@ namespace dbclient {
 using TServiceGetTextNotify =
     std::function<void(runtime::TComponent& sender, const std::string& text)>;
 
-class TpFIBControlAndQueryService : public TpFIBControlService {
+class TVdControlAndQueryService : public TVdControlService {
  public:
-  using TpFIBControlService::TpFIBControlService;
+  using TVdControlService::TVdControlService;
 
   // Size in bytes of the output buffer (32000); one query answers at most
   // min(BufferSize, 65535) bytes.
@@ -30,7 +30,7 @@ class TpFIBControlAndQueryService : public TpFIBControlService {
   // The next output line. Returns "" at once when EndOfOutput is true; raises
   // client error 68 before any backup or restore was started, client error
   // 70 for an answer that is not one whole line item inside the buffer, and
-  // EFIBInterBaseError (component detached) for a failed query, which carries
+  // EVdServerError (component detached) for a failed query, which carries
   // the task's own error.
   std::string ReadOutputLine();
   // True once the server sent the empty line that ends the output.

@@ -1,5 +1,5 @@
 #pragma once
-// TpFIBControlService: a service component that starts a service task on the
+// TVdControlService: a service component that starts a service task on the
 // attached service manager by sending a start block (an action byte and its
 // parameters). Descendants build the block in BuildStartBlock.
 #include <cstdint>
@@ -9,13 +9,13 @@
 
 namespace dbclient {
 
-class TpFIBControlService : public TpFIBCustomService {
+class TVdControlService : public TVdCustomService {
  public:
-  using TpFIBCustomService::TpFIBCustomService;
+  using TVdCustomService::TVdCustomService;
 
   // Builds the start block and sends it: client error 65 when detached, 69
   // for an empty block (or one longer than 65535 bytes); a failed start
-  // raises EFIBInterBaseError and leaves the component detached.
+  // raises EVdServerError and leaves the component detached.
   virtual void ServiceStart();
 
  protected:

@@ -5,7 +5,7 @@
 
 #include "dbclient/client_library_cache.h"
 #include "dbclient/client_library_name.h"
-#include "dbclient/fib_error.h"
+#include "dbclient/vd_errors.h"
 #include "dbclient/service_parameter_block.h"
 #include "dbclient/status_vector.h"
 #include "platform/thread_utf8_locale.h"
@@ -56,13 +56,13 @@ void WriteParamLine(runtime::TStringList& params, int index, const std::string& 
 
 }  // namespace
 
-TpFIBCustomService::TpFIBCustomService(runtime::TComponent* owner)
+TVdCustomService::TVdCustomService(runtime::TComponent* owner)
     : runtime::TComponent(owner), library_name_(DefaultClientLibraryName) {
   params_.SetOnChanging([this] { RequireDetached(); });
   params_.SetOnChange([this] { params_changed_ = true; });
 }
 
-TpFIBCustomService::~TpFIBCustomService() {
+TVdCustomService::~TVdCustomService() {
   if (client_library_ && service_handle_ != 0) {
     try {
       DetachService();
@@ -72,7 +72,7 @@ TpFIBCustomService::~TpFIBCustomService() {
   }
 }
 
-void TpFIBCustomService::SetActive(bool active) {
+void TVdCustomService::SetActive(bool active) {
   if (IsLoading()) {
     streamed_active_ = active;
     return;
@@ -84,7 +84,7 @@ void TpFIBCustomService::SetActive(bool active) {
     DetachService();
 }
 
-void TpFIBCustomService::SetServerName(const std::string& server_name) {
+void TVdCustomService::SetServerName(const std::string& server_name) {
   if (server_name == server_name_) return;
   RequireDetached();
   server_name_ = server_name;
@@ -94,25 +94,25 @@ void TpFIBCustomService::SetServerName(const std::string& server_name) {
     SetProtocol(TProtocol::Local);
 }
 
-void TpFIBCustomService::SetProtocol(TProtocol protocol) {
+void TVdCustomService::SetProtocol(TProtocol protocol) {
   if (protocol == protocol_) return;
   RequireDetached();
   protocol_ = protocol;
   if (protocol_ == TProtocol::Local) SetServerName("");
 }
 
-void TpFIBCustomService::SetLibraryName(const std::string& library_name) {
+void TVdCustomService::SetLibraryName(const std::string& library_name) {
   RequireDetached();
   if (library_name == library_name_) return;
   library_name_ = library_name;
   client_library_.reset();
 }
 
-bool TpFIBCustomService::IsLibraryNameStored() const {
+bool TVdCustomService::IsLibraryNameStored() const {
   return library_name_ != DefaultClientLibraryName;
 }
 
-void TpFIBCustomService::LoadedFromStream() {
+void TVdCustomService::LoadedFromStream() {
   runtime::TComponent::Loaded();
   if (!streamed_active_ || service_handle_ != 0) return;
   try {
@@ -124,25 +124,25 @@ void TpFIBCustomService::LoadedFromStream() {
   }
 }
 
-void TpFIBCustomService::RequireAttached() {
+void TVdCustomService::RequireAttached() {
   if (streamed_active_ && service_handle_ == 0) LoadedFromStream();
   if (service_handle_ == 0) RaiseClientError(kServiceNotAttached);
 }
 
-void TpFIBCustomService::RequireDetached() const {
+void TVdCustomService::RequireDetached() const {
   if (service_handle_ != 0) RaiseClientError(kServiceAttached);
 }
 
-void TpFIBCustomService::RequireServerName() const {
+void TVdCustomService::RequireServerName() const {
   if (server_name_.empty() && protocol_ != TProtocol::Local) RaiseClientError(kServerNameMissing);
 }
 
-IIBClientLibrary& TpFIBCustomService::BindClientLibrary() {
+IClientLibrary& TVdCustomService::BindClientLibrary() {
   if (!client_library_) client_library_ = AcquireClientLibrary(library_name_);
   return *client_library_;
 }
 
-std::string TpFIBCustomService::AttachString() const {
+std::string TVdCustomService::AttachString() const {
   switch (protocol_) {
     case TProtocol::TCP:
       return server_name_ + ":service_mgr";
@@ -160,7 +160,7 @@ std::string TpFIBCustomService::AttachString() const {
 // the file names of the start blocks to the server as the UTF-8 they are,
 // instead of converting them from the process's locale (plain ASCII unless
 // the program set one), which refuses every character beyond ASCII.
-void TpFIBCustomService::RebuildParamsBlock() {
+void TVdCustomService::RebuildParamsBlock() {
   std::string block = BuildParamsBlock(params_);
   block += static_cast<char>(isc_spb_utf8_filename);
   block += '\0';
@@ -170,13 +170,13 @@ void TpFIBCustomService::RebuildParamsBlock() {
   params_changed_ = false;
 }
 
-void TpFIBCustomService::AttachService() {
+void TVdCustomService::AttachService() {
   RequireDetached();
   RequireServerName();
   if (login_prompt_ && !RunLogin()) RaiseClientError(kOperationCancelled);
   if (params_changed_) RebuildParamsBlock();
   std::string attach_string = AttachString();
-  IIBClientLibrary& library = BindClientLibrary();
+  IClientLibrary& library = BindClientLibrary();
   // The client library takes the character set of file names from the
   // locale its first attachment runs in, and keeps it (see
   // platform/thread_utf8_locale.h).
@@ -191,15 +191,15 @@ void TpFIBCustomService::AttachService() {
   if (on_attach_) on_attach_(*this);
 }
 
-void TpFIBCustomService::DetachService() {
+void TVdCustomService::DetachService() {
   RequireAttached();
-  IIBClientLibrary& library = BindClientLibrary();
+  IClientLibrary& library = BindClientLibrary();
   ISC_STATUS result = library.isc_service_detach(CurrentStatusVector(), &service_handle_);
   service_handle_ = 0;
   if (result > 0) RaiseStatusError(library, this);
 }
 
-bool TpFIBCustomService::RunLogin() {
+bool TVdCustomService::RunLogin() {
   if (on_login_) {
     runtime::TStringList login_params(params_);
     on_login_(*this, login_params);

@@ -1,5 +1,5 @@
 #pragma once
-// TpFIBCustomService: the base of the service-manager components. It holds
+// TVdCustomService: the base of the service-manager components. It holds
 // one connection (a service handle) to the service manager of a database
 // server, reached through the shared binding of its client library.
 //
@@ -7,7 +7,7 @@
 // Local (client error 67), runs the login step when LoginPrompt is true
 // (client error 7 when it declines), sends the SPB built from Params (see
 // BuildParamsBlock) with file names marked as UTF-8, and fires OnAttach. A
-// failed attach raises EFIBInterBaseError with the server's text and leaves
+// failed attach raises EVdServerError with the server's text and leaves
 // the component detached. Setting Active to false detaches. While attached,
 // changing ServerName, Protocol, LibraryName or Params raises client error 66.
 //
@@ -20,9 +20,9 @@
 #include <memory>
 #include <string>
 
-#include "dbclient/fib_error.h"
+#include "dbclient/vd_errors.h"
 #include "dbclient/grow_buffer.h"
-#include "dbclient/ib_client_library.h"
+#include "dbclient/client_library_interface.h"
 #include "runtime/component.h"
 #include "runtime/string_list.h"
 
@@ -30,14 +30,14 @@ namespace dbclient {
 
 enum class TProtocol { TCP, SPX, NamedPipe, Local };
 
-class TpFIBCustomService;
+class TVdCustomService;
 
 // Fired after every successful attach.
-using TNotifyEvent = std::function<void(TpFIBCustomService& sender)>;
+using TNotifyEvent = std::function<void(TVdCustomService& sender)>;
 // The login step's handler: may change the login parameters, which become
 // Params (and so the SPB of the same attach).
 using TLoginEvent =
-    std::function<void(TpFIBCustomService& database, runtime::TStringList& login_params)>;
+    std::function<void(TVdCustomService& database, runtime::TStringList& login_params)>;
 // A login dialog: shown with the server name and the current user name,
 // password and role; returns true to log in with the values it leaves there.
 using LoginDialogFunction = bool (*)(const std::string& server_name, std::string& user_name,
@@ -46,11 +46,11 @@ using LoginDialogFunction = bool (*)(const std::string& server_name, std::string
 // this program, so such a login step declines.
 extern LoginDialogFunction LoginDialogHook;
 
-class TpFIBCustomService : public runtime::TComponent {
+class TVdCustomService : public runtime::TComponent {
  public:
-  explicit TpFIBCustomService(runtime::TComponent* owner = nullptr);
+  explicit TVdCustomService(runtime::TComponent* owner = nullptr);
   // Detaches when attached; an error of that detach is dropped.
-  ~TpFIBCustomService() override;
+  ~TVdCustomService() override;
 
   bool Active() const { return service_handle_ != 0; }
   void SetActive(bool active);
@@ -89,7 +89,7 @@ class TpFIBCustomService : public runtime::TComponent {
   // Client error 67 without a server name when Protocol is not Local.
   void RequireServerName() const;
   // The shared binding of LibraryName, bound on first use.
-  IIBClientLibrary& BindClientLibrary();
+  IClientLibrary& BindClientLibrary();
 
   isc_svc_handle* ServiceHandleAddress() { return &service_handle_; }
   // After a failed start or query: the component is detached without a call.
@@ -111,7 +111,7 @@ class TpFIBCustomService : public runtime::TComponent {
   TNotifyEvent on_attach_;
   TLoginEvent on_login_;
 
-  std::shared_ptr<IIBClientLibrary> client_library_;
+  std::shared_ptr<IClientLibrary> client_library_;
   isc_svc_handle service_handle_ = 0;
   bool streamed_active_ = false;
   bool params_changed_ = true;

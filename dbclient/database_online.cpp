@@ -1,7 +1,7 @@
 #include "dbclient/database_online.h"
 
 #include "dbclient/database_session.h"
-#include "dbclient/fib_error.h"
+#include "dbclient/vd_errors.h"
 #include "dbclient/status_vector.h"
 
 namespace dbclient {
@@ -13,7 +13,7 @@ constexpr short kOnline = 0;
 
 }  // namespace
 
-bool DatabaseIsOnline(IIBClientLibrary& library, const std::string& database, const std::string& user,
+bool DatabaseIsOnline(IClientLibrary& library, const std::string& database, const std::string& user,
                       const std::string& password) {
   DatabaseSession session(library);
   if (!session.TryAttach(database, user, password)) {

@@ -13,11 +13,11 @@
 // opens are closed on every way out.
 #include <string>
 
-#include "dbclient/ib_client_library.h"
+#include "dbclient/client_library_interface.h"
 
 namespace dbclient {
 
-bool DatabaseIsOnline(IIBClientLibrary& library, const std::string& database, const std::string& user,
+bool DatabaseIsOnline(IClientLibrary& library, const std::string& database, const std::string& user,
                       const std::string& password);
 
 }  // namespace dbclient

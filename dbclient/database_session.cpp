@@ -1,6 +1,6 @@
 #include "dbclient/database_session.h"
 
-#include "dbclient/fib_error.h"
+#include "dbclient/vd_errors.h"
 #include "dbclient/status_vector.h"
 #include "platform/thread_utf8_locale.h"
 

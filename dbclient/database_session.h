@@ -8,13 +8,13 @@
 // thread's status vector.
 #include <string>
 
-#include "dbclient/ib_client_library.h"
+#include "dbclient/client_library_interface.h"
 
 namespace dbclient {
 
 class DatabaseSession {
  public:
-  explicit DatabaseSession(IIBClientLibrary& library) : library_(library) {}
+  explicit DatabaseSession(IClientLibrary& library) : library_(library) {}
   ~DatabaseSession();
   DatabaseSession(const DatabaseSession&) = delete;
   DatabaseSession& operator=(const DatabaseSession&) = delete;
@@ -36,7 +36,7 @@ class DatabaseSession {
  private:
   void Check(ISC_STATUS status);
 
-  IIBClientLibrary& library_;
+  IClientLibrary& library_;
   isc_db_handle database_ = 0;
   isc_tr_handle transaction_ = 0;
 };

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "dbclient/client_error_texts.h"
-#include "dbclient/fib_error.h"
+#include "dbclient/vd_errors.h"
 
 namespace dbclient {
 
@@ -50,7 +50,7 @@ void RaiseClientError(int code, std::initializer_list<ClientErrorArg> args) {
   if (code < 0 || code >= static_cast<int>(kClientErrorCount))
     throw std::out_of_range("client error code " + std::to_string(code) + " has no text");
   std::string text = FormatText(ClientErrorTexts[static_cast<std::size_t>(code)], args);
-  throw EFIBClientError(code, std::move(text), nullptr);
+  throw EVdClientError(code, std::move(text), nullptr);
 }
 
 }  // namespace dbclient

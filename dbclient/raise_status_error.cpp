@@ -1,6 +1,6 @@
 #include <cstring>
 
-#include "dbclient/fib_error.h"
+#include "dbclient/vd_errors.h"
 #include "dbclient/status_vector.h"
 #include "platform/ascii_case.h"
 
@@ -42,7 +42,7 @@ std::string ShapedLine(std::string line) {
 
 }  // namespace
 
-void RaiseStatusError(IIBClientLibrary& library, const runtime::TComponent* raiser) {
+void RaiseStatusError(IClientLibrary& library, const runtime::TComponent* raiser) {
   ISC_STATUS* status_vector = CurrentStatusVector();
   uint8_t parts = ReadErrorMessageParts();
   ISC_LONG sql_code = library.isc_sqlcode(status_vector);
@@ -62,7 +62,7 @@ void RaiseStatusError(IIBClientLibrary& library, const runtime::TComponent* rais
       server_text += ShapedLine(TextUpToZero(buffer));
     }
   }
-  throw EFIBInterBaseError(sql_code, raiser, std::move(sql_text), std::move(server_text));
+  throw EVdServerError(sql_code, raiser, std::move(sql_text), std::move(server_text));
 }
 
 }  // namespace dbclient

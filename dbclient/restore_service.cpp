@@ -22,7 +22,7 @@ int32_t OptionBits(TRestoreOptions options) {
 
 }  // namespace
 
-void TpFIBRestoreService::BuildStartBlock() {
+void TVdRestoreService::BuildStartBlock() {
   SetQueryAction(isc_action_svc_restore);
   StartBlock(isc_action_svc_restore);
   AddStartInteger(OptionBits(options_), isc_spb_options);

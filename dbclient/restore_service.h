@@ -1,10 +1,10 @@
 #pragma once
-// TpFIBRestoreService: restores the files of BackupFile into the database
+// TVdRestoreService: restores the files of BackupFile into the database
 // files of DatabaseName ("file" or "file=length in pages"), as the server
 // sees them. Options start as {CreateNewDB} (the restore fails when the
 // database exists), PageSize as 4096.
 //
-// Use: as TpFIBBackupService, with PageSize, Verbose and Options as needed.
+// Use: as TVdBackupService, with PageSize, Verbose and Options as needed.
 #include <cstdint>
 
 #include "dbclient/backup_restore_service.h"
@@ -26,9 +26,9 @@ enum class TRestoreOption {
 };
 using TRestoreOptions = platform::EnumSet<TRestoreOption>;
 
-class TpFIBRestoreService : public TpFIBBackupRestoreService {
+class TVdRestoreService : public TVdBackupRestoreService {
  public:
-  using TpFIBBackupRestoreService::TpFIBBackupRestoreService;
+  using TVdBackupRestoreService::TVdBackupRestoreService;
 
   runtime::TStringList& DatabaseName() { return database_name_; }
   const runtime::TStringList& DatabaseName() const { return database_name_; }

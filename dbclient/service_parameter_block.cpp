@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "dbclient/text/blank_text.h"
-#include "dbclient/fib_error.h"
+#include "dbclient/vd_errors.h"
 #include "platform/ascii_case.h"
 
 namespace dbclient {

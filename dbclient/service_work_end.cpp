@@ -25,7 +25,7 @@ std::string DeleteStatement(const std::vector<std::string>& remote_addresses) {
 
 }  // namespace
 
-int EndServiceWork(IIBClientLibrary& library, const std::string& database, const std::string& user,
+int EndServiceWork(IClientLibrary& library, const std::string& database, const std::string& user,
                    const std::string& password, const std::vector<std::string>& remote_addresses) {
   if (remote_addresses.empty()) return 0;
   DatabaseSession session(library);

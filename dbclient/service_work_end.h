@@ -19,11 +19,11 @@
 #include <string>
 #include <vector>
 
-#include "dbclient/ib_client_library.h"
+#include "dbclient/client_library_interface.h"
 
 namespace dbclient {
 
-int EndServiceWork(IIBClientLibrary& library, const std::string& database, const std::string& user,
+int EndServiceWork(IClientLibrary& library, const std::string& database, const std::string& user,
                     const std::string& password, const std::vector<std::string>& remote_addresses);
 
 }  // namespace dbclient

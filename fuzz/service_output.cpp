@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "dbclient/backup_service.h"
-#include "dbclient/fib_error.h"
+#include "dbclient/vd_errors.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/fuzz_input.h"
 
@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<std::string> answers;
   while (!input.Empty() && answers.size() < kMaxAnswers) answers.push_back(input.Take(input.Number(2)));
 
-  dbclient::TpFIBBackupService service;
+  dbclient::TVdBackupService service;
   service.SetLibraryName(FAKE_CLIENT_V6);
   service.SetLoginPrompt(false);
   service.SetDatabaseName("employee");
@@ -64,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string line;
     try {
       line = service.ReadOutputLine();
-    } catch (const dbclient::EFIBClientError& error) {
+    } catch (const dbclient::EVdClientError& error) {
       FUZZ_CHECK(error.ErrorCode() == kUnexpectedOutput);
       continue;
     }

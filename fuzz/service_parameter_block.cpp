@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "dbclient/text/blank_text.h"
-#include "dbclient/fib_error.h"
+#include "dbclient/vd_errors.h"
 #include "dbclient/service_parameter_block.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/fuzz_input.h"
@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string block;
   try {
     block = dbclient::BuildParamsBlock(params);
-  } catch (const dbclient::EFIBClientError& error) {
+  } catch (const dbclient::EVdClientError& error) {
     FUZZ_CHECK(error.ErrorCode() == 72 || error.ErrorCode() == 73);
     return 0;
   }

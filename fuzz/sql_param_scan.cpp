@@ -14,13 +14,13 @@
 #include <memory>
 #include <string>
 
-#include "dbclient/fib_error.h"
+#include "dbclient/vd_errors.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/fuzz_input.h"
 #include "runtime/component.h"
-#include "sqllayer/statement/fib_sql_query.h"
-#include "sqllayer/statement/fib_xsqlda.h"
-#include "sqllayer/statement/fib_xsqlvar.h"
+#include "sqllayer/statement/sql_query.h"
+#include "sqllayer/statement/xsqlda.h"
+#include "sqllayer/statement/xsqlvar.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::FuzzInput input(data, size);
@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   runtime::TComponent module;
   module.SetName("DataModule1");
-  auto query = std::make_unique<sqllayer::TFIBSqlQuery>(&module);
+  auto query = std::make_unique<sqllayer::TVdSqlQuery>(&module);
   query->SetName("Query1");
   query->SetMacroPrefix(prefix);
   query->SetParamCheck((switches & 1) == 0);
@@ -38,9 +38,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     query->SQL().Add(sql);
     const std::string& text = query->Scanner().Text();
-    sqllayer::TFIBXSQLDA& params = query->GetUserParams();
+    sqllayer::TVdXSQLDA& params = query->GetUserParams();
     for (int32_t i = 0; i < params.Count(); ++i) {
-      sqllayer::TFIBXSQLVAR& var = params.Var(i);
+      sqllayer::TVdXSQLVAR& var = params.Var(i);
       FUZZ_CHECK(var.MarkerStart() >= 1 && var.MarkerStart() <= var.MarkerEnd());
       FUZZ_CHECK(var.MarkerEnd() <= static_cast<int32_t>(text.size()));
       const char marker = text[static_cast<size_t>(var.MarkerStart() - 1)];
@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     query->RegenerateServerSQL();
     const std::string& server_text = query->StatementText();
-    sqllayer::TFIBXSQLDA& server = query->ServerParams();
+    sqllayer::TVdXSQLDA& server = query->ServerParams();
     for (int32_t i = 0; i < server.Count(); ++i) {
       const int32_t at = server.Var(i).MarkerStart();
       FUZZ_CHECK(at >= 1 && at <= static_cast<int32_t>(server_text.size()));
@@ -59,10 +59,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if ((switches & 4) != 0) {
       query->SQL().Set(0, sql);
-      sqllayer::TFIBXSQLDA& again = query->GetUserParams();
+      sqllayer::TVdXSQLDA& again = query->GetUserParams();
       for (int32_t i = 0; i < again.Count(); ++i) FUZZ_CHECK(again.Var(i).IsMacro() || !again.Var(i).IsNull());
     }
-  } catch (const dbclient::EFIBClientError& error) {
+  } catch (const dbclient::EVdClientError& error) {
     FUZZ_CHECK(std::string(error.what()).rfind("SQL Parse Error in :DataModule1.Query1 \r\n\r\n", 0) == 0);
   }
   return 0;

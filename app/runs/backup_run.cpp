@@ -173,7 +173,7 @@ class BackupRun {
   // reported as the server reports it and leaves no file behind. True when
   // the server wrote the backup whole; a backup it did not finish is removed.
   bool RunBackupService() {
-    dbclient::TpFIBBackupService service;
+    dbclient::TVdBackupService service;
     ConnectServiceAsTask(service, task_);
     service.SetDatabaseName(task_.DB);
     service.SetVerbose(verbose_);
@@ -232,7 +232,7 @@ class BackupRun {
     // A file of that name that turned up since the names were taken is not ours to remove.
     const bool ours = !NameExists(restore_file);
     try {
-      dbclient::TpFIBRestoreService service;
+      dbclient::TVdRestoreService service;
       ConnectServiceAsTask(service, task_);
       service.DatabaseName().Add(restore_file);
       service.BackupFile().Add(files_->BackupFile());
@@ -283,7 +283,7 @@ class BackupRun {
 
   // Runs the service's task on database; `work` names it in the line that
   // says the run waits for the server to end it early.
-  bool RunService(dbclient::TpFIBControlAndQueryService& service, const std::string& database,
+  bool RunService(dbclient::TVdControlAndQueryService& service, const std::string& database,
                   const std::string& work, std::function<void()> attached = {}) {
     return RunServiceTask(
         service, task_, database,

@@ -66,7 +66,7 @@ class RestoreRun {
       ReportAborted();
       return;
     }
-    dbclient::TpFIBRestoreService service;
+    dbclient::TVdRestoreService service;
     ConnectServiceAsTask(service, task_);
     std::string backup_name = work_ ? DecompressedBackupName(file_name_) : file_name_;
     database_ = ChangeFileExt(backup_name, ".fdb");

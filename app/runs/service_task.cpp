@@ -38,7 +38,7 @@ class StopWatch {
   std::jthread watcher_;
 };
 
-void DetachQuietly(dbclient::TpFIBControlAndQueryService& service) {
+void DetachQuietly(dbclient::TVdControlAndQueryService& service) {
   try {
     service.SetActive(false);
   } catch (...) {
@@ -48,7 +48,7 @@ void DetachQuietly(dbclient::TpFIBControlAndQueryService& service) {
 
 }  // namespace
 
-void ConnectServiceAsTask(dbclient::TpFIBCustomService& service, const TBackupTaskSettings& Task) {
+void ConnectServiceAsTask(dbclient::TVdCustomService& service, const TBackupTaskSettings& Task) {
   service.SetServerName(Task.Server);
   service.SetProtocol(dbclient::TProtocol::TCP);
   service.SetLoginPrompt(false);
@@ -61,7 +61,7 @@ std::string UnstoppableWorkText(const std::string& work, const std::string& reas
   return "The server's " + work + " cannot be stopped, the run waits until the server ends it: " + reason;
 }
 
-bool RunServiceTask(dbclient::TpFIBControlAndQueryService& service, const TBackupTaskSettings& Task,
+bool RunServiceTask(dbclient::TVdControlAndQueryService& service, const TBackupTaskSettings& Task,
                     const std::string& database, const ServiceTaskHooks& hooks) {
   ServiceWorkStop work(Task, database);
   bool stopped = false;

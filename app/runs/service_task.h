@@ -13,7 +13,7 @@ namespace app {
 // The task's server over TCP without a login prompt, the lines
 // "user_name=<User>" and "password=<Pass>" as parameters, and the client
 // library that LocateClientLibrary finds.
-void ConnectServiceAsTask(dbclient::TpFIBCustomService& service, const TBackupTaskSettings& Task);
+void ConnectServiceAsTask(dbclient::TVdCustomService& service, const TBackupTaskSettings& Task);
 
 struct ServiceTaskHooks {
   // Called once the service is attached, before the task starts (may be empty).
@@ -54,7 +54,7 @@ std::string UnstoppableWorkText(const std::string& work, const std::string& reas
 // the server has ended the work. An error of the task passes on unless the
 // server was made to end the work (it reports the work it ended as failed);
 // a detach error passes on only when the task itself went well.
-bool RunServiceTask(dbclient::TpFIBControlAndQueryService& service, const TBackupTaskSettings& Task,
+bool RunServiceTask(dbclient::TVdControlAndQueryService& service, const TBackupTaskSettings& Task,
                     const std::string& database, const ServiceTaskHooks& hooks);
 
 }  // namespace app

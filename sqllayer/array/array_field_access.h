@@ -1,5 +1,5 @@
 #pragma once
-// What an array column's field offers to TpFIBArray: the bytes it holds (the
+// What an array column's field offers to TVdArray: the bytes it holds (the
 // first 8 are the array identifier) and a way to store new ones.
 #include <cstdint>
 

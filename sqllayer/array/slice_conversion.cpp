@@ -6,7 +6,7 @@
 #include <limits>
 #include <string>
 
-#include "dbclient/fib_error.h"
+#include "dbclient/vd_errors.h"
 #include "runtime/date_time.h"
 #include "sqllayer/text/fixed_text.h"
 
@@ -72,7 +72,7 @@ runtime::Variant DecodeTime(const std::tm& parts, uint32_t encoded_time, bool& v
 
 runtime::Variant DecodeElement(const TSliceConversionState& state, const char* at) {
   const ISC_ARRAY_DESC& descriptor = state.Descriptor;
-  dbclient::IIBClientLibrary& library = *state.ClientLibrary;
+  dbclient::IClientLibrary& library = *state.ClientLibrary;
   switch (state.Kind) {
     case runtime::ftSmallint: {
       const auto raw = Load<int16_t>(at);
@@ -131,7 +131,7 @@ void EncodeDateTime(const TSliceConversionState& state, const runtime::Variant& 
   parts.tm_min = date.Minute;
   parts.tm_sec = date.Second;
   const auto fraction = static_cast<ISC_ULONG>(date.Millisecond * 10);
-  dbclient::IIBClientLibrary& library = *state.ClientLibrary;
+  dbclient::IClientLibrary& library = *state.ClientLibrary;
   if (state.Kind == runtime::ftDate) {
     ISC_DATE encoded = 0;
     library.isc_encode_sql_date(&parts, &encoded);

@@ -2,7 +2,7 @@
 // The element routines that turn a slice buffer into the elements of a
 // variant array and back, one element a call, in the walk order of the
 // variant helpers. Their working state is the calling thread's
-// SliceConversionState, which TpFIBArray fills before each walk.
+// SliceConversionState, which TVdArray fills before each walk.
 //
 // Elements have no null flag: Null and Empty write the zero encoding (for
 // dates 17 November 1858). Scaled integers of every width apply the scale
@@ -15,7 +15,7 @@
 
 #include <cstdint>
 
-#include "dbclient/ib_client_library.h"
+#include "dbclient/client_library_interface.h"
 #include "runtime/field_type.h"
 #include "sqllayer/array/variant_array_walk.h"
 
@@ -31,7 +31,7 @@ struct TSliceConversionState {
   ISC_ARRAY_DESC Descriptor{};
   int32_t Counter = 0;  // elements read so far
   bool EmptySlice = false;
-  dbclient::IIBClientLibrary* ClientLibrary = nullptr;
+  dbclient::IClientLibrary* ClientLibrary = nullptr;
   uint8_t CharSetId = 0;  // of text elements as they travel
 };
 

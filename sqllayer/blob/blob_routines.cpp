@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "dbclient/fib_error.h"
+#include "dbclient/vd_errors.h"
 #include "dbclient/status_vector.h"
 
 namespace sqllayer {
@@ -15,7 +15,7 @@ constexpr int32_t kLargestSegment = 65535;
 constexpr int32_t kGrowStep = 64 * 1024;
 constexpr int kInfoBufferSize = 100;
 
-dbclient::IIBClientLibrary& RequireLibrary(dbclient::IIBClientLibrary* library, const char* routine) {
+dbclient::IClientLibrary& RequireLibrary(dbclient::IClientLibrary* library, const char* routine) {
   if (library == nullptr) {
     throw std::runtime_error(std::string("Can't perform operation ") + routine + ". Unknown client library");
   }
@@ -28,8 +28,8 @@ bool IsPartialSegment(ISC_STATUS status) {
 
 }  // namespace
 
-TBlobInfo GetBlobInfo(dbclient::IIBClientLibrary* library, isc_blob_handle* blob_handle) {
-  dbclient::IIBClientLibrary& client = RequireLibrary(library, "GetBlobInfo");
+TBlobInfo GetBlobInfo(dbclient::IClientLibrary* library, isc_blob_handle* blob_handle) {
+  dbclient::IClientLibrary& client = RequireLibrary(library, "GetBlobInfo");
   const char items[] = {isc_info_blob_num_segments, isc_info_blob_max_segment, isc_info_blob_total_length,
                         isc_info_blob_type};
   char answer[kInfoBufferSize] = {};
@@ -59,8 +59,8 @@ TBlobInfo GetBlobInfo(dbclient::IIBClientLibrary* library, isc_blob_handle* blob
   return info;
 }
 
-void ReadBlob(dbclient::IIBClientLibrary* library, isc_blob_handle* blob_handle, char* buffer, int32_t size) {
-  dbclient::IIBClientLibrary& client = RequireLibrary(library, "ReadBlob");
+void ReadBlob(dbclient::IClientLibrary* library, isc_blob_handle* blob_handle, char* buffer, int32_t size) {
+  dbclient::IClientLibrary& client = RequireLibrary(library, "ReadBlob");
   int32_t total = 0;
   while (total < size) {
     const auto chunk = static_cast<unsigned short>(std::min(kLargestSegment, size - total));
@@ -74,9 +74,9 @@ void ReadBlob(dbclient::IIBClientLibrary* library, isc_blob_handle* blob_handle,
   }
 }
 
-void ReadBlobToEnd(dbclient::IIBClientLibrary* library, isc_blob_handle* blob_handle, dbclient::HeapBlock& buffer,
+void ReadBlobToEnd(dbclient::IClientLibrary* library, isc_blob_handle* blob_handle, dbclient::HeapBlock& buffer,
                    int32_t& size) {
-  dbclient::IIBClientLibrary& client = RequireLibrary(library, "ReadBlob");
+  dbclient::IClientLibrary& client = RequireLibrary(library, "ReadBlob");
   int32_t capacity = std::max(size, 0);
   int32_t total = 0;
   for (;;) {

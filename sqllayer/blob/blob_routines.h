@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "dbclient/grow_buffer.h"
-#include "dbclient/ib_client_library.h"
+#include "dbclient/client_library_interface.h"
 
 namespace sqllayer {
 
@@ -21,16 +21,16 @@ struct TBlobInfo {
 };
 
 // The blob's segment count, largest segment, total length and type.
-TBlobInfo GetBlobInfo(dbclient::IIBClientLibrary* library, isc_blob_handle* blob_handle);
+TBlobInfo GetBlobInfo(dbclient::IClientLibrary* library, isc_blob_handle* blob_handle);
 
 // Fills buffer[0, size) from the blob: the caller knows the body's size.
-void ReadBlob(dbclient::IIBClientLibrary* library, isc_blob_handle* blob_handle, char* buffer, int32_t size);
+void ReadBlob(dbclient::IClientLibrary* library, isc_blob_handle* blob_handle, char* buffer, int32_t size);
 
 // Reads until the blob ends. `buffer` holds `size` bytes and is the expected
 // body; requests never ask for more than the room left, and the buffer grows
 // by 64 KiB while segments keep coming. Afterwards `buffer` holds exactly the
 // bytes read and `size` is their count.
-void ReadBlobToEnd(dbclient::IIBClientLibrary* library, isc_blob_handle* blob_handle,
+void ReadBlobToEnd(dbclient::IClientLibrary* library, isc_blob_handle* blob_handle,
                    dbclient::HeapBlock& buffer, int32_t& size);
 
 }  // namespace sqllayer

@@ -11,7 +11,7 @@ TMetadataCaches metadata_caches;
 TMetadataCaches::TMetadataCaches()
     : cache_list_(std::make_unique<TCacheList>()),
       lock_(std::make_unique<std::mutex>()),
-      table_info_(std::make_unique<TpFIBTableInfoCollect>()),
+      table_info_(std::make_unique<TVdTableInfoCollect>()),
       data_set_info_(std::make_unique<TpDataSetInfoCollect>()),
       names_(std::make_unique<runtime::TStringList>()),
       stored_procs_(std::make_unique<TpStoredProcCollect>()),

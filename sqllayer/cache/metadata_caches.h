@@ -25,7 +25,7 @@ class TMetadataCaches {
 
   TCacheList& CacheList() { return *cache_list_; }
   std::mutex& Lock() { return *lock_; }
-  TpFIBTableInfoCollect& TableInfo() { return *table_info_; }
+  TVdTableInfoCollect& TableInfo() { return *table_info_; }
   TpDataSetInfoCollect& DataSetInfo() { return *data_set_info_; }
   runtime::TStringList& Names() { return *names_; }
   TpStoredProcCollect& StoredProcs() { return *stored_procs_; }
@@ -34,7 +34,7 @@ class TMetadataCaches {
  private:
   std::unique_ptr<TCacheList> cache_list_;
   std::unique_ptr<std::mutex> lock_;
-  std::unique_ptr<TpFIBTableInfoCollect> table_info_;
+  std::unique_ptr<TVdTableInfoCollect> table_info_;
   std::unique_ptr<TpDataSetInfoCollect> data_set_info_;
   std::unique_ptr<runtime::TStringList> names_;
   std::unique_ptr<TpStoredProcCollect> stored_procs_;

@@ -11,12 +11,12 @@ void MakeSorted(runtime::TStringList& list, runtime::TDuplicates duplicates) {
 
 }  // namespace
 
-TpFIBTableInfoCollect::TpFIBTableInfoCollect(runtime::TComponent* owner) : runtime::TComponent(owner) {
+TVdTableInfoCollect::TVdTableInfoCollect(runtime::TComponent* owner) : runtime::TComponent(owner) {
   MakeSorted(names_, runtime::TDuplicates::dupAccept);
   MakeSorted(infos_, runtime::TDuplicates::dupAccept);
 }
 
-TpFIBTableInfoCollect::~TpFIBTableInfoCollect() {
+TVdTableInfoCollect::~TVdTableInfoCollect() {
   std::unique_lock guard(lock_);
   infos_.Clear();
   names_.Clear();

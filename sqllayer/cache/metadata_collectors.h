@@ -13,11 +13,11 @@
 namespace sqllayer {
 
 // Two sorted lists that accept duplicates; the second owns its objects.
-class TpFIBTableInfoCollect : public runtime::TComponent {
+class TVdTableInfoCollect : public runtime::TComponent {
  public:
-  explicit TpFIBTableInfoCollect(runtime::TComponent* owner = nullptr);
+  explicit TVdTableInfoCollect(runtime::TComponent* owner = nullptr);
   // Empties the lists while holding the lock for writing.
-  ~TpFIBTableInfoCollect() override;
+  ~TVdTableInfoCollect() override;
 
   std::shared_lock<std::shared_mutex> ReadLock() const { return std::shared_lock(lock_); }
   std::unique_lock<std::shared_mutex> WriteLock() const { return std::unique_lock(lock_); }

@@ -10,7 +10,7 @@
 
 namespace sqllayer {
 
-class TFIBBlobStream;
+class TVdBlobStream;
 
 using TBeforeLoadBlobFromSwap =
     std::function<void(const std::string& table_name, const std::string& field_name,
@@ -20,7 +20,7 @@ using TAfterLoadBlobFromSwap =
                        const dbclient::TDynArray& key_values, const std::string& file_name)>;
 using TBeforeSaveBlobToSwap =
     std::function<void(const std::string& table_name, const std::string& field_name,
-                       const dbclient::TDynArray& key_values, TFIBBlobStream& stream, std::string& file_name,
+                       const dbclient::TDynArray& key_values, TVdBlobStream& stream, std::string& file_name,
                        bool& can_save)>;
 using TAfterSaveBlobToSwap = TAfterLoadBlobFromSwap;
 

@@ -2,7 +2,7 @@
 
 #include <ibase.h>
 
-#include "sqllayer/database/fib_sql_database.h"
+#include "sqllayer/database/sql_database.h"
 
 namespace sqllayer {
 

@@ -4,17 +4,17 @@
 
 namespace sqllayer {
 
-class TFIBSqlDatabase;
+class TVdSqlDatabase;
 
 class TConnectParams {
  public:
-  explicit TConnectParams(const TFIBSqlDatabase* owner) : owner_(owner) {}
+  explicit TConnectParams(const TVdSqlDatabase* owner) : owner_(owner) {}
 
   // The lc_ctype parameter of the owning database; empty without an owner.
   std::string CharSetName() const;
 
  private:
-  const TFIBSqlDatabase* owner_;
+  const TVdSqlDatabase* owner_;
 };
 
 }  // namespace sqllayer

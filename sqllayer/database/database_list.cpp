@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdlib>
 
-#include "sqllayer/database/fib_sql_database.h"
+#include "sqllayer/database/sql_database.h"
 
 namespace sqllayer {
 
@@ -55,12 +55,12 @@ TDatabaseList::~TDatabaseList() {
   for (std::size_t i = 0; i < count; ++i) databases_[i]->CloseAtExit();
 }
 
-void TDatabaseList::Add(TFIBSqlDatabase* database) {
+void TDatabaseList::Add(TVdSqlDatabase* database) {
   std::lock_guard guard(lock_);
   databases_.push_back(database);
 }
 
-void TDatabaseList::Remove(TFIBSqlDatabase* database) {
+void TDatabaseList::Remove(TVdSqlDatabase* database) {
   std::lock_guard guard(lock_);
   std::erase(databases_, database);
 }
@@ -70,9 +70,9 @@ std::size_t TDatabaseList::Count() const {
   return databases_.size();
 }
 
-void TDatabaseList::ForEach(const std::function<void(TFIBSqlDatabase&)>& visit) const {
+void TDatabaseList::ForEach(const std::function<void(TVdSqlDatabase&)>& visit) const {
   std::lock_guard guard(lock_);
-  for (TFIBSqlDatabase* database : databases_) visit(*database);
+  for (TVdSqlDatabase* database : databases_) visit(*database);
 }
 
 }  // namespace sqllayer

@@ -1,5 +1,5 @@
 #pragma once
-// DatabaseList: every TFIBSqlDatabase of the process, under its own lock. A
+// DatabaseList: every TVdSqlDatabase of the process, under its own lock. A
 // database enters it when made and leaves it when destroyed. At process exit
 // each database still in it is closed (CloseAtExit, errors dropped) and the
 // list is freed; DatabaseList is empty from then on.
@@ -11,7 +11,7 @@
 
 namespace sqllayer {
 
-class TFIBSqlDatabase;
+class TVdSqlDatabase;
 
 class TDatabaseList {
  public:
@@ -21,16 +21,16 @@ class TDatabaseList {
   TDatabaseList(const TDatabaseList&) = delete;
   TDatabaseList& operator=(const TDatabaseList&) = delete;
 
-  void Add(TFIBSqlDatabase* database);
-  void Remove(TFIBSqlDatabase* database);
+  void Add(TVdSqlDatabase* database);
+  void Remove(TVdSqlDatabase* database);
   std::size_t Count() const;
   // Runs `visit` for each database while holding the lock, so none of them
   // is destroyed meanwhile; `visit` must not make or destroy databases.
-  void ForEach(const std::function<void(TFIBSqlDatabase&)>& visit) const;
+  void ForEach(const std::function<void(TVdSqlDatabase&)>& visit) const;
 
  private:
   mutable std::mutex lock_;
-  std::vector<TFIBSqlDatabase*> databases_;
+  std::vector<TVdSqlDatabase*> databases_;
 };
 
 extern std::unique_ptr<TDatabaseList> DatabaseList;

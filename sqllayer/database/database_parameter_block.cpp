@@ -9,7 +9,7 @@
 
 #include "dbclient/text/blank_text.h"
 #include "dbclient/dpb_parameter_names.h"
-#include "dbclient/fib_error.h"
+#include "dbclient/vd_errors.h"
 #include "platform/ascii_case.h"
 
 namespace sqllayer {

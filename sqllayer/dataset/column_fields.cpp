@@ -2,18 +2,18 @@
 
 #include <ibase.h>
 
-#include "dbclient/fib_error.h"
-#include "sqllayer/fields/fib_array_field.h"
-#include "sqllayer/fields/fib_bcd_field.h"
-#include "sqllayer/fields/fib_blob_field.h"
-#include "sqllayer/fields/fib_boolean_field.h"
-#include "sqllayer/fields/fib_date_field.h"
-#include "sqllayer/fields/fib_float_field.h"
-#include "sqllayer/fields/fib_integer_fields.h"
-#include "sqllayer/fields/fib_memo_field.h"
-#include "sqllayer/fields/fib_string_field.h"
-#include "sqllayer/fields/fib_time_fields.h"
-#include "sqllayer/statement/fib_xsqlvar.h"
+#include "dbclient/vd_errors.h"
+#include "sqllayer/fields/array_field.h"
+#include "sqllayer/fields/bcd_field.h"
+#include "sqllayer/fields/blob_field.h"
+#include "sqllayer/fields/boolean_field.h"
+#include "sqllayer/fields/date_field.h"
+#include "sqllayer/fields/float_field.h"
+#include "sqllayer/fields/integer_fields.h"
+#include "sqllayer/fields/memo_field.h"
+#include "sqllayer/fields/string_field.h"
+#include "sqllayer/fields/time_fields.h"
+#include "sqllayer/statement/xsqlvar.h"
 #include "sqllayer/statement/sql_type_codes.h"
 
 namespace sqllayer {
@@ -22,7 +22,7 @@ namespace {
 
 constexpr int16_t kTextBlob = 1;
 
-runtime::TFieldType ColumnFieldType(TFIBXSQLVAR& column) {
+runtime::TFieldType ColumnFieldType(TVdXSQLVAR& column) {
   switch (column.SQLType()) {
     case SQL_SHORT: return column.SQLScale() == 0 ? runtime::ftSmallint : runtime::ftFloat;
     case SQL_LONG: return column.SQLScale() == 0 ? runtime::ftInteger : runtime::ftFloat;
@@ -44,7 +44,7 @@ runtime::TFieldType ColumnFieldType(TFIBXSQLVAR& column) {
   }
 }
 
-int ColumnFieldSize(TFIBXSQLVAR& column, runtime::TFieldType type) {
+int ColumnFieldSize(TVdXSQLVAR& column, runtime::TFieldType type) {
   switch (type) {
     case runtime::ftBCD: return -column.SQLScale();
     case runtime::ftString: return column.SqlVar()->sqllen;
@@ -55,35 +55,35 @@ int ColumnFieldSize(TFIBXSQLVAR& column, runtime::TFieldType type) {
 
 std::unique_ptr<runtime::TField> NewField(runtime::TFieldType type, runtime::TComponent* owner) {
   switch (type) {
-    case runtime::ftSmallint: return std::make_unique<TFIBSmallIntField>(owner);
-    case runtime::ftInteger: return std::make_unique<TFIBIntegerField>(owner);
-    case runtime::ftFloat: return std::make_unique<TFIBFloatField>(owner);
-    case runtime::ftBCD: return std::make_unique<TFIBBCDField>(owner);
-    case runtime::ftString: return std::make_unique<TFIBStringField>(owner);
-    case runtime::ftMemo: return std::make_unique<TFIBMemoField>(owner);
-    case runtime::ftBlob: return std::make_unique<TFIBBlobField>(owner);
-    case runtime::ftBoolean: return std::make_unique<TFIBBooleanField>(owner);
-    case runtime::ftDate: return std::make_unique<TFIBDateField>(owner);
-    case runtime::ftTime: return std::make_unique<TFIBTimeField>(owner);
-    case runtime::ftDateTime: return std::make_unique<TFIBDateTimeField>(owner);
-    default: return std::make_unique<TFIBArrayField>(owner);  // ftBytes: an array column
+    case runtime::ftSmallint: return std::make_unique<TVdSmallIntField>(owner);
+    case runtime::ftInteger: return std::make_unique<TVdIntegerField>(owner);
+    case runtime::ftFloat: return std::make_unique<TVdFloatField>(owner);
+    case runtime::ftBCD: return std::make_unique<TVdBCDField>(owner);
+    case runtime::ftString: return std::make_unique<TVdStringField>(owner);
+    case runtime::ftMemo: return std::make_unique<TVdMemoField>(owner);
+    case runtime::ftBlob: return std::make_unique<TVdBlobField>(owner);
+    case runtime::ftBoolean: return std::make_unique<TVdBooleanField>(owner);
+    case runtime::ftDate: return std::make_unique<TVdDateField>(owner);
+    case runtime::ftTime: return std::make_unique<TVdTimeField>(owner);
+    case runtime::ftDateTime: return std::make_unique<TVdDateTimeField>(owner);
+    default: return std::make_unique<TVdArrayField>(owner);  // ftBytes: an array column
   }
 }
 
 }  // namespace
 
-runtime::TFieldDef ColumnFieldDef(TFIBXSQLVAR& column) {
+runtime::TFieldDef ColumnFieldDef(TVdXSQLVAR& column) {
   const runtime::TFieldType type = ColumnFieldType(column);
   return {column.Name(), type, ColumnFieldSize(column, type)};
 }
 
-std::unique_ptr<runtime::TField> CreateColumnField(TFIBXSQLVAR& column, runtime::TComponent* owner) {
+std::unique_ptr<runtime::TField> CreateColumnField(TVdXSQLVAR& column, runtime::TComponent* owner) {
   const runtime::TFieldDef def = ColumnFieldDef(column);
   std::unique_ptr<runtime::TField> field = NewField(def.DataType, owner);
   field->SetFieldName(def.Name);
   field->SetSize(def.Size);
   // A text blob's character set is the low byte of its scale.
-  if (auto* memo = dynamic_cast<TFIBMemoField*>(field.get())) memo->SetCharSetId(column.SQLScale() & 0xFF);
+  if (auto* memo = dynamic_cast<TVdMemoField*>(field.get())) memo->SetCharSetId(column.SQLScale() & 0xFF);
   return field;
 }
 

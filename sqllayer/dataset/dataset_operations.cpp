@@ -2,13 +2,13 @@
 
 #include <cstring>
 
-#include "dbclient/fib_error.h"
+#include "dbclient/vd_errors.h"
 #include "dbclient/owner_chain.h"
-#include "sqllayer/database/fib_sql_transaction.h"
-#include "sqllayer/dataset/fib_sql_dataset.h"
-#include "sqllayer/fields/fib_array_field.h"
-#include "sqllayer/statement/fib_xsqlda.h"
-#include "sqllayer/statement/fib_xsqlvar.h"
+#include "sqllayer/database/sql_transaction.h"
+#include "sqllayer/dataset/sql_dataset.h"
+#include "sqllayer/fields/array_field.h"
+#include "sqllayer/statement/xsqlda.h"
+#include "sqllayer/statement/xsqlvar.h"
 
 namespace sqllayer {
 
@@ -18,7 +18,7 @@ constexpr int16_t kNoColumnScale = 100;
 
 bool IsDataField(const runtime::TField* field) { return field != nullptr && field->FieldKind() == runtime::fkData; }
 
-ISC_QUAD FieldArrayId(const TpFIBArray& array, const TFIBArrayField& field) {
+ISC_QUAD FieldArrayId(const TVdArray& array, const TVdArrayField& field) {
   ISC_QUAD id;
   std::memcpy(&id, array.ReadFieldArrayId(field).data(), sizeof id);
   return id;
@@ -26,7 +26,7 @@ ISC_QUAD FieldArrayId(const TpFIBArray& array, const TFIBArrayField& field) {
 
 }  // namespace
 
-void GetColumnDescriptor(TFIBSqlDataSet& data_set, const runtime::TField* field, XSQLVAR& descriptor) {
+void GetColumnDescriptor(TVdSqlDataSet& data_set, const runtime::TField* field, XSQLVAR& descriptor) {
   if (!IsDataField(field)) {
     std::memset(&descriptor, 0, sizeof descriptor);
     descriptor.sqltype = -1;
@@ -38,43 +38,43 @@ void GetColumnDescriptor(TFIBSqlDataSet& data_set, const runtime::TField* field,
               sizeof descriptor);
 }
 
-int16_t GetColumnScale(TFIBSqlDataSet& data_set, const runtime::TField* field) {
+int16_t GetColumnScale(TVdSqlDataSet& data_set, const runtime::TField* field) {
   if (!IsDataField(field)) return kNoColumnScale;
   XSQLVAR descriptor;
   GetColumnDescriptor(data_set, field, descriptor);
   return descriptor.sqlscale;
 }
 
-TFIBSqlDatabase* GetDataSetDatabase(TFIBSqlDataSet& data_set) { return data_set.DataSetBinding().Database(); }
+TVdSqlDatabase* GetDataSetDatabase(TVdSqlDataSet& data_set) { return data_set.DataSetBinding().Database(); }
 
-isc_db_handle* DatabaseHandleAddress(TFIBSqlDataSet& data_set) {
+isc_db_handle* DatabaseHandleAddress(TVdSqlDataSet& data_set) {
   return data_set.DataSetBinding().DatabaseHandleAddress();
 }
 
-isc_tr_handle* TransactionHandleAddress(TFIBSqlDataSet& data_set) {
+isc_tr_handle* TransactionHandleAddress(TVdSqlDataSet& data_set) {
   return data_set.DataSetBinding().TransactionHandleAddress();
 }
 
-TFIBSqlTransaction* GetUpdateTransaction(TFIBSqlDataSet& data_set) { return data_set.UpdateQuery().GetTransaction(); }
+TVdSqlTransaction* GetUpdateTransaction(TVdSqlDataSet& data_set) { return data_set.UpdateQuery().GetTransaction(); }
 
-void AutoStartUpdateTransaction(TFIBSqlDataSet& data_set) {
-  TFIBSqlTransaction* transaction = GetUpdateTransaction(data_set);
+void AutoStartUpdateTransaction(TVdSqlDataSet& data_set) {
+  TVdSqlTransaction* transaction = GetUpdateTransaction(data_set);
   if (transaction != nullptr && !transaction->IsStarted() && data_set.AutoStartUpdate()) {
     transaction->StartTransaction();
   }
 }
 
-void CheckUpdateTransaction(TFIBSqlDataSet& data_set) {
-  TFIBSqlTransaction* transaction = GetUpdateTransaction(data_set);
+void CheckUpdateTransaction(TVdSqlDataSet& data_set) {
+  TVdSqlTransaction* transaction = GetUpdateTransaction(data_set);
   if (transaction == nullptr) dbclient::RaiseClientError(22, {dbclient::FullComponentName(data_set.Owner())});
   transaction->CheckInTransaction();
 }
 
-void ReadArrayValue(TFIBSqlDataSet& data_set, const TFIBArrayField& field, runtime::Variant& value) {
+void ReadArrayValue(TVdSqlDataSet& data_set, const TVdArrayField& field, runtime::Variant& value) {
   value = runtime::Variant(false);
-  TFIBXSQLVAR& column = data_set.SelectQuery().ColumnByName(field.FieldName());
+  TVdXSQLVAR& column = data_set.SelectQuery().ColumnByName(field.FieldName());
   if (column.ColumnArray() == nullptr) return;
-  const TpFIBArray& array = *column.ColumnArray();
+  const TVdArray& array = *column.ColumnArray();
   if (const std::vector<char>* written = data_set.WrittenArray(field.FieldName(), FieldArrayId(array, field))) {
     value = array.SliceValue(*written);
     return;
@@ -82,17 +82,17 @@ void ReadArrayValue(TFIBSqlDataSet& data_set, const TFIBArrayField& field, runti
   value = array.ReadFieldSlice(field, DatabaseHandleAddress(data_set), TransactionHandleAddress(data_set));
 }
 
-void WriteArrayValue(TFIBSqlDataSet& data_set, TFIBArrayField& field, const runtime::Variant& value) {
+void WriteArrayValue(TVdSqlDataSet& data_set, TVdArrayField& field, const runtime::Variant& value) {
   if (data_set.State() != runtime::dsEdit && data_set.State() != runtime::dsInsert) return;
   if (value.IsEmpty() || value.IsNull()) {
     field.Clear();
     return;
   }
-  TFIBXSQLVAR& column = data_set.SelectQuery().ColumnByName(field.FieldName());
+  TVdXSQLVAR& column = data_set.SelectQuery().ColumnByName(field.FieldName());
   if (column.ColumnArray() == nullptr) return;
   AutoStartUpdateTransaction(data_set);
   CheckUpdateTransaction(data_set);
-  const TpFIBArray& array = *column.ColumnArray();
+  const TVdArray& array = *column.ColumnArray();
   std::vector<char> slice = array.WriteFieldSlice(value, field, DatabaseHandleAddress(data_set),
                                                   GetUpdateTransaction(data_set)->TRHandleAddress());
   data_set.KeepWrittenArray(field.FieldName(), FieldArrayId(array, field), std::move(slice));

@@ -20,39 +20,39 @@
 
 namespace sqllayer {
 
-class TFIBArrayField;
-class TFIBSqlDataSet;
-class TFIBSqlDatabase;
-class TFIBSqlTransaction;
+class TVdArrayField;
+class TVdSqlDataSet;
+class TVdSqlDatabase;
+class TVdSqlTransaction;
 
-void GetColumnDescriptor(TFIBSqlDataSet& data_set, const runtime::TField* field, XSQLVAR& descriptor);
+void GetColumnDescriptor(TVdSqlDataSet& data_set, const runtime::TField* field, XSQLVAR& descriptor);
 // The column's sqlscale; 100 for no field or a field that is not fkData.
-int16_t GetColumnScale(TFIBSqlDataSet& data_set, const runtime::TField* field);
+int16_t GetColumnScale(TVdSqlDataSet& data_set, const runtime::TField* field);
 
 // The database of DataSetBinding, and the addresses of its handle and of the
 // read transaction's handle (the binding's checks apply).
-TFIBSqlDatabase* GetDataSetDatabase(TFIBSqlDataSet& data_set);
-isc_db_handle* DatabaseHandleAddress(TFIBSqlDataSet& data_set);
-isc_tr_handle* TransactionHandleAddress(TFIBSqlDataSet& data_set);
+TVdSqlDatabase* GetDataSetDatabase(TVdSqlDataSet& data_set);
+isc_db_handle* DatabaseHandleAddress(TVdSqlDataSet& data_set);
+isc_tr_handle* TransactionHandleAddress(TVdSqlDataSet& data_set);
 
 // The transaction of UpdateQuery, or null.
-TFIBSqlTransaction* GetUpdateTransaction(TFIBSqlDataSet& data_set);
+TVdSqlTransaction* GetUpdateTransaction(TVdSqlDataSet& data_set);
 // Starts the update transaction when there is one, it is not started and
 // AutoStartUpdate is set.
-void AutoStartUpdateTransaction(TFIBSqlDataSet& data_set);
-void CheckUpdateTransaction(TFIBSqlDataSet& data_set);
+void AutoStartUpdateTransaction(TVdSqlDataSet& data_set);
+void CheckUpdateTransaction(TVdSqlDataSet& data_set);
 
 // `value` becomes False, then, when the field's column (client error 41 when
 // SelectQuery has none of that name) has an array object, the whole array of
 // the field's identifier: the slice this dataset wrote under it, or else the
 // server's.
-void ReadArrayValue(TFIBSqlDataSet& data_set, const TFIBArrayField& field, runtime::Variant& value);
+void ReadArrayValue(TVdSqlDataSet& data_set, const TVdArrayField& field, runtime::Variant& value);
 // Only while the dataset edits or inserts: Empty or Null clears the field;
 // any other value is written as a new array through the update transaction
 // (started first when AutoStartUpdate says so), its identifier stored in the
 // field and its slice kept by the dataset. No row holds the new array until
 // the program stores its identifier in one. A column without an array object
 // takes nothing.
-void WriteArrayValue(TFIBSqlDataSet& data_set, TFIBArrayField& field, const runtime::Variant& value);
+void WriteArrayValue(TVdSqlDataSet& data_set, TVdArrayField& field, const runtime::Variant& value);
 
 }  // namespace sqllayer

@@ -5,13 +5,13 @@
 #include <cstring>
 #include <limits>
 
-#include "dbclient/fib_error.h"
+#include "dbclient/vd_errors.h"
 #include "dbclient/values/bcd_scaled.h"
 #include "dbclient/values/number_tables.h"
 #include "dbclient/values/scaled_int64.h"
 #include "runtime/convert_error.h"
 #include "runtime/date_time.h"
-#include "sqllayer/statement/fib_xsqlvar.h"
+#include "sqllayer/statement/xsqlvar.h"
 
 namespace sqllayer {
 
@@ -39,7 +39,7 @@ Integer CheckedInteger(int64_t value) {
 
 // The column's number times 10^places; integer columns are rescaled from
 // their raw value so that no digit passes through a binary fraction.
-int64_t ScaledColumnValue(TFIBXSQLVAR& column, int places) {
+int64_t ScaledColumnValue(TVdXSQLVAR& column, int places) {
   const XSQLVAR& record = *column.SqlVar();
   const int column_places = -record.sqlscale;
   int64_t result = 0;
@@ -56,7 +56,7 @@ int64_t ScaledColumnValue(TFIBXSQLVAR& column, int places) {
 
 }  // namespace
 
-std::optional<std::string> NativeColumnValue(const runtime::TField& field, TFIBXSQLVAR& column) {
+std::optional<std::string> NativeColumnValue(const runtime::TField& field, TVdXSQLVAR& column) {
   if (column.IsNull()) return std::nullopt;
   switch (field.DataType()) {
     case runtime::ftSmallint: return Bytes(CheckedInteger<int16_t>(column.AsInteger()));

@@ -11,12 +11,12 @@
 
 namespace sqllayer {
 
-class TFIBXSQLVAR;
+class TVdXSQLVAR;
 
 // The value of `column` in the current row as `field` stores it (see
-// TFIBSqlDataSet); nullopt for SQL NULL. A value the field's type cannot
+// TVdSqlDataSet); nullopt for SQL NULL. A value the field's type cannot
 // hold raises client error 33.
-std::optional<std::string> NativeColumnValue(const runtime::TField& field, TFIBXSQLVAR& column);
+std::optional<std::string> NativeColumnValue(const runtime::TField& field, TVdXSQLVAR& column);
 
 // A BCD field's stored integer (the number times 10^places) as a TBcd, and
 // back; a TBcd whose number at `places` does not fit 64 bits raises

@@ -9,11 +9,11 @@
 #include <utility>
 #include <vector>
 
-#include "dbclient/fib_error.h"
+#include "dbclient/vd_errors.h"
 #include "dbclient/owner_chain.h"
-#include "sqllayer/statement/fib_sql_query.h"
-#include "sqllayer/statement/fib_xsqlda.h"
-#include "sqllayer/statement/fib_xsqlvar.h"
+#include "sqllayer/statement/sql_query.h"
+#include "sqllayer/statement/xsqlda.h"
+#include "sqllayer/statement/xsqlvar.h"
 #include "sqllayer/text/clause_tests.h"
 #include "sqllayer/text/macro_token.h"
 
@@ -72,14 +72,14 @@ struct Reference {
 
 enum class ScanState { Normal, BlockComment, String, ParamName, MacroName, LineComment };
 
-[[noreturn]] void RaiseParseError(const TFIBSqlQuery* query, const char* reason) {
+[[noreturn]] void RaiseParseError(const TVdSqlQuery* query, const char* reason) {
   dbclient::RaiseClientError(51, {dbclient::FullComponentName(query), reason});
 }
 
 // The first entry of `area` registered under `name` that was not taken yet,
 // marked taken; null when none is left. A name registered more than once
 // hands out its entries in the order of its registrations.
-TFIBXSQLVAR* TakeEntry(TFIBXSQLDA& area, const std::string& name, std::vector<bool>& taken) {
+TVdXSQLVAR* TakeEntry(TVdXSQLDA& area, const std::string& name, std::vector<bool>& taken) {
   const runtime::TStringList& names = area.Names();
   std::size_t entry = 0;
   if (!names.Find(name, entry)) return nullptr;
@@ -94,7 +94,7 @@ TFIBXSQLVAR* TakeEntry(TFIBXSQLDA& area, const std::string& name, std::vector<bo
 
 }  // namespace
 
-bool TFIBSqlQuery::HasNoParamMarkers(std::string_view text) const {
+bool TVdSqlQuery::HasNoParamMarkers(std::string_view text) const {
   if (text.size() < 2) return true;
   enum class State { Normal, String, BlockComment, LineComment } state = State::Normal;
   char quote = 0;
@@ -128,7 +128,7 @@ bool TFIBSqlQuery::HasNoParamMarkers(std::string_view text) const {
   return true;
 }
 
-void TFIBSqlQuery::ScanParams(std::string_view text, TScanMode mode) {
+void TVdSqlQuery::ScanParams(std::string_view text, TScanMode mode) {
   const bool generate = mode == TScanMode::Generate;
   const int32_t length = static_cast<int32_t>(text.size());
   auto at = [&](int32_t i) { return i >= 0 && i < length ? text[static_cast<std::size_t>(i)] : '\0'; };
@@ -305,11 +305,11 @@ void TFIBSqlQuery::ScanParams(std::string_view text, TScanMode mode) {
 
   int32_t count = 0;
   for (const Reference& reference : references) count += generate && reference.is_macro ? 0 : 1;
-  auto area = std::make_unique<TFIBXSQLDA>(true);
+  auto area = std::make_unique<TVdXSQLDA>(true);
   area->SetQuery(this);
   area->SetCount(count);
   // Parameters that keep their names keep their values.
-  TFIBXSQLDA& replaced = generate ? *server_params_ : *user_params_;
+  TVdXSQLDA& replaced = generate ? *server_params_ : *user_params_;
   std::vector<bool> taken(static_cast<std::size_t>(replaced.Count()), false);
   // Every entry gets its starting value before any name is registered: a
   // value given to a name applies to all its occurrences, and would reach
@@ -319,7 +319,7 @@ void TFIBSqlQuery::ScanParams(std::string_view text, TScanMode mode) {
   int32_t index = 0;
   for (const Reference& reference : references) {
     if (generate && reference.is_macro) continue;
-    TFIBXSQLVAR& var = area->Var(index++);
+    TVdXSQLVAR& var = area->Var(index++);
     if (reference.is_macro) {
       // The default is split off after the prefix, so that a prefix "%"
       // is not taken for the start of the default.
@@ -348,8 +348,8 @@ void TFIBSqlQuery::ScanParams(std::string_view text, TScanMode mode) {
   for (index = 0; index < count; ++index) {
     const auto& [name, as_is] = names[static_cast<std::size_t>(index)];
     area->AddName(name, index, as_is);
-    TFIBXSQLVAR& var = area->Var(index);
-    TFIBXSQLVAR* old = TakeEntry(replaced, var.Name(), taken);
+    TVdXSQLVAR& var = area->Var(index);
+    TVdXSQLVAR* old = TakeEntry(replaced, var.Name(), taken);
     if (old != nullptr && old->SQLType() != SQL_BLOB) {
       var.ExchangeValue(*old);
       var.SetAppliedValue(old->AppliedValue());

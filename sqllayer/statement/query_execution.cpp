@@ -5,9 +5,9 @@
 #include <cstddef>
 
 #include "dbclient/status_vector.h"
-#include "sqllayer/database/fib_sql_database.h"
-#include "sqllayer/statement/fib_xsqlda.h"
-#include "sqllayer/statement/fib_xsqlvar.h"
+#include "sqllayer/database/sql_database.h"
+#include "sqllayer/statement/xsqlda.h"
+#include "sqllayer/statement/xsqlvar.h"
 
 namespace sqllayer {
 
@@ -15,24 +15,24 @@ namespace {
 
 constexpr int16_t kTextBlobSubtype = 1;
 
-dbclient::IIBClientLibrary& Library(TFIBSqlQuery& query) { return query.GetDatabase()->GetClientLibrary(); }
+dbclient::IClientLibrary& Library(TVdSqlQuery& query) { return query.GetDatabase()->GetClientLibrary(); }
 
-uint16_t Dialect(TFIBSqlQuery& query) { return query.GetDatabase()->SQLDialect(); }
+uint16_t Dialect(TVdSqlQuery& query) { return query.GetDatabase()->SQLDialect(); }
 
 // The user parameter registered under the server parameter's name, or null.
-TFIBXSQLVAR* UserTwin(TFIBXSQLDA& user, const TFIBXSQLVAR& server) {
+TVdXSQLVAR* UserTwin(TVdXSQLDA& user, const TVdXSQLVAR& server) {
   std::size_t entry = 0;
   if (!user.Names().Find(server.Name(), entry)) return nullptr;
   return &user.Var(std::any_cast<int32_t>(user.Names().Objects(entry)));
 }
 
-void CopyUserValues(TFIBSqlQuery& query) {
-  TFIBXSQLDA& user = query.UserParams();
-  TFIBXSQLDA& server = query.ServerParams();
+void CopyUserValues(TVdSqlQuery& query) {
+  TVdXSQLDA& user = query.UserParams();
+  TVdXSQLDA& server = query.ServerParams();
   if (user.Count() == 0) return;
   for (int32_t i = 0; i < server.Count(); ++i) {
-    TFIBXSQLVAR& target = server.Var(i);
-    TFIBXSQLVAR* source = UserTwin(user, target);
+    TVdXSQLVAR& target = server.Var(i);
+    TVdXSQLVAR* source = UserTwin(user, target);
     if (source == nullptr) continue;
     if (source->ValueStream() != nullptr) {
       // A text held as a text blob travels in its own character set.
@@ -48,10 +48,10 @@ void CopyUserValues(TFIBSqlQuery& query) {
   }
 }
 
-void WriteValueStreams(TFIBSqlQuery& query) {
-  TFIBXSQLDA& params = query.ServerParams();
+void WriteValueStreams(TVdSqlQuery& query) {
+  TVdXSQLDA& params = query.ServerParams();
   for (int32_t i = 0; i < params.Count(); ++i) {
-    TFIBXSQLVAR& param = params.Var(i);
+    TVdXSQLVAR& param = params.Var(i);
     runtime::TMemoryStream* stream = param.ValueStream();
     if (stream == nullptr) continue;
     isc_blob_handle blob = 0;
@@ -74,7 +74,7 @@ void WriteValueStreams(TFIBSqlQuery& query) {
 
 }  // namespace
 
-void Execute(TFIBSqlQuery& query) {
+void Execute(TVdSqlQuery& query) {
   CopyUserValues(query);
   WriteValueStreams(query);
   XSQLDA* params = query.ServerParams().Count() > 0 ? query.ServerParams().AsXSQLDA() : nullptr;
@@ -98,7 +98,7 @@ void Execute(TFIBSqlQuery& query) {
                            true);
 }
 
-bool Fetch(TFIBSqlQuery& query) {
+bool Fetch(TVdSqlQuery& query) {
   const ISC_STATUS status = Library(query).isc_dsql_fetch(dbclient::CurrentStatusVector(),
                                                           query.StatementHandleAddress(), Dialect(query),
                                                           query.GetColumns().AsXSQLDA());

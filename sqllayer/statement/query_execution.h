@@ -1,7 +1,7 @@
 #pragma once
-// Executing a prepared TFIBSqlQuery and fetching its rows, through the
+// Executing a prepared TVdSqlQuery and fetching its rows, through the
 // query's own database binding and call checks.
-#include "sqllayer/statement/fib_sql_query.h"
+#include "sqllayer/statement/sql_query.h"
 
 namespace sqllayer {
 
@@ -11,8 +11,8 @@ namespace sqllayer {
 // parameter then holds. A select opens its cursor (Bof set, RecordCount 0),
 // any other statement receives its output row (RETURNING, procedures) in
 // Columns.
-void Execute(TFIBSqlQuery& query);
+void Execute(TVdSqlQuery& query);
 // The next row into Columns; false at the end (Eof set). Counts RecordCount.
-bool Fetch(TFIBSqlQuery& query);
+bool Fetch(TVdSqlQuery& query);
 
 }  // namespace sqllayer

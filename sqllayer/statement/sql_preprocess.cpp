@@ -3,9 +3,9 @@
 // prepares, and deciding when that text must be built again.
 #include <string>
 
-#include "sqllayer/statement/fib_sql_query.h"
-#include "sqllayer/statement/fib_xsqlda.h"
-#include "sqllayer/statement/fib_xsqlvar.h"
+#include "sqllayer/statement/sql_query.h"
+#include "sqllayer/statement/xsqlda.h"
+#include "sqllayer/statement/xsqlvar.h"
 
 namespace sqllayer {
 
@@ -43,7 +43,7 @@ bool SkippedBeforeMarker(char c) {
 
 }  // namespace
 
-void TFIBSqlQuery::PreprocessSQL() {
+void TVdSqlQuery::PreprocessSQL() {
   std::string text;
   for (const std::string& line : sql_) text.append(line).append("\r\n");
   scanner_.SetText(text);
@@ -70,16 +70,16 @@ void TFIBSqlQuery::PreprocessSQL() {
   sql_is_utf8_ = false;
 }
 
-void TFIBSqlQuery::EndUpdate() {
+void TVdSqlQuery::EndUpdate() {
   if (update_count_ > 0 && --update_count_ == 0) PreprocessSQL();
 }
 
-TFIBXSQLDA& TFIBSqlQuery::GetUserParams() {
+TVdXSQLDA& TVdSqlQuery::GetUserParams() {
   if (user_params_->AsXSQLDA() == nullptr && !sql_parsed_) PreprocessSQL();
   return *user_params_;
 }
 
-std::string TFIBSqlQuery::ApplyMacrosAndNulls() {
+std::string TVdSqlQuery::ApplyMacrosAndNulls() {
   macros_applied_ = false;
   macro_value_spans_.clear();
   const std::string& source = scanner_.Text();
@@ -101,9 +101,9 @@ std::string TFIBSqlQuery::ApplyMacrosAndNulls() {
     return at;
   };
   const bool null_checks = NullChecksInEffect();
-  TFIBXSQLDA& params = GetUserParams();
+  TVdXSQLDA& params = GetUserParams();
   for (int32_t i = 0; i < params.Count(); ++i) {
-    TFIBXSQLVAR& var = params.Var(i);
+    TVdXSQLVAR& var = params.Var(i);
     if (var.MarkerStart() <= replaced_up_to || var.MarkerEnd() > source_length) continue;
     if (var.IsMacro()) {
       std::string value = var.AsString();
@@ -145,19 +145,19 @@ std::string TFIBSqlQuery::ApplyMacrosAndNulls() {
   return text;
 }
 
-bool TFIBSqlQuery::NullChecksInEffect() const {
+bool TVdSqlQuery::NullChecksInEffect() const {
   return (query_options_ & NoIsNullSubstitution) == 0 &&
          ((query_state_ & NullCheckInPrepare) != 0 || (query_state_ & Preparing) == 0);
 }
 
-bool TFIBSqlQuery::NeedsRegeneration() {
+bool TVdSqlQuery::NeedsRegeneration() {
   if (!prepared_ || params_stale_) return true;
   // A null value changes the text only where comparisons with it are
   // rewritten; while preparing they are not, so there it changes nothing.
   const bool null_checks = NullChecksInEffect();
-  TFIBXSQLDA& params = GetUserParams();
+  TVdXSQLDA& params = GetUserParams();
   for (int32_t i = 0; i < params.Count(); ++i) {
-    TFIBXSQLVAR& var = params.Var(i);
+    TVdXSQLVAR& var = params.Var(i);
     const runtime::Variant& applied = var.AppliedValue();
     if (var.IsMacro()) {
       if (applied.IsEmpty() || applied.IsNull() || applied.ToString() != var.AsString()) return true;
@@ -168,7 +168,7 @@ bool TFIBSqlQuery::NeedsRegeneration() {
   return false;
 }
 
-void TFIBSqlQuery::RegenerateServerSQL() {
+void TVdSqlQuery::RegenerateServerSQL() {
   if (IsDesigning()) return;
   Close();
   FreeHandle();

@@ -5,14 +5,14 @@
 #include <memory>
 #include <string>
 
-#include "dbclient/fib_error.h"
+#include "dbclient/vd_errors.h"
 #include "dbclient/status_vector.h"
 #include "dbclient/text/string_list_difference.h"
-#include "sqllayer/array/fib_array.h"
-#include "sqllayer/database/fib_sql_database.h"
-#include "sqllayer/statement/fib_sql_query.h"
-#include "sqllayer/statement/fib_xsqlda.h"
-#include "sqllayer/statement/fib_xsqlvar.h"
+#include "sqllayer/array/vd_array.h"
+#include "sqllayer/database/sql_database.h"
+#include "sqllayer/statement/sql_query.h"
+#include "sqllayer/statement/xsqlda.h"
+#include "sqllayer/statement/xsqlvar.h"
 #include "sqllayer/statement/record_buffers.h"
 
 namespace sqllayer {
@@ -28,10 +28,10 @@ bool HoldsDayCount(int32_t sql_type) {
 
 }  // namespace
 
-void TFIBSqlQuery::DescribeStatement() {
-  TFIBSqlDatabase& database = *GetDatabase();
-  dbclient::IIBClientLibrary& library = database.GetClientLibrary();
-  TFIBXSQLDA& reference = macros_applied_ ? *server_params_ : *user_params_;
+void TVdSqlQuery::DescribeStatement() {
+  TVdSqlDatabase& database = *GetDatabase();
+  dbclient::IClientLibrary& library = database.GetClientLibrary();
+  TVdXSQLDA& reference = macros_applied_ ? *server_params_ : *user_params_;
   // An area that never held an entry has no XSQLDA to describe into.
   if (reference.AsXSQLDA() != nullptr && server_params_->AsXSQLDA() != nullptr) {
     if (macros_applied_) SaveOrRestoreParamValues(*server_params_, true);
@@ -61,12 +61,12 @@ void TFIBSqlQuery::DescribeStatement() {
   BindArrayColumns();
 }
 
-void TFIBSqlQuery::AlignParamsByPosition() {
+void TVdSqlQuery::AlignParamsByPosition() {
   // Without macros put in, user and server parameters correspond by position.
   const int32_t count = std::min(user_params_->Count(), server_params_->Count());
   for (int32_t i = 0; i < count; ++i) {
-    TFIBXSQLVAR& user = user_params_->Var(i);
-    TFIBXSQLVAR& server = server_params_->Var(i);
+    TVdXSQLVAR& user = user_params_->Var(i);
+    TVdXSQLVAR& server = server_params_->Var(i);
     const XSQLVAR& described = *server.SqlVar();
     XSQLVAR& record = *user.SqlVar();
     if (user.IsNull()) {
@@ -94,12 +94,12 @@ void TFIBSqlQuery::AlignParamsByPosition() {
   }
 }
 
-void TFIBSqlQuery::AlignParamTypes() {
+void TVdSqlQuery::AlignParamTypes() {
   macro_param_names_.Clear();
   if (!macros_applied_) return;
   for (int32_t i = 0; i < user_params_->Count(); ++i) {
-    TFIBXSQLVAR& user = user_params_->Var(i);
-    TFIBXSQLVAR* server = server_params_->ByName('"' + user.Name() + '"');
+    TVdXSQLVAR& user = user_params_->Var(i);
+    TVdXSQLVAR* server = server_params_->ByName('"' + user.Name() + '"');
     if (server == nullptr) continue;
     const int32_t server_type = server->SQLType();
     if ((server_type == SQL_TIMESTAMP || server_type == SQL_TYPE_DATE) && HoldsDayCount(user.SQLType())) {
@@ -120,9 +120,9 @@ void TFIBSqlQuery::AlignParamTypes() {
   dbclient::StringListDifference(server_params_->Names(), user_params_->Names(), macro_param_names_);
 }
 
-void TFIBSqlQuery::SaveOrRestoreParamValues(TFIBXSQLDA& area, bool save) {
+void TVdSqlQuery::SaveOrRestoreParamValues(TVdXSQLDA& area, bool save) {
   for (int32_t i = 0; i < area.Count(); ++i) {
-    TFIBXSQLVAR& var = area.Var(i);
+    TVdXSQLVAR& var = area.Var(i);
     if (save) {
       if (var.ValueAssigned()) var.SetAppliedValue(var.AsVariant());
     } else if (!var.IsBlobOrArray()) {
@@ -135,23 +135,23 @@ void TFIBSqlQuery::SaveOrRestoreParamValues(TFIBXSQLDA& area, bool save) {
   }
 }
 
-void TFIBSqlQuery::BindArrayColumns() {
+void TVdSqlQuery::BindArrayColumns() {
   for (int32_t i = 0; i < columns_->Count(); ++i) {
-    TFIBXSQLVAR& column = columns_->Var(i);
+    TVdXSQLVAR& column = columns_->Var(i);
     if (!column.IsArrayColumn()) continue;
     BindArrayColumn(&column, RelationNameField(*column.SqlVar()), SqlNameField(*column.SqlVar()), true);
   }
 }
 
-void TFIBSqlQuery::BindArrayColumn(TFIBXSQLVAR* entry, const std::string& table_name,
+void TVdSqlQuery::BindArrayColumn(TVdXSQLVAR* entry, const std::string& table_name,
                                    const std::string& column_name, bool keep_buffer) {
   if (entry == nullptr) dbclient::RaiseClientError(32);
   // An array object made for an earlier statement's column, or for a record
   // that has moved since, would read another array or a freed record.
-  const TpFIBArray* array = entry->ColumnArray();
+  const TVdArray* array = entry->ColumnArray();
   if (array == nullptr || array->ArrayColumn() != entry->SqlVar() || array->ArrayRelationName() != table_name ||
       array->ArrayFieldName() != column_name) {
-    entry->SetColumnArray(std::make_unique<TpFIBArray>(GetDatabase()->GetClientLibrary(), entry->SqlVar(),
+    entry->SetColumnArray(std::make_unique<TVdArray>(GetDatabase()->GetClientLibrary(), entry->SqlVar(),
                                                        DatabaseHandleAddress(), TransactionHandleAddress(),
                                                        table_name, column_name));
   }

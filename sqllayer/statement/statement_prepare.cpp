@@ -3,14 +3,14 @@
 // each preparation to the database's logger and statistics sink.
 #include <string>
 
-#include "dbclient/fib_error.h"
+#include "dbclient/vd_errors.h"
 #include "dbclient/owner_chain.h"
 #include "dbclient/status_vector.h"
 #include "dbclient/values/random_digits.h"
-#include "sqllayer/database/fib_sql_database.h"
-#include "sqllayer/database/fib_sql_transaction.h"
-#include "sqllayer/statement/fib_sql_query.h"
-#include "sqllayer/statement/fib_xsqlda.h"
+#include "sqllayer/database/sql_database.h"
+#include "sqllayer/database/sql_transaction.h"
+#include "sqllayer/statement/sql_query.h"
+#include "sqllayer/statement/xsqlda.h"
 
 namespace sqllayer {
 
@@ -30,7 +30,7 @@ bool IsBlankText(const std::string& text) {
   return true;
 }
 
-void LogStatement(TFIBSqlQuery& query, const char* stage) {
+void LogStatement(TVdSqlQuery& query, const char* stage) {
   if (ISQLLogger* logger = query.GetDatabase()->GetSQLLogger()) {
     logger->LogStatementEvent(dbclient::FullComponentName(&query), stage, query.StatementText(), 0);
   }
@@ -38,15 +38,15 @@ void LogStatement(TFIBSqlQuery& query, const char* stage) {
 
 }  // namespace
 
-void TFIBSqlQuery::Prepare() {
+void TVdSqlQuery::Prepare() {
   struct EndPreparing {
-    TFIBSqlQuery& query;
+    TVdSqlQuery& query;
     ~EndPreparing() { query.query_state_ = static_cast<TQueryState>(query.query_state_ & ~Preparing); }
   } end_preparing{*this};
   query_state_ |= Preparing;
   if (cursor_open_) Close();
   binding_.EnsureDatabase();
-  TFIBSqlTransaction* transaction = GetTransaction();
+  TVdSqlTransaction* transaction = GetTransaction();
   if ((query_options_ & StartTransactionOnPrepare) != 0 && transaction != nullptr && !transaction->IsStarted()) {
     transaction->StartTransaction();
   }
@@ -72,7 +72,7 @@ void TFIBSqlQuery::Prepare() {
   }
 }
 
-void TFIBSqlQuery::BringServerTextUpToDate() {
+void TVdSqlQuery::BringServerTextUpToDate() {
   if (!param_check_in_effect_ || GetUserParams().Count() == 0) {
     EncodeSQLAsUtf8();
     return;
@@ -85,9 +85,9 @@ void TFIBSqlQuery::BringServerTextUpToDate() {
   FreeHandle();
 }
 
-void TFIBSqlQuery::PrepareOnServer() {
-  TFIBSqlDatabase& database = *GetDatabase();
-  dbclient::IIBClientLibrary& library = database.GetClientLibrary();
+void TVdSqlQuery::PrepareOnServer() {
+  TVdSqlDatabase& database = *GetDatabase();
+  dbclient::IClientLibrary& library = database.GetClientLibrary();
   CheckStatementCall(library.isc_dsql_alloc_statement2(dbclient::CurrentStatusVector(), DatabaseHandleAddress(),
                                                        &statement_handle_),
                      true);
@@ -121,8 +121,8 @@ void TFIBSqlQuery::PrepareOnServer() {
   LogStatement(*this, "Prepare:");
 }
 
-uint8_t TFIBSqlQuery::ReadStatementType() {
-  dbclient::IIBClientLibrary& library = GetDatabase()->GetClientLibrary();
+uint8_t TVdSqlQuery::ReadStatementType() {
+  dbclient::IClientLibrary& library = GetDatabase()->GetClientLibrary();
   const char request[] = {isc_info_sql_stmt_type};
   char answer[kTypeAnswerSize] = {};
   CheckStatementCall(library.isc_dsql_sql_info(dbclient::CurrentStatusVector(), &statement_handle_, sizeof request,
@@ -135,7 +135,7 @@ uint8_t TFIBSqlQuery::ReadStatementType() {
       library.isc_vax_integer(answer + kTypeValueOffset, static_cast<short>(length)) & 0xFF);
 }
 
-void TFIBSqlQuery::EncodeSQLAsUtf8() {
+void TVdSqlQuery::EncodeSQLAsUtf8() {
   // The system's 8-bit code page is UTF-8, so the text already has the form
   // a Unicode connection expects; converting it again would change nothing
   // but bytes that are no UTF-8, which the server rightly refuses. The flag
@@ -143,7 +143,7 @@ void TFIBSqlQuery::EncodeSQLAsUtf8() {
   sql_is_utf8_ = true;
 }
 
-void TFIBSqlQuery::RecordPrepareStatistics(const std::string& sql_text) {
+void TVdSqlQuery::RecordPrepareStatistics(const std::string& sql_text) {
   ISqlStatistics* statistics = GetDatabase()->Statistics();
   if (statistics == nullptr || !statistics->IsGathering()) return;
   statistics->SetTextValue(sql_text, "LastQueryName", dbclient::FullComponentName(this));

@@ -26,7 +26,7 @@ class ServerBackup : public ::testing::Test {
   }
 
   std::vector<std::string> Backup(bool verbose) {
-    TpFIBBackupService backup;
+    TVdBackupService backup;
     ConnectToServer(backup);
     backup.SetDatabaseName(database_);
     backup.BackupFile().Add(backup_file_);
@@ -57,7 +57,7 @@ TEST_F(ServerBackup, QuietBackupWritesTheFile) {
 TEST_F(ServerBackup, RestoreCreatesADatabaseTheServerOpens) {
   Backup(false);
   std::string restored = (folder_.Path() / "restored.fdb").string();
-  TpFIBRestoreService restore;
+  TVdRestoreService restore;
   ConnectToServer(restore);
   restore.BackupFile().Add(backup_file_);
   restore.DatabaseName().Add(restored);
@@ -79,14 +79,14 @@ TEST_F(ServerBackup, RestoreCreatesADatabaseTheServerOpens) {
 
 TEST_F(ServerBackup, RestoreOntoAnExistingDatabaseFailsWithTheServersMessage) {
   Backup(false);
-  TpFIBRestoreService restore;
+  TVdRestoreService restore;
   ConnectToServer(restore);
   restore.BackupFile().Add(backup_file_);
   restore.DatabaseName().Add(database_);
   try {
     RunToEnd(restore);
     ADD_FAILURE() << "restored over an existing database";
-  } catch (const EFIBInterBaseError& error) {
+  } catch (const EVdServerError& error) {
     EXPECT_NE(std::string(error.what())
                   .find("Database " + database_ +
                         " already exists.  To replace it, use the -REP switch.\r\n"),

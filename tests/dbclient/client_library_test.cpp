@@ -49,7 +49,7 @@ TEST(ClientLibraryLoad, VersionFollowsTheEntriesTheLibraryExports) {
   };
   for (const Case& c : cases) {
     FakeClient fake(c.library);
-    TIBClientLibrary library(fake.Path());
+    TClientLibrary library(fake.Path());
     EXPECT_EQ(library.GetClientMajorVersion(), c.major) << c.library;
     EXPECT_EQ(library.GetClientMinorVersion(), c.minor) << c.library;
     EXPECT_EQ(library.GetLibraryName(), fake.Path());
@@ -58,7 +58,7 @@ TEST(ClientLibraryLoad, VersionFollowsTheEntriesTheLibraryExports) {
 
 TEST(ClientLibraryLoad, AbsentOptionalEntriesRaiseTheMissingProcedureErrorWhenCalled) {
   FakeClient v5(FAKE_CLIENT_V5);
-  TIBClientLibrary old_library(v5.Path());
+  TClientLibrary old_library(v5.Path());
   EXPECT_EQ(ErrorOf([&] { old_library.isc_service_attach(nullptr, 0, nullptr, nullptr, 0, nullptr); }),
             MissingProcedure("isc_service_attach", v5.Path()));
   EXPECT_EQ(ErrorOf([&] { old_library.isc_rollback_retaining(nullptr, nullptr); }),
@@ -66,7 +66,7 @@ TEST(ClientLibraryLoad, AbsentOptionalEntriesRaiseTheMissingProcedureErrorWhenCa
   EXPECT_FALSE(old_library.IsBusy());
 
   FakeClient v6(FAKE_CLIENT_V6);
-  TIBClientLibrary library6(v6.Path());
+  TClientLibrary library6(v6.Path());
   EXPECT_EQ(ErrorOf([&] { library6.fb_cancel_operation(nullptr, nullptr, 0); }),
             MissingProcedure("fb_cancel_operation", v6.Path()));
   EXPECT_EQ(ErrorOf([&] { library6.isc_dsql_batch_execute_immed(nullptr, nullptr, nullptr, 0, 0, nullptr); }),
@@ -77,7 +77,7 @@ TEST(ClientLibraryLoad, AbsentOptionalEntriesRaiseTheMissingProcedureErrorWhenCa
   // A library with the version entries but without fb_cancel_operation: only
   // that operation fails; the batch entries it exports are bound.
   FakeClient versioned(FAKE_CLIENT_VERSIONED);
-  TIBClientLibrary library(versioned.Path());
+  TClientLibrary library(versioned.Path());
   EXPECT_EQ(ErrorOf([&] { library.fb_cancel_operation(nullptr, nullptr, 0); }),
             MissingProcedure("fb_cancel_operation", versioned.Path()));
   EXPECT_EQ(library.isc_dsql_batch_execute(nullptr, nullptr, nullptr, 0, nullptr, 0, nullptr, nullptr), 0);
@@ -97,7 +97,7 @@ TEST(ClientLibraryLoad, AMissingRequiredEntryFailsWithTheLoadersTextAndFreesTheL
   for (const Case& c : cases) {
     FakeClient fake(c.library);
     try {
-      TIBClientLibrary library(fake.Path());
+      TClientLibrary library(fake.Path());
       ADD_FAILURE() << "loaded without " << c.missing_entry;
     } catch (const platform::EOSError& error) {
       std::string message = error.what();
@@ -115,7 +115,7 @@ TEST(ClientLibraryLoad, AFailedLoadFreesTheLibraryExactlyOnce) {
   FakeClient fake(FAKE_CLIENT_V6_WITHOUT_SERVICE_START);
   void* held = ::dlopen(fake.Path().c_str(), RTLD_NOW | RTLD_LOCAL);
   ASSERT_NE(held, nullptr);
-  EXPECT_THROW(TIBClientLibrary library(fake.Path()), platform::EOSError);
+  EXPECT_THROW(TClientLibrary library(fake.Path()), platform::EOSError);
   EXPECT_TRUE(fake.IsLoaded()) << "the failed load released a reference it did not own";
   ::dlclose(held);
   EXPECT_FALSE(fake.IsLoaded()) << "the failed load kept its reference";
@@ -125,18 +125,18 @@ TEST(ClientLibraryLoad, AFailedLoadFreesTheLibraryExactlyOnce) {
 // layer needs it as it was: a bound library is never unloaded.
 TEST(ClientLibraryLoad, ABoundLibraryStaysLoadedWhenItsLastBindingIsGone) {
   FakeClient fake(FAKE_CLIENT_V6);
-  { TIBClientLibrary library(fake.Path()); }
+  { TClientLibrary library(fake.Path()); }
   EXPECT_TRUE(fake.IsLoaded());
 }
 
 TEST(ClientLibraryLoad, ALibraryThatCannotBeLoadedFailsWithItsName) {
-  EXPECT_EQ(ErrorOf([] { TIBClientLibrary library(""); }), "Can't load library  ");
-  EXPECT_EQ(ErrorOf([] { TIBClientLibrary library("/nonexistent/libnothing.so"); }),
+  EXPECT_EQ(ErrorOf([] { TClientLibrary library(""); }), "Can't load library  ");
+  EXPECT_EQ(ErrorOf([] { TClientLibrary library("/nonexistent/libnothing.so"); }),
             "Can't load library /nonexistent/libnothing.so ");
   testsupport::ScratchFolder folder;
   std::string not_a_library = (folder.Path() / "text.so").string();
   std::ofstream(not_a_library) << "not a library";
-  EXPECT_EQ(ErrorOf([&] { TIBClientLibrary library(not_a_library); }),
+  EXPECT_EQ(ErrorOf([&] { TClientLibrary library(not_a_library); }),
             "Can't load library " + not_a_library + " ");
 }
 
@@ -147,7 +147,7 @@ TEST(ClientLibraryLoad, LoadingSetsExtendedPrecisionOnTheLoadingThread) {
   fpu_control_t double_precision = (saved & ~fpu_control_t{0x300}) | 0x200;
   _FPU_SETCW(double_precision);
   FakeClient fake(FAKE_CLIENT_V5);
-  TIBClientLibrary library(fake.Path());
+  TClientLibrary library(fake.Path());
   fpu_control_t after;
   _FPU_GETCW(after);
   _FPU_SETCW(saved);
@@ -157,14 +157,14 @@ TEST(ClientLibraryLoad, LoadingSetsExtendedPrecisionOnTheLoadingThread) {
 #endif
 }
 
-IIBClientLibrary* hooked_library = nullptr;
+IClientLibrary* hooked_library = nullptr;
 bool busy_inside_call = false;
 void RecordBusy() { busy_inside_call = hooked_library->IsBusy(); }
 void Throw() { throw std::runtime_error("entry failed"); }
 
 TEST(ClientLibraryCall, TheBusyFlagIsSetDuringACallAndClearedOnEveryWayOut) {
   FakeClient fake(FAKE_CLIENT_V6);
-  TIBClientLibrary library(fake.Path());
+  TClientLibrary library(fake.Path());
   hooked_library = &library;
   fake.SetBlobInfoHook(RecordBusy);
   library.isc_blob_info(nullptr, nullptr, 0, nullptr, 0, nullptr);
@@ -179,7 +179,7 @@ TEST(ClientLibraryCall, TheBusyFlagIsSetDuringACallAndClearedOnEveryWayOut) {
 
 TEST(ClientLibraryCall, EventBlockAlwaysPassesFifteenNamePositions) {
   FakeClient fake(FAKE_CLIENT_V6);
-  TIBClientLibrary library(fake.Path());
+  TClientLibrary library(fake.Path());
   ISC_UCHAR* events = nullptr;
   ISC_UCHAR* results = nullptr;
   EXPECT_EQ(library.isc_event_block(&events, &results, ISC_USHORT{2}, "first", "second"), 2);
@@ -211,7 +211,7 @@ TEST(ClientLibraryCache, OneBindingPerExactNameAndNoneForAFailedLoad) {
 
 TEST(ClientLibraryCache, TwoThreadsAskingForTheSameNameAtOnceShareOneBinding) {
   FakeClient fake(FAKE_CLIENT_V6);
-  std::shared_ptr<IIBClientLibrary> bindings[2];
+  std::shared_ptr<IClientLibrary> bindings[2];
   std::latch start(2);
   auto acquire = [&](int i) {
     start.arrive_and_wait();

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "dbclient/client_library_cache.h"
-#include "dbclient/fib_error.h"
+#include "dbclient/vd_errors.h"
 #include "platform/scheduler/run_program.h"
 #include "tests/dbclient/server_service.h"
 #include "tests/support/firebird_server.h"
@@ -59,7 +59,7 @@ TEST(DatabaseIsOnline, ADatabaseThatIsNotThereRaisesTheServersError) {
   try {
     IsOnline(path);
     FAIL() << "no error";
-  } catch (const EFIBError& error) {
+  } catch (const EVdError& error) {
     EXPECT_THAT(error.what(), ::testing::HasSubstr("I/O error during \"open\" operation for file \"" + path + "\""));
   }
 }

@@ -49,14 +49,14 @@ TEST(ServerErrors, EachFailureRaisesTheServersShapedText) {
         "Failed to establish a connection.\r\n"}},
   };
   for (const Case& c : cases) {
-    TpFIBBackupService backup;
+    TVdBackupService backup;
     ConnectToServer(backup, c.host, c.password);
     backup.SetDatabaseName(c.database);
     backup.BackupFile().Add((folder.Path() / "never.fbk").string());
     try {
       RunToEnd(backup);
       ADD_FAILURE() << c.what << ": no error";
-    } catch (const EFIBInterBaseError& error) {
+    } catch (const EVdServerError& error) {
       std::string message = error.what();
       EXPECT_TRUE(EveryLineEndsWithPeriodAndCrLf(message)) << c.what;
       std::string expected_lines;
@@ -76,11 +76,11 @@ TEST(ServerErrors, AFailureShowsOnlyInTheStatusVectorOfItsThread) {
   bool failed_on_worker = false;
   bool worker_vector_has_code = false;
   std::thread worker([&] {
-    TpFIBBackupService backup;
+    TVdBackupService backup;
     ConnectToServer(backup, kServerHost, "wrong");
     try {
       backup.SetActive(true);
-    } catch (const EFIBInterBaseError& error) {
+    } catch (const EVdServerError& error) {
       failed_on_worker = error.ServerErrorCode() == kLoginRefused;
       worker_vector_has_code = StatusVectorHasCode({kLoginRefused});
     }

@@ -4,7 +4,7 @@
 
 namespace testsupport {
 
-void ConnectToServer(dbclient::TpFIBCustomService& service, const std::string& host,
+void ConnectToServer(dbclient::TVdCustomService& service, const std::string& host,
                      const std::string& password) {
   service.SetServerName(host);
   service.SetProtocol(dbclient::TProtocol::TCP);
@@ -14,11 +14,11 @@ void ConnectToServer(dbclient::TpFIBCustomService& service, const std::string& h
   service.SetLibraryName(ClientLibraryName());
 }
 
-void ConnectToServer(dbclient::TpFIBCustomService& service) {
+void ConnectToServer(dbclient::TVdCustomService& service) {
   ConnectToServer(service, kServerHost, kPassword);
 }
 
-std::vector<std::string> RunToEnd(dbclient::TpFIBBackupRestoreService& service) {
+std::vector<std::string> RunToEnd(dbclient::TVdBackupRestoreService& service) {
   service.SetActive(true);
   service.ServiceStart();
   std::vector<std::string> lines;

@@ -58,12 +58,12 @@ TEST(ServiceAttach, SendsTheAttachStringOfItsProtocolAndTheSpb) {
       {TProtocol::NamedPipe, "db1", "\\\\db1\\service_mgr"},
   };
   for (const Case& c : cases) {
-    FakeService<TpFIBBackupService> s;
+    FakeService<TVdBackupService> s;
     s.service.SetServerName(c.server);
     s.service.SetProtocol(c.protocol);
     s.service.Params().Add("user_name=SYSDBA");
     int attached = 0;
-    s.service.SetOnAttach([&](TpFIBCustomService& sender) {
+    s.service.SetOnAttach([&](TVdCustomService& sender) {
       EXPECT_EQ(&sender, &s.service);
       ++attached;
     });
@@ -79,7 +79,7 @@ TEST(ServiceAttach, SendsTheAttachStringOfItsProtocolAndTheSpb) {
 }
 
 TEST(ServiceProperties, ServerNameAndProtocolFollowEachOther) {
-  TpFIBBackupService service;
+  TVdBackupService service;
   EXPECT_EQ(service.Protocol(), TProtocol::Local);
   EXPECT_EQ(service.ServerName(), "");
   EXPECT_EQ(service.LibraryName(), DefaultClientLibraryName);
@@ -99,14 +99,14 @@ TEST(ServiceProperties, ServerNameAndProtocolFollowEachOther) {
 }
 
 TEST(ServiceProperties, ATcpAttachWithoutServerNameFails) {
-  FakeService<TpFIBBackupService> s;
+  FakeService<TVdBackupService> s;
   s.service.SetProtocol(TProtocol::TCP);
   EXPECT_EQ(ClientErrorCode([&] { s.service.SetActive(true); }), 67);
   EXPECT_FALSE(s.service.Active());
 }
 
 TEST(ServiceProperties, ConnectionPropertiesAreFrozenWhileAttached) {
-  FakeService<TpFIBBackupService> s;
+  FakeService<TVdBackupService> s;
   s.service.SetServerName("db1");
   s.service.Params().Add("user_name=SYSDBA");
   s.service.SetActive(true);
@@ -123,15 +123,15 @@ TEST(ServiceProperties, ConnectionPropertiesAreFrozenWhileAttached) {
 }
 
 TEST(ServiceAttach, AFailedAttachRaisesTheServerErrorAndStaysDetached) {
-  FakeService<TpFIBBackupService> s;
+  FakeService<TVdBackupService> s;
   s.fake.ScriptError(-902, "unsuccessful execution", {"login refused"});
   s.fake.FailNextCall(335544472);
   bool attached = false;
-  s.service.SetOnAttach([&](TpFIBCustomService&) { attached = true; });
+  s.service.SetOnAttach([&](TVdCustomService&) { attached = true; });
   try {
     s.service.SetActive(true);
     ADD_FAILURE() << "attached";
-  } catch (const EFIBInterBaseError& error) {
+  } catch (const EVdServerError& error) {
     EXPECT_EQ(std::string(error.what()), "Unsuccessful execution.\r\nLogin refused.\r\n");
     EXPECT_EQ(error.Raiser(), &s.service);
   }
@@ -140,7 +140,7 @@ TEST(ServiceAttach, AFailedAttachRaisesTheServerErrorAndStaysDetached) {
 }
 
 TEST(ServiceAttach, BadParamsFailEveryAttachUntilTheyChange) {
-  FakeService<TpFIBBackupService> s;
+  FakeService<TVdBackupService> s;
   s.service.Params().Add("db_name=x");
   EXPECT_EQ(ClientErrorCode([&] { s.service.SetActive(true); }), 72);
   EXPECT_EQ(ClientErrorCode([&] { s.service.SetActive(true); }), 72);
@@ -151,16 +151,16 @@ TEST(ServiceAttach, BadParamsFailEveryAttachUntilTheyChange) {
 }
 
 TEST(ServiceLogin, WithoutAHandlerTheLoginStepDeclinesBeforeAnyLoad) {
-  TpFIBBackupService service;
+  TVdBackupService service;
   service.SetLibraryName("/nonexistent/libnothing.so");
   EXPECT_EQ(ClientErrorCode([&] { service.SetActive(true); }), 7);
 }
 
 TEST(ServiceLogin, TheHandlersParamsReachTheSameAttach) {
-  FakeService<TpFIBBackupService> s;
+  FakeService<TVdBackupService> s;
   s.service.SetLoginPrompt(true);
   s.service.Params().Add("user_name=u");
-  s.service.SetOnLogin([](TpFIBCustomService&, runtime::TStringList& login) {
+  s.service.SetOnLogin([](TVdCustomService&, runtime::TStringList& login) {
     EXPECT_EQ(login.Lines(), std::vector<std::string>{"user_name=u"});
     login.Add("password=p");
   });
@@ -180,7 +180,7 @@ bool AnswerLogin(const std::string& server, std::string& user, std::string& pass
 }
 
 TEST(ServiceLogin, TheLoginDialogsValuesReplaceOrExtendTheParams) {
-  FakeService<TpFIBBackupService> s;
+  FakeService<TVdBackupService> s;
   s.service.SetLoginPrompt(true);
   s.service.Params().Add("isc_spb_user_name=old");
   LoginDialogHook = AnswerLogin;
@@ -195,7 +195,7 @@ TEST(ServiceLogin, TheLoginDialogsValuesReplaceOrExtendTheParams) {
 // password in this block).
 TEST(ServiceLogin, ParameterNamesMatchWholeNotByTheirStart) {
   static std::string shown;
-  FakeService<TpFIBBackupService> s;
+  FakeService<TVdBackupService> s;
   s.service.SetLoginPrompt(true);
   for (const char* line : {"isc_spb_password_enc=enciphered", "isc_spb_user_name=old", "password"})
     s.service.Params().Add(line);
@@ -215,7 +215,7 @@ TEST(ServiceLogin, ParameterNamesMatchWholeNotByTheirStart) {
 }
 
 TEST(ServiceLifecycle, AnActiveValueReadWhileLoadingAttachesWhenLoadingEnds) {
-  FakeService<TpFIBBackupService> s;
+  FakeService<TVdBackupService> s;
   s.service.BeginLoading();
   s.service.SetActive(true);
   EXPECT_FALSE(s.service.Active());
@@ -225,7 +225,7 @@ TEST(ServiceLifecycle, AnActiveValueReadWhileLoadingAttachesWhenLoadingEnds) {
 }
 
 TEST(ServiceLifecycle, AnActiveValueReadWhileLoadingAttachesAtTheLatestOnStart) {
-  FakeService<TpFIBBackupService> s;
+  FakeService<TVdBackupService> s;
   s.service.SetDatabaseName("db.fdb");
   s.service.BeginLoading();
   s.service.SetActive(true);
@@ -236,7 +236,7 @@ TEST(ServiceLifecycle, AnActiveValueReadWhileLoadingAttachesAtTheLatestOnStart) 
 }
 
 TEST(ServiceLifecycle, ANewLibraryNameBindsThatLibraryOnTheNextAttach) {
-  FakeService<TpFIBBackupService> s;
+  FakeService<TVdBackupService> s;
   testsupport::FakeClient other(FAKE_CLIENT_V6);
   s.service.SetActive(true);
   s.service.SetActive(false);
@@ -253,7 +253,7 @@ TEST(ServiceLifecycle, ANewLibraryNameBindsThatLibraryOnTheNextAttach) {
 TEST(ServiceLifecycle, DestroyingAnAttachedComponentDetaches) {
   testsupport::FakeClient fake(FAKE_CLIENT_V6);
   {
-    TpFIBBackupService service;
+    TVdBackupService service;
     service.SetLibraryName(fake.Path());
     service.SetLoginPrompt(false);
     service.SetActive(true);

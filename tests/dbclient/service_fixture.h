@@ -3,7 +3,7 @@
 // to write the bytes they must send.
 #include <string>
 
-#include "dbclient/fib_error.h"
+#include "dbclient/vd_errors.h"
 #include "tests/dbclient/fake_client.h"
 
 namespace testsupport {
@@ -16,7 +16,7 @@ template <class Call>
 int ClientErrorCode(Call call) {
   try {
     call();
-  } catch (const dbclient::EFIBClientError& error) {
+  } catch (const dbclient::EVdClientError& error) {
     return error.ErrorCode();
   }
   return -1;

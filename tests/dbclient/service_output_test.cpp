@@ -19,7 +19,7 @@ std::string LineAnswer(const std::string& text) {
          text + Hex("01");
 }
 
-struct StartedBackup : FakeService<TpFIBBackupService> {
+struct StartedBackup : FakeService<TVdBackupService> {
   StartedBackup() {
     service.SetDatabaseName("db.fdb");
     service.SetActive(true);
@@ -83,7 +83,7 @@ TEST(ServiceOutput, ABufferAboveTheLargestCountAsksForTheLargestCount) {
 }
 
 TEST(ServiceOutput, ReadingBeforeAnyStartIsRefused) {
-  FakeService<TpFIBBackupService> s;
+  FakeService<TVdBackupService> s;
   s.service.SetActive(true);
   EXPECT_EQ(ClientErrorCode([&] { s.service.ReadOutputLine(); }), 68);
 }
@@ -96,7 +96,7 @@ TEST(ServiceOutput, AFailedQueryRaisesTheServerErrorAndDetaches) {
   try {
     s.service.ReadOutputLine();
     ADD_FAILURE() << "no error";
-  } catch (const EFIBInterBaseError& error) {
+  } catch (const EVdServerError& error) {
     EXPECT_EQ(std::string(error.what()),
               "I/O error during \"open\" operation for file \"x.fdb\".\r\n"
               "Error while trying to open file.\r\n");
@@ -105,7 +105,7 @@ TEST(ServiceOutput, AFailedQueryRaisesTheServerErrorAndDetaches) {
 }
 
 TEST(ServiceOutput, TextNotifyReceivesEveryLineAndTheFinalEmptyOne) {
-  FakeService<TpFIBBackupService> s;
+  FakeService<TVdBackupService> s;
   s.service.SetDatabaseName("db.fdb");
   std::vector<std::string> lines;
   s.service.SetOnTextNotify([&](runtime::TComponent& sender, const std::string& text) {

@@ -17,7 +17,7 @@ using testsupport::Hex;
 
 struct BackupCase {
   const char* what;
-  std::function<void(TpFIBBackupService&)> set_up;
+  std::function<void(TVdBackupService&)> set_up;
   std::string block;
 };
 
@@ -27,18 +27,18 @@ TEST(BackupStartBlock, Bytes) {
   const std::string no_options = Hex("6C 00 00 00 00");
   BackupCase cases[] = {
       {"database, one file, verbose",
-       [](TpFIBBackupService& s) {
+       [](TVdBackupService& s) {
          s.SetVerbose(true);
          s.BackupFile().Add("b.fbk");
        },
        Hex("01 6A 06 00 64 62 2E 66 64 62 6C 00 00 00 00 6B 05 05 00 62 2E 66 62 6B")},
-      {"not verbose", [](TpFIBBackupService& s) { s.BackupFile().Add("b.fbk"); },
+      {"not verbose", [](TVdBackupService& s) { s.BackupFile().Add("b.fbk"); },
        Hex("01") + db + no_options + file},
       {"file with a length",
-       [](TpFIBBackupService& s) { s.BackupFile().Add("b1.fbk=2048"); },
+       [](TVdBackupService& s) { s.BackupFile().Add("b1.fbk=2048"); },
        Hex("01") + db + no_options + Hex("05 06 00 62 31 2E 66 62 6B 07 00 08 00 00")},
       {"every option and a blocking factor",
-       [](TpFIBBackupService& s) {
+       [](TVdBackupService& s) {
          s.SetOptions({TBackupOption::IgnoreChecksums, TBackupOption::IgnoreLimbo,
                        TBackupOption::MetadataOnly, TBackupOption::NoGarbageCollection,
                        TBackupOption::OldMetadataDesc, TBackupOption::NonTransportable,
@@ -47,17 +47,17 @@ TEST(BackupStartBlock, Bytes) {
        },
        Hex("01") + db + Hex("6C 7F 00 00 00 06 10 00 00 00")},
       {"a length only after the last \"=\", else the whole line is the name",
-       [](TpFIBBackupService& s) { s.BackupFile().Assign({"a=b=2048", "eq=x/b", "b=12x", "c="}); },
+       [](TVdBackupService& s) { s.BackupFile().Assign({"a=b=2048", "eq=x/b", "b=12x", "c="}); },
        Hex("01") + db + no_options + Hex("05 03 00 61 3D 62 07 00 08 00 00") +
            Hex("05 06 00 65 71 3D 78 2F 62") + Hex("05 05 00 62 3D 31 32 78") + Hex("05 02 00 63 3D")},
       {"blank lines skipped, other blanks kept, whole numbers",
-       [](TpFIBBackupService& s) {
+       [](TVdBackupService& s) {
          s.BackupFile().Assign({"  ", " b", "", "x=65536"});
        },
        Hex("01") + db + no_options + Hex("05 02 00 20 62") + Hex("05 01 00 78 07 00 00 01 00")},
   };
   for (const BackupCase& c : cases) {
-    FakeService<TpFIBBackupService> s;
+    FakeService<TVdBackupService> s;
     s.service.SetDatabaseName("db.fdb");
     c.set_up(s.service);
     s.service.SetActive(true);
@@ -68,22 +68,22 @@ TEST(BackupStartBlock, Bytes) {
 
 struct RestoreCase {
   const char* what;
-  std::function<void(TpFIBRestoreService&)> set_up;
+  std::function<void(TVdRestoreService&)> set_up;
   std::string block;
 };
 
 TEST(RestoreStartBlock, Bytes) {
   const std::string file_then_db = Hex("05 05 00 62 2E 66 62 6B 6A 06 00 64 62 2E 66 64 62");
   RestoreCase cases[] = {
-      {"one file, one database, verbose", [](TpFIBRestoreService& s) { s.SetVerbose(true); },
+      {"one file, one database, verbose", [](TVdRestoreService& s) { s.SetVerbose(true); },
        Hex("02 6C 00 20 00 00 6B 0A 00 10 00 00 05 05 00 62 2E 66 62 6B 6A 06 00 64 62 2E 66 64 62")},
       {"only metadata",
-       [](TpFIBRestoreService& s) {
+       [](TVdRestoreService& s) {
          s.SetOptions({TRestoreOption::CreateNewDB, TRestoreOption::OnlyMetadata});
        },
        Hex("02 6C 04 20 00 00 0A 00 10 00 00") + file_then_db},
       {"replace, no page size, page buffers",
-       [](TpFIBRestoreService& s) {
+       [](TVdRestoreService& s) {
          s.SetOptions({TRestoreOption::Replace, TRestoreOption::DeactivateIndexes,
                        TRestoreOption::ValidationCheck});
          s.SetPageSize(0);
@@ -91,7 +91,7 @@ TEST(RestoreStartBlock, Bytes) {
        },
        Hex("02 6C 00 91 00 00 09 2C 01 00 00") + file_then_db},
       {"negative page size, blank and sized database lines",
-       [](TpFIBRestoreService& s) {
+       [](TVdRestoreService& s) {
          s.SetPageSize(-1);
          s.DatabaseName().Assign({"", "db.fdb=1000", "db2.fdb"});
        },
@@ -99,7 +99,7 @@ TEST(RestoreStartBlock, Bytes) {
            " 6A 07 00 64 62 32 2E 66 64 62")},
   };
   for (const RestoreCase& c : cases) {
-    FakeService<TpFIBRestoreService> s;
+    FakeService<TVdRestoreService> s;
     s.service.BackupFile().Add("b.fbk");
     s.service.DatabaseName().Add("db.fdb");
     c.set_up(s.service);
@@ -111,23 +111,23 @@ TEST(RestoreStartBlock, Bytes) {
 
 TEST(ServiceStart, MisuseIsRefusedBeforeAnythingIsSent) {
   {
-    FakeService<TpFIBBackupService> s;
+    FakeService<TVdBackupService> s;
     s.service.SetDatabaseName("db.fdb");
     EXPECT_EQ(ClientErrorCode([&] { s.service.ServiceStart(); }), 65);
   }
   {
-    FakeService<TpFIBBackupService> s;
+    FakeService<TVdBackupService> s;
     s.service.SetActive(true);
     EXPECT_EQ(ClientErrorCode([&] { s.service.ServiceStart(); }), 69);
     EXPECT_EQ(s.service.EndOfOutput(), false);
   }
   {
-    FakeService<TpFIBControlService> s;
+    FakeService<TVdControlService> s;
     s.service.SetActive(true);
     EXPECT_EQ(ClientErrorCode([&] { s.service.ServiceStart(); }), 69);
   }
   {
-    FakeService<TpFIBBackupService> s;
+    FakeService<TVdBackupService> s;
     s.service.SetDatabaseName(std::string(65536, 'd'));
     s.service.SetActive(true);
     EXPECT_EQ(ClientErrorCode([&] { s.service.ServiceStart(); }), 69);
@@ -136,7 +136,7 @@ TEST(ServiceStart, MisuseIsRefusedBeforeAnythingIsSent) {
 }
 
 TEST(ServiceStart, AFailedStartRaisesTheServerErrorAndDetaches) {
-  FakeService<TpFIBBackupService> s;
+  FakeService<TVdBackupService> s;
   s.service.SetDatabaseName("db.fdb");
   s.service.SetActive(true);
   s.fake.ScriptError(-901, "", {"service is busy"});
@@ -144,7 +144,7 @@ TEST(ServiceStart, AFailedStartRaisesTheServerErrorAndDetaches) {
   try {
     s.service.ServiceStart();
     ADD_FAILURE() << "started";
-  } catch (const EFIBInterBaseError& error) {
+  } catch (const EVdServerError& error) {
     EXPECT_EQ(std::string(error.what()), "Service is busy.\r\n");
   }
   EXPECT_FALSE(s.service.Active());

@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "sqllayer/database/fib_sql_database.h"
+#include "sqllayer/database/sql_database.h"
 #include "tests/support/child_process.h"
 #include "tests/support/firebird_server.h"
 #include "tests/support/scratch_folder.h"
@@ -22,10 +22,10 @@ TEST(DatabaseListTest, DatabasesEnterWhenMadeAndLeaveWhenDestroyed) {
   ASSERT_NE(DatabaseList, nullptr);
   const std::size_t before = DatabaseList->Count();
   {
-    TFIBSqlDatabase database;
+    TVdSqlDatabase database;
     EXPECT_EQ(DatabaseList->Count(), before + 1);
     bool listed = false;
-    DatabaseList->ForEach([&](TFIBSqlDatabase& listed_database) { listed |= &listed_database == &database; });
+    DatabaseList->ForEach([&](TVdSqlDatabase& listed_database) { listed |= &listed_database == &database; });
     EXPECT_TRUE(listed);
   }
   EXPECT_EQ(DatabaseList->Count(), before);
@@ -41,7 +41,7 @@ TEST(DatabaseListTest, AWalkWhileEightThreadsMakeAndFreeDatabases) {
   std::thread walker([&] {
     while (!done) {
       std::size_t seen = 0;
-      DatabaseList->ForEach([&](TFIBSqlDatabase& database) {
+      DatabaseList->ForEach([&](TVdSqlDatabase& database) {
         ++seen;
         if (database.ShutdownMark() != 0 || database.IsAttached()) ++wrong;
       });
@@ -52,8 +52,8 @@ TEST(DatabaseListTest, AWalkWhileEightThreadsMakeAndFreeDatabases) {
   for (int t = 0; t < 8; ++t) {
     makers.emplace_back([&busy_walks] {
       for (int i = 0; i < 300 || busy_walks < 50; ++i) {
-        std::vector<std::unique_ptr<TFIBSqlDatabase>> databases;
-        for (int k = 0; k < 3; ++k) databases.push_back(std::make_unique<TFIBSqlDatabase>());
+        std::vector<std::unique_ptr<TVdSqlDatabase>> databases;
+        for (int k = 0; k < 3; ++k) databases.push_back(std::make_unique<TVdSqlDatabase>());
       }
     });
   }

@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <string>
 
-#include "dbclient/fib_error.h"
+#include "dbclient/vd_errors.h"
 #include "sqllayer/database/database_parameter_block.h"
-#include "sqllayer/database/fib_sql_database.h"
+#include "sqllayer/database/sql_database.h"
 
 namespace sqllayer {
 namespace {
@@ -25,7 +25,7 @@ struct CharSetCase {
 class NotAttachedCharSetTest : public ::testing::TestWithParam<CharSetCase> {};
 
 TEST_P(NotAttachedCharSetTest, AnswersFromTheLcCtypeLine) {
-  TFIBSqlDatabase database;
+  TVdSqlDatabase database;
   for (const std::string& line : GetParam().params) database.DBParams().Add(line);
   EXPECT_EQ(database.ConnectParams().CharSetName(), GetParam().char_set_name);
   EXPECT_EQ(database.IsPassThroughCharSet(), GetParam().pass_through);
@@ -49,7 +49,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CharSetCase{{"lc_ctype_x=UTF8", "lc_ctype=WIN1252"}, "WIN1252", false, false}));
 
 TEST(DatabaseParamsTest, FindParamLineNeedsTheWholeName) {
-  TFIBSqlDatabase database;
+  TVdSqlDatabase database;
   database.DBParams().Assign(runtime::TStringList{"password_enc=x", "role=R", "isc_dpb_password=secret",
                                                   "XXXXXXXXpassword", "Apassword=no"});
   EXPECT_EQ(database.FindParamLine("password"), 2);
@@ -62,7 +62,7 @@ TEST(DatabaseParamsTest, FindParamLineNeedsTheWholeName) {
 }
 
 TEST(DatabaseParamsTest, ParamValueIsEverythingAfterTheFirstEquals) {
-  TFIBSqlDatabase database;
+  TVdSqlDatabase database;
   database.DBParams().Assign(runtime::TStringList{"user_name=A=B", "sql_role_name="});
   EXPECT_EQ(database.GetParamValue(28), "A=B");
   EXPECT_EQ(database.GetParamValue(60), "");
@@ -89,7 +89,7 @@ TEST(DatabaseParameterBlockTest, UnsupportedUnknownAndBadValuesAreRefused) {
     try {
       BuildDatabaseParameterBlock(runtime::TStringList{c.line});
       ADD_FAILURE() << c.line;
-    } catch (const dbclient::EFIBClientError& error) {
+    } catch (const dbclient::EVdClientError& error) {
       EXPECT_EQ(std::string(error.what()), c.message);
     }
   }
@@ -104,17 +104,17 @@ TEST(DatabaseParameterBlockTest, UnsupportedUnknownAndBadValuesAreRefused) {
 }
 
 TEST(DatabaseTest, OpenRefusesWithoutNameOrWhenParametersAreWrong) {
-  TFIBSqlDatabase database;
+  TVdSqlDatabase database;
   database.SetLibraryName("libfbclient.so.2");
   try {
     database.Open();
     ADD_FAILURE();
-  } catch (const dbclient::EFIBClientError& error) {
+  } catch (const dbclient::EVdClientError& error) {
     EXPECT_EQ(std::string(error.what()), "Database name is missing.");
   }
   database.SetDatabaseName("127.0.0.1:/nowhere.fdb");
   database.DBParams().Add("isc_dpb_force_write=1");
-  EXPECT_THROW(database.Open(), dbclient::EFIBClientError);
+  EXPECT_THROW(database.Open(), dbclient::EVdClientError);
   EXPECT_FALSE(database.IsAttached());
   EXPECT_FALSE(database.LibraryLoaded());
 }
@@ -122,7 +122,7 @@ TEST(DatabaseTest, OpenRefusesWithoutNameOrWhenParametersAreWrong) {
 void Reverse(dbclient::HeapBlock& buffer, int32_t& size) { std::reverse(buffer.get(), buffer.get() + size); }
 
 TEST(DatabaseTest, BlobFiltersAreTheDatabasesOwnList) {
-  TFIBSqlDatabase database;
+  TVdSqlDatabase database;
   dbclient::HeapBlock buffer(static_cast<char*>(std::malloc(3)));
   std::memcpy(buffer.get(), "abc", 3);
   int32_t size = 3;

@@ -3,10 +3,10 @@
 
 #include <chrono>
 
-#include "dbclient/fib_error.h"
+#include "dbclient/vd_errors.h"
 #include "runtime/worker_holder.h"
-#include "sqllayer/database/fib_sql_database.h"
-#include "sqllayer/database/fib_sql_transaction.h"
+#include "sqllayer/database/sql_database.h"
+#include "sqllayer/database/sql_transaction.h"
 #include "tests/support/firebird_server.h"
 #include "tests/support/scratch_folder.h"
 #include "tests/support/sql/create_database.h"
@@ -44,7 +44,7 @@ class AttachedCharSetTest : public DatabaseServerTest, public ::testing::WithPar
 
 TEST_P(AttachedCharSetTest, FlagsFollowTheConnectionsCharacterSet) {
   sqltest::SqlTestSession session(name_, GetParam().lc_ctype);
-  TFIBSqlDatabase& database = session.Database();
+  TVdSqlDatabase& database = session.Database();
   ASSERT_TRUE(database.IsAttached());
   EXPECT_EQ(database.IsPassThroughCharSet(), GetParam().pass_through);
   EXPECT_EQ(database.IsUtf8CharSet(), GetParam().utf8);
@@ -65,7 +65,7 @@ TEST_F(DatabaseServerTest, AFailedStatementRaisesWithTheDatabaseAsRaiser) {
   try {
     session.QueryText("SELECT * FROM NO_SUCH_TABLE");
     ADD_FAILURE() << "no error";
-  } catch (const dbclient::EFIBInterBaseError& error) {
+  } catch (const dbclient::EVdServerError& error) {
     EXPECT_EQ(error.ErrorCode(), -204);
     EXPECT_EQ(error.RaiserName(), "DataModule1.Database1");
     EXPECT_EQ(error.Raiser(), &session.Database());
@@ -77,17 +77,17 @@ TEST_F(DatabaseServerTest, AFailedStatementRaisesWithTheDatabaseAsRaiser) {
 
 TEST_F(DatabaseServerTest, OpenAndCloseRulesAndTheServersRefusal) {
   sqltest::SqlTestSession session(name_);
-  TFIBSqlDatabase& database = session.Database();
+  TVdSqlDatabase& database = session.Database();
   try {
     database.Open();
     ADD_FAILURE();
-  } catch (const dbclient::EFIBClientError& error) {
+  } catch (const dbclient::EVdClientError& error) {
     EXPECT_EQ(std::string(error.what()), "Cannot perform operation -- DB is currently open.");
   }
   try {
     database.Close();
     ADD_FAILURE();
-  } catch (const dbclient::EFIBClientError& error) {
+  } catch (const dbclient::EVdClientError& error) {
     EXPECT_EQ(std::string(error.what()), "DataModule1.Transaction1 :Transaction is active.");
   }
   EXPECT_TRUE(database.IsAttached());
@@ -96,19 +96,19 @@ TEST_F(DatabaseServerTest, OpenAndCloseRulesAndTheServersRefusal) {
   EXPECT_FALSE(database.IsAttached());
   EXPECT_FALSE(session.Transaction().IsStarted());
 
-  TFIBSqlDatabase wrong;
+  TVdSqlDatabase wrong;
   wrong.SetLibraryName(sqltest::kClientLibrary);
   wrong.SetDatabaseName(name_);
   wrong.DBParams().Assign(runtime::TStringList{"user_name=SYSDBA", "password=wrong"});
-  EXPECT_THROW(wrong.Open(), dbclient::EFIBInterBaseError);
+  EXPECT_THROW(wrong.Open(), dbclient::EVdServerError);
   EXPECT_FALSE(wrong.IsAttached());
 }
 
 TEST_F(DatabaseServerTest, TransactionChecksClearActivityAndWakeTheWorker) {
   sqltest::SqlTestSession session(name_);
-  TFIBSqlDatabase second;
+  TVdSqlDatabase second;
   second.SetLibraryName(sqltest::kClientLibrary);
-  TFIBSqlTransaction& transaction = session.Transaction();
+  TVdSqlTransaction& transaction = session.Transaction();
   transaction.AddDatabase(second);
   runtime::TWorkerHolder holder;
   transaction.SetWorkerHolder(&holder);
@@ -141,13 +141,13 @@ TEST_F(DatabaseServerTest, DatabaseCheckWakesOnlyAnEnabledWorker) {
 
 TEST_F(DatabaseServerTest, CheckInTransaction) {
   sqltest::SqlTestSession session(name_);
-  TFIBSqlTransaction& transaction = session.Transaction();
+  TVdSqlTransaction& transaction = session.Transaction();
   transaction.CheckInTransaction();
   transaction.Commit();
   try {
     transaction.CheckInTransaction();
     ADD_FAILURE();
-  } catch (const dbclient::EFIBClientError& error) {
+  } catch (const dbclient::EVdClientError& error) {
     EXPECT_EQ(std::string(error.what()), "DataModule1.Transaction1 :Transaction is not active.");
   }
   transaction.SetDesigning(true);
@@ -164,13 +164,13 @@ TEST_F(DatabaseServerTest, CheckInTransaction) {
 TEST_F(DatabaseServerTest, TransactionStartRules) {
   runtime::TComponent owner;
   owner.SetName("Module");
-  TFIBSqlTransaction& transaction = runtime::MakeOwned<TFIBSqlTransaction>(owner);
+  TVdSqlTransaction& transaction = runtime::MakeOwned<TVdSqlTransaction>(owner);
   transaction.SetName("Tr");
   auto expect_client_error = [&](auto action, const std::string& message) {
     try {
       action();
       ADD_FAILURE() << message;
-    } catch (const dbclient::EFIBClientError& error) {
+    } catch (const dbclient::EVdClientError& error) {
       EXPECT_EQ(std::string(error.what()), message);
     }
   };
@@ -179,7 +179,7 @@ TEST_F(DatabaseServerTest, TransactionStartRules) {
   expect_client_error([&] { transaction.CheckTransactionCall(335544321, true); },
                       "Module.Tr :No databases are listed in transaction component.");
   EXPECT_THROW(transaction.GetDatabaseAt(0), std::out_of_range);
-  TFIBSqlDatabase& database = runtime::MakeOwned<TFIBSqlDatabase>(owner);
+  TVdSqlDatabase& database = runtime::MakeOwned<TVdSqlDatabase>(owner);
   database.SetName("Db");
   transaction.AddDatabase(database);
   transaction.AddDatabase(database);
@@ -192,10 +192,10 @@ TEST_F(DatabaseServerTest, TransactionStartRules) {
 
 TEST_F(DatabaseServerTest, ASecondGetClientLibraryLoadsNothing) {
   sqltest::RecordingClient recording;
-  TFIBSqlDatabase database;
+  TVdSqlDatabase database;
   database.SetLibraryName(sqltest::RecordingClient::Path());
   EXPECT_FALSE(database.LibraryLoaded());
-  dbclient::IIBClientLibrary& first = database.GetClientLibrary();
+  dbclient::IClientLibrary& first = database.GetClientLibrary();
   EXPECT_TRUE(database.LibraryLoaded());
   const long version_calls = recording.CallCount("isc_get_client_major_version");
   EXPECT_EQ(version_calls, 1);
@@ -204,7 +204,7 @@ TEST_F(DatabaseServerTest, ASecondGetClientLibraryLoadsNothing) {
 }
 
 TEST_F(DatabaseServerTest, AFailedLoadLeavesTheLibraryUnloaded) {
-  TFIBSqlDatabase database;
+  TVdSqlDatabase database;
   database.SetLibraryName("libno_such_client.so");
   EXPECT_THROW(database.GetClientLibrary(), std::runtime_error);
   EXPECT_FALSE(database.LibraryLoaded());
@@ -224,7 +224,7 @@ TEST_F(DatabaseServerTest, DestroyingADatabaseEndsItsTransactionsAndDetaches) {
         .value();
   };
   const std::string before = attachments();
-  TFIBSqlTransaction transaction;
+  TVdSqlTransaction transaction;
   {
     sqltest::SqlTestSession session(name_);
     transaction.AddDatabase(session.Database());

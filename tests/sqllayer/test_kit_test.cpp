@@ -2,7 +2,7 @@
 // array slices, and the recording client library.
 #include <gtest/gtest.h>
 
-#include "dbclient/fib_error.h"
+#include "dbclient/vd_errors.h"
 #include "dbclient/status_vector.h"
 #include "tests/support/firebird_server.h"
 #include "tests/support/scratch_folder.h"
@@ -69,7 +69,7 @@ TEST_F(TestKitTest, BlobsAndArraySlicesRoundTrip) {
 
   EXPECT_EQ(session.GetArraySlice("T", "A", session.QueryId("SELECT A FROM T"), 16), ints);
   ISC_QUAD id = session.QueryId("SELECT B FROM T");
-  dbclient::IIBClientLibrary& library = session.Database().GetClientLibrary();
+  dbclient::IClientLibrary& library = session.Database().GetClientLibrary();
   isc_blob_handle blob = 0;
   ASSERT_EQ(library.isc_open_blob2(dbclient::CurrentStatusVector(), session.Database().DBHandleAddress(),
                                    session.Transaction().TRHandleAddress(), &blob, &id, 0, nullptr),
@@ -96,7 +96,7 @@ TEST_F(TestKitTest, AScriptedFailureReachesTheLayerAsTheServersError) {
   try {
     session.QueryText("SELECT 1 FROM RDB$DATABASE");
     ADD_FAILURE() << "no error";
-  } catch (const dbclient::EFIBInterBaseError& error) {
+  } catch (const dbclient::EVdServerError& error) {
     EXPECT_EQ(error.ServerErrorCode(), isc_lock_conflict);
     EXPECT_EQ(error.ErrorCode(), -901);
     EXPECT_NE(std::string(error.what()).find("Lock conflict"), std::string::npos) << error.what();

@@ -77,7 +77,7 @@ class HeldAttachment {
   }
 
  private:
-  std::shared_ptr<dbclient::IIBClientLibrary> library_;
+  std::shared_ptr<dbclient::IClientLibrary> library_;
   isc_db_handle handle_ = 0;
 };
 
@@ -163,7 +163,7 @@ TEST_F(BackupAbort, EndingTheServicesWorkStopsTheServersBackupMidway) {
     SCOPED_TRACE(form);
     HeldAttachment held(*database_);
     const app::TBackupTaskSettings task = Task(ServerOf(form), Repository("stopped " + form));
-    dbclient::TpFIBBackupService service;
+    dbclient::TVdBackupService service;
     app::ConnectServiceAsTask(service, task);
     service.SetDatabaseName(task.DB);
     service.SetVerbose(true);
@@ -263,7 +263,7 @@ TEST_F(BackupAbort, EndingWorkThatCannotBeReachedSaysWhy) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    dbclient::TpFIBBackupService service;
+    dbclient::TVdBackupService service;
     app::ConnectServiceAsTask(service, c.task);
     app::ServiceWorkStop work(c.task, c.task.DB);
 

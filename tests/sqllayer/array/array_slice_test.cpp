@@ -9,9 +9,9 @@
 #include <thread>
 #include <vector>
 
-#include "dbclient/fib_error.h"
+#include "dbclient/vd_errors.h"
 #include "runtime/date_time.h"
-#include "sqllayer/array/fib_array.h"
+#include "sqllayer/array/vd_array.h"
 #include "sqllayer/array/slice_conversion.h"
 #include "sqllayer/array/variant_array_walk.h"
 #include "tests/support/firebird_server.h"
@@ -69,8 +69,8 @@ class ArraySliceTest : public ::testing::Test {
     session_->Commit();
   }
 
-  TpFIBArray ArrayOf(const std::string& column) {
-    return TpFIBArray(session_->Database().GetClientLibrary(), nullptr, session_->Database().DBHandleAddress(),
+  TVdArray ArrayOf(const std::string& column) {
+    return TVdArray(session_->Database().GetClientLibrary(), nullptr, session_->Database().DBHandleAddress(),
                       session_->Transaction().TRHandleAddress(), "A", column);
   }
   // Stores the identifier in the row and returns it as the row holds it.
@@ -84,7 +84,7 @@ class ArraySliceTest : public ::testing::Test {
                                      session_->Transaction().TRHandleAddress());
   }
   std::string WriteValue(const std::string& column, const Variant& value) {
-    TpFIBArray array = ArrayOf(column);
+    TVdArray array = ArrayOf(column);
     ISC_QUAD id{};
     array.WriteSliceFromValue(value, &id, session_->Database().DBHandleAddress(),
                               session_->Transaction().TRHandleAddress());
@@ -145,7 +145,7 @@ TEST_F(ArraySliceTest, RawSlicesReadAsVariantArraysOfTheColumnsBounds) {
   EXPECT_EQ(At(av, {2}).ToString(), "cdefg");
   EXPECT_EQ(At(av, {3}).ToString(), "");
 
-  TpFIBArray ab = ArrayOf("AB");
+  TVdArray ab = ArrayOf("AB");
   EXPECT_EQ(ab.ElementKind(), runtime::ftUnknown);
   Variant booleans = ReadRaw("AB", std::string("\1\0", 2));
   EXPECT_TRUE(At(booleans, {1}).IsEmpty());
@@ -213,7 +213,7 @@ TEST_F(ArraySliceTest, WhatDoesNotFitRaisesBeforeAnythingIsSent) {
     try {
       WriteValue(c.column, c.value);
       ADD_FAILURE() << "no error";
-    } catch (const dbclient::EFIBClientError& error) {
+    } catch (const dbclient::EVdClientError& error) {
       EXPECT_EQ(error.ErrorCode(), c.code);
       EXPECT_STREQ(error.what(), c.text);
     }
@@ -222,7 +222,7 @@ TEST_F(ArraySliceTest, WhatDoesNotFitRaisesBeforeAnythingIsSent) {
 }
 
 TEST_F(ArraySliceTest, DimensionsAndSliceSizes) {
-  TpFIBArray as2 = ArrayOf("AS2");
+  TVdArray as2 = ArrayOf("AS2");
   EXPECT_EQ(as2.DimensionCount(), 2);
   EXPECT_EQ(as2.DimensionBounds(0), 1 | (2 << 16));
   EXPECT_EQ(as2.DimensionBounds(1), 0 | (1 << 16));
@@ -234,19 +234,19 @@ TEST_F(ArraySliceTest, DimensionsAndSliceSizes) {
     try {
       as2.DimensionBounds(index);
       ADD_FAILURE() << "no error";
-    } catch (const dbclient::EFIBClientError& error) {
+    } catch (const dbclient::EVdClientError& error) {
       EXPECT_EQ(error.ErrorCode(), 60);
       EXPECT_EQ(std::string(error.what()), "Dimension " + std::to_string(index) + " don't exist in \"A.AS2\" ");
     }
   }
-  EXPECT_THROW(ArrayOf("NO_SUCH_COLUMN"), dbclient::EFIBInterBaseError);
+  EXPECT_THROW(ArrayOf("NO_SUCH_COLUMN"), dbclient::EVdServerError);
   // A failed slice call raises the server's error.
   ISC_QUAD id = Store("AI", session_->PutArraySlice("A", "AI", Bytes<int32_t>({1, 2, 3})));
-  TpFIBArray ai = ArrayOf("AI");
+  TVdArray ai = ArrayOf("AI");
   recording_.FailCall("isc_array_get_slice", {isc_arg_gds, isc_lock_conflict, isc_arg_end});
   EXPECT_THROW(ai.ReadSlice(&id, session_->Database().DBHandleAddress(),
                                        session_->Transaction().TRHandleAddress()),
-               dbclient::EFIBInterBaseError);
+               dbclient::EVdServerError);
 }
 
 // An array field as the next layer keeps it: its data begins with the
@@ -269,7 +269,7 @@ class FieldData : public TArrayFieldAccess {
 };
 
 TEST_F(ArraySliceTest, FieldsTakeTheirNewIdentifierAndReadTheirSlice) {
-  TpFIBArray as2 = ArrayOf("AS2");
+  TVdArray as2 = ArrayOf("AS2");
   FieldData field(8);
   as2.WriteFieldSlice(OneDimension({1, 2, 3, 4}), field, session_->Database().DBHandleAddress(),
                       session_->Transaction().TRHandleAddress());
@@ -290,7 +290,7 @@ TEST_F(ArraySliceTest, ADateTheCalendarRejectsReadsAsEmpty) {
   // Day 51544 is 1 January 2000; day 3,000,000 lies in the year 10071.
   std::string slice = Bytes<int32_t>({51544, 3000000});
   slice += '\0';
-  TpFIBArray adt = ArrayOf("ADT");
+  TVdArray adt = ArrayOf("ADT");
   TSliceConversionState& state = SliceConversionState;
   state = TSliceConversionState{};
   state.Start = slice.data();
@@ -313,7 +313,7 @@ TEST_F(ArraySliceTest, TwoThreadsConvertSlicesAtOnce) {
   for (int t = 0; t < 2; ++t) {
     threads.emplace_back([&, t] {
       SqlTestSession own(name, "NONE");
-      TpFIBArray an(own.Database().GetClientLibrary(), nullptr, own.Database().DBHandleAddress(),
+      TVdArray an(own.Database().GetClientLibrary(), nullptr, own.Database().DBHandleAddress(),
                     own.Transaction().TRHandleAddress(), "A", "AN");
       for (int round = 0; round < 30; ++round) {
         const double first = t * 100 + round / 100.0;

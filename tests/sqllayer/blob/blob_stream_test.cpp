@@ -1,4 +1,4 @@
-// Blob bodies read through TFIBBlobStream and the blob routines on the real
+// Blob bodies read through TVdBlobStream and the blob routines on the real
 // server: character sets, segment requests, mode and connection checks, and
 // the changes of a loaded body.
 #include <gtest/gtest.h>
@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "dbclient/fib_error.h"
+#include "dbclient/vd_errors.h"
 #include "dbclient/status_vector.h"
 #include "runtime/memory_stream.h"
 #include "sqllayer/blob/blob_routines.h"
-#include "sqllayer/blob/fib_blob_stream.h"
+#include "sqllayer/blob/blob_stream.h"
 #include "tests/support/firebird_server.h"
 #include "tests/support/scratch_folder.h"
 #include "tests/support/sql/create_database.h"
@@ -30,8 +30,8 @@ class BlobStreamTest : public ::testing::Test {
   void SetUp() override { ASSERT_TRUE(testsupport::FirebirdServerAnswers()); }
 
   // A ReadOnly stream over `id` in the session's database and transaction.
-  static std::unique_ptr<TFIBBlobStream> StreamOf(SqlTestSession& session, ISC_QUAD id, int32_t sub_type = 0) {
-    auto stream = std::make_unique<TFIBBlobStream>();
+  static std::unique_ptr<TVdBlobStream> StreamOf(SqlTestSession& session, ISC_QUAD id, int32_t sub_type = 0) {
+    auto stream = std::make_unique<TVdBlobStream>();
     stream->SetDatabase(&session.Database());
     stream->SetTransaction(&session.Transaction());
     stream->SetBlobID(id);
@@ -133,7 +133,7 @@ TEST_F(BlobStreamTest, ReadBlobToEndKeepsToItsBufferAndStopsAtTheEnd) {
   SqlTestSession session(sqltest::CreateDatabase(folder_.Path() / "e.fdb"), "", sqltest::RecordingClient::Path());
   const std::string body(70000, 'x');
   const ISC_QUAD blob_ids[] = {session.CreateStreamBlob(body), session.CreateBlob("")};
-  dbclient::IIBClientLibrary& library = session.Database().GetClientLibrary();
+  dbclient::IClientLibrary& library = session.Database().GetClientLibrary();
   struct Case {
     int blob;
     int32_t expected_size;  // the size the caller expects
@@ -175,12 +175,12 @@ TEST_F(BlobStreamTest, ReadBlobToEndKeepsToItsBufferAndStopsAtTheEnd) {
 TEST_F(BlobStreamTest, ModeAndConnectionChecksRaiseTheirClientErrors) {
   SqlTestSession session(sqltest::CreateDatabase(folder_.Path() / "c.fdb"));
   const ISC_QUAD id = session.CreateBlob("0123456789");
-  TFIBSqlDatabase closed;
-  TFIBSqlTransaction idle;
+  TVdSqlDatabase closed;
+  TVdSqlTransaction idle;
   struct Case {
     BlobStreamMode mode;
-    TFIBSqlDatabase* database;
-    TFIBSqlTransaction* transaction;
+    TVdSqlDatabase* database;
+    TVdSqlTransaction* transaction;
     bool write;
     int code;
     const char* text;
@@ -198,7 +198,7 @@ TEST_F(BlobStreamTest, ModeAndConnectionChecksRaiseTheirClientErrors) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);
-    TFIBBlobStream stream;
+    TVdBlobStream stream;
     stream.SetMode(c.mode);
     stream.SetDatabase(c.database);
     stream.SetTransaction(c.transaction);
@@ -211,7 +211,7 @@ TEST_F(BlobStreamTest, ModeAndConnectionChecksRaiseTheirClientErrors) {
         stream.Read(buffer, 4);
       }
       ADD_FAILURE() << "no error";
-    } catch (const dbclient::EFIBClientError& error) {
+    } catch (const dbclient::EVdClientError& error) {
       EXPECT_EQ(error.ErrorCode(), c.code);
       EXPECT_STREQ(error.what(), c.text);
     }
@@ -245,11 +245,11 @@ TEST_F(BlobStreamTest, TheFirstChangeStartsAFreshBodyAndKeepsTheLoadedOneAside) 
   EXPECT_EQ(stream->AsString(), "ab");
 
   // A stream that only writes starts empty, without touching the server.
-  TFIBBlobStream fresh;
+  TVdBlobStream fresh;
   fresh.SetMode(BlobStreamMode::WriteOnly);
   fresh.Write("xy", 2);
   EXPECT_EQ(fresh.BlobSize(), 2);
-  EXPECT_THROW(fresh.AsString(), dbclient::EFIBClientError);
+  EXPECT_THROW(fresh.AsString(), dbclient::EVdClientError);
 
   // LoadFromStream without a header replaces the body.
   runtime::TMemoryStream source;
@@ -266,7 +266,7 @@ TEST_F(BlobStreamTest, AFailedCloseAfterLoadingIsReported) {
   try {
     stream->AsString();
     ADD_FAILURE() << "no error";
-  } catch (const dbclient::EFIBInterBaseError& error) {
+  } catch (const dbclient::EVdServerError& error) {
     EXPECT_EQ(error.ServerErrorCode(), isc_bad_segstr_handle);
     EXPECT_EQ(error.Raiser(), &session.Transaction());
   }
@@ -274,9 +274,9 @@ TEST_F(BlobStreamTest, AFailedCloseAfterLoadingIsReported) {
 
 TEST_F(BlobStreamTest, StreamsLeaveTheirListByMovingTheLastIntoTheirPlace) {
   TBlobStreamList list;
-  auto a = std::make_unique<TFIBBlobStream>(1, &list, "T", "A");
-  auto b = std::make_unique<TFIBBlobStream>(2, &list, "T", "B");
-  auto c = std::make_unique<TFIBBlobStream>(3, &list, "T", "C");
+  auto a = std::make_unique<TVdBlobStream>(1, &list, "T", "A");
+  auto b = std::make_unique<TVdBlobStream>(2, &list, "T", "B");
+  auto c = std::make_unique<TVdBlobStream>(3, &list, "T", "C");
   EXPECT_EQ(c->IndexInList(), 2);
   a.reset();
   ASSERT_EQ(list.size(), 2u);

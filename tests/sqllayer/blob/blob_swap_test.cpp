@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "sqllayer/blob/blob_filter_list.h"
-#include "sqllayer/blob/fib_blob_stream.h"
+#include "sqllayer/blob/blob_stream.h"
 #include "sqllayer/blob/swap_path_part.h"
 #include "tests/support/firebird_server.h"
 #include "tests/support/scratch_folder.h"
@@ -72,9 +72,9 @@ class BlobSwapTest : public ::testing::Test {
     return session;
   }
 
-  std::unique_ptr<TFIBBlobStream> StreamOf(SqlTestSession& session, std::vector<Variant> keys,
+  std::unique_ptr<TVdBlobStream> StreamOf(SqlTestSession& session, std::vector<Variant> keys,
                                            const std::string& column = "BX") {
-    auto stream = std::make_unique<TFIBBlobStream>(2, nullptr, "B", column,
+    auto stream = std::make_unique<TVdBlobStream>(2, nullptr, "B", column,
                                                    std::make_shared<const dbclient::TDynArray>(std::move(keys)));
     stream->SetDatabase(&session.Database());
     stream->SetTransaction(&session.Transaction());
@@ -85,7 +85,7 @@ class BlobSwapTest : public ::testing::Test {
 
   // The swap file of the row (1, "A") as it must be written.
   std::string ExpectedFile() const {
-    return std::string("FIB$BLOB_BODY") + Int32(1) + Int32(id_.gds_quad_high) +
+    return std::string("VDK$BLOB_BODY") + Int32(1) + Int32(id_.gds_quad_high) +
            Int32(static_cast<int32_t>(id_.gds_quad_low)) + Int32(static_cast<int32_t>(kBody.size())) + Int32(2) +
            Int32(1) + "B" + Int32(2) + "BX" + Int32(3) + "1_A" + Xor(kBody);
   }
@@ -161,7 +161,7 @@ TEST_F(BlobSwapTest, TheEventsSeeEveryFileAndMayRefuseIt) {
   std::vector<std::string> seen;
   bool allow = false;
   events.BeforeSaveBlobToSwap = [&](const std::string& table, const std::string& field,
-                                    const dbclient::TDynArray& keys, TFIBBlobStream& stream, std::string& name,
+                                    const dbclient::TDynArray& keys, TVdBlobStream& stream, std::string& name,
                                     bool& can_save) {
     seen.push_back("before save " + table + "." + field + " " + std::to_string(keys.size()) + " " +
                    std::to_string(stream.BlobSize()) + " " + fs::path(name).filename().string());
@@ -207,7 +207,7 @@ TEST_F(BlobSwapTest, SomeBodiesGetNoFile) {
   EXPECT_EQ(temporary->AsString(), "not yet stored");
 
   // Without a table name.
-  TFIBBlobStream plain;
+  TVdBlobStream plain;
   plain.SetDatabase(&session_->Database());
   plain.SetTransaction(&session_->Transaction());
   plain.SetBlobID(id_);

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "runtime/component.h"
-#include "sqllayer/dataset/fib_sql_dataset.h"
+#include "sqllayer/dataset/sql_dataset.h"
 #include "tests/sqllayer/statement/query_fixture.h"
 
 namespace sqltest {
@@ -19,7 +19,7 @@ namespace sqltest {
 class BoundDataSet {
  public:
   BoundDataSet(SqlTestSession& session, const std::string& sql, bool with_update_transaction = true)
-      : data_set_(runtime::MakeOwned<sqllayer::TFIBSqlDataSet>(module_)) {
+      : data_set_(runtime::MakeOwned<sqllayer::TVdSqlDataSet>(module_)) {
     module_.SetName("DataModule1");
     data_set_.SetName("DataSet1");
     data_set_.SetDatabase(&session.Database());
@@ -27,8 +27,8 @@ class BoundDataSet {
     if (with_update_transaction) data_set_.SetUpdateTransaction(&session.Transaction());
     data_set_.SelectQuery().SQL().Add(sql);
   }
-  sqllayer::TFIBSqlDataSet& operator*() { return data_set_; }
-  sqllayer::TFIBSqlDataSet* operator->() { return &data_set_; }
+  sqllayer::TVdSqlDataSet& operator*() { return data_set_; }
+  sqllayer::TVdSqlDataSet* operator->() { return &data_set_; }
   runtime::TComponent& Module() { return module_; }
 
   // The field named `name`, which must be there.
@@ -40,7 +40,7 @@ class BoundDataSet {
 
  private:
   runtime::TComponent module_;
-  sqllayer::TFIBSqlDataSet& data_set_;
+  sqllayer::TVdSqlDataSet& data_set_;
 };
 
 class DataSetTableTest : public TableTTest {

@@ -5,17 +5,17 @@
 
 #include <cstring>
 
-#include "dbclient/fib_error.h"
+#include "dbclient/vd_errors.h"
 #include "runtime/convert_error.h"
 #include "runtime/data/bcd_field.h"
 #include "runtime/data/field_error.h"
 #include "runtime/data/string_field.h"
 #include "runtime/safe_array.h"
-#include "sqllayer/database/fib_sql_transaction.h"
+#include "sqllayer/database/sql_transaction.h"
 #include "sqllayer/dataset/dataset_operations.h"
-#include "sqllayer/fields/fib_array_field.h"
-#include "sqllayer/fields/fib_blob_field.h"
-#include "sqllayer/fields/fib_integer_fields.h"
+#include "sqllayer/fields/array_field.h"
+#include "sqllayer/fields/blob_field.h"
+#include "sqllayer/fields/integer_fields.h"
 #include "tests/sqllayer/fields/memory_data_set.h"
 
 namespace sqllayer {
@@ -24,7 +24,7 @@ namespace {
 class DataSetMemoryTest : public MemoryDataSetTest {};
 
 TEST_F(DataSetMemoryTest, NoColumnForAnAbsentOrCalculatedField) {
-  TFIBIntegerField& calculated = Add<TFIBIntegerField>("C", runtime::fkCalculated);
+  TVdIntegerField& calculated = Add<TVdIntegerField>("C", runtime::fkCalculated);
   for (const runtime::TField* field : {static_cast<const runtime::TField*>(nullptr),
                                        static_cast<const runtime::TField*>(&calculated)}) {
     XSQLVAR descriptor;
@@ -42,14 +42,14 @@ TEST_F(DataSetMemoryTest, UpdateTransactionChecks) {
   try {
     CheckUpdateTransaction(data_set_);
     FAIL() << "no error";
-  } catch (const dbclient::EFIBClientError& error) {
+  } catch (const dbclient::EVdClientError& error) {
     EXPECT_EQ(error.ErrorCode(), 22);
     EXPECT_STREQ(error.what(), "Transaction not assigned for DataModule1.");
   }
   AutoStartUpdateTransaction(data_set_);
   EXPECT_EQ(GetUpdateTransaction(data_set_), nullptr);
 
-  TFIBSqlTransaction& transaction = runtime::MakeOwned<TFIBSqlTransaction>(module_);
+  TVdSqlTransaction& transaction = runtime::MakeOwned<TVdSqlTransaction>(module_);
   transaction.SetName("Transaction1");
   data_set_.SetUpdateTransaction(&transaction);
   EXPECT_EQ(GetUpdateTransaction(data_set_), &transaction);
@@ -59,14 +59,14 @@ TEST_F(DataSetMemoryTest, UpdateTransactionChecks) {
   try {
     CheckUpdateTransaction(data_set_);
     FAIL() << "no error";
-  } catch (const dbclient::EFIBClientError& error) {
+  } catch (const dbclient::EVdClientError& error) {
     EXPECT_EQ(error.ErrorCode(), 15);
     EXPECT_STREQ(error.what(), "DataModule1.Transaction1 :Transaction is not active.");
   }
 }
 
 TEST_F(DataSetMemoryTest, ArrayFieldTextAndWritesOutsideEditing) {
-  TFIBArrayField loose;
+  TVdArrayField loose;
   EXPECT_EQ(loose.DataSize(), 8);
   EXPECT_EQ(loose.GetText(true), "(Array)");
   const runtime::Variant none = loose.AsVariant();
@@ -74,7 +74,7 @@ TEST_F(DataSetMemoryTest, ArrayFieldTextAndWritesOutsideEditing) {
   EXPECT_EQ(none.ToInt32(), 0);
   loose.SetAsVariant(runtime::Variant(int32_t{5}));
 
-  TFIBArrayField& field = Add<TFIBArrayField>("AI");
+  TVdArrayField& field = Add<TVdArrayField>("AI");
   Insert();
   const char id[8] = {1, 0, 0, 0, 2, 0, 0, 0};
   field.SetNativeData(id);
@@ -95,20 +95,20 @@ TEST_F(DataSetMemoryTest, ArrayFieldTextAndWritesOutsideEditing) {
 }
 
 TEST_F(DataSetMemoryTest, ArrayFieldWithoutAColumnOfItsName) {
-  TFIBArrayField& field = Add<TFIBArrayField>("AI");
+  TVdArrayField& field = Add<TVdArrayField>("AI");
   Insert();
   try {
     field.AsVariant();
     FAIL() << "no error";
-  } catch (const dbclient::EFIBClientError& error) {
+  } catch (const dbclient::EVdClientError& error) {
     EXPECT_EQ(error.ErrorCode(), 41);
     EXPECT_STREQ(error.what(), "Field \"AI\" not found.");
   }
 }
 
 TEST_F(DataSetMemoryTest, ClientBlobFieldIsNullWhenEmpty) {
-  TFIBBlobField& client = Add<TFIBBlobField>("BC");
-  TFIBBlobField& stored = Add<TFIBBlobField>("BS");
+  TVdBlobField& client = Add<TVdBlobField>("BC");
+  TVdBlobField& stored = Add<TVdBlobField>("BS");
   client.SetIsClientField(true);
   Insert();
   EXPECT_TRUE(client.IsNull());

@@ -7,16 +7,16 @@
 #include <cstring>
 #include <vector>
 
-#include "dbclient/fib_error.h"
+#include "dbclient/vd_errors.h"
 #include "runtime/data/field_error.h"
 #include "runtime/safe_array.h"
-#include "sqllayer/database/fib_sql_transaction.h"
+#include "sqllayer/database/sql_transaction.h"
 #include "sqllayer/dataset/dataset_operations.h"
-#include "sqllayer/fields/fib_array_field.h"
-#include "sqllayer/fields/fib_blob_field.h"
-#include "sqllayer/fields/fib_boolean_field.h"
-#include "sqllayer/fields/fib_integer_fields.h"
-#include "sqllayer/fields/fib_time_fields.h"
+#include "sqllayer/fields/array_field.h"
+#include "sqllayer/fields/blob_field.h"
+#include "sqllayer/fields/boolean_field.h"
+#include "sqllayer/fields/integer_fields.h"
+#include "sqllayer/fields/time_fields.h"
 #include "tests/sqllayer/dataset/dataset_fixture.h"
 #include "tests/support/sql/hex_text.h"
 
@@ -156,7 +156,7 @@ TEST_F(DataSetServerTest, AFieldBindsToTheColumnThatTheLayersLookupFinds) {
   session.ExecuteImmediate("INSERT INTO T (ID, S) VALUES (7, 3)");
   BoundDataSet data_set(session, "SELECT ID, S AS \"Small\" FROM T");
   for (const char* name : {"id", "small"}) {
-    auto& field = runtime::MakeOwned<sqllayer::TFIBIntegerField>(data_set.Module());
+    auto& field = runtime::MakeOwned<sqllayer::TVdIntegerField>(data_set.Module());
     field.SetFieldName(name);
     field.SetDataSet(&*data_set);
   }
@@ -173,10 +173,10 @@ TEST_F(DataSetServerTest, IntegersAndSmallintsReadAsBooleansOnlyAboveZero) {
   session.ExecuteImmediate("INSERT INTO T (ID, S) VALUES (0, 0)");
   session.ExecuteImmediate("INSERT INTO T (ID, S) VALUES (7, 7)");
   BoundDataSet data_set(session, "SELECT ID, S FROM T ORDER BY ID");
-  auto& id = runtime::MakeOwned<sqllayer::TFIBIntegerField>(data_set.Module());
-  auto& s = runtime::MakeOwned<sqllayer::TFIBSmallIntField>(data_set.Module());
-  auto& ci = runtime::MakeOwned<sqllayer::TFIBIntegerField>(data_set.Module());
-  auto& cs = runtime::MakeOwned<sqllayer::TFIBSmallIntField>(data_set.Module());
+  auto& id = runtime::MakeOwned<sqllayer::TVdIntegerField>(data_set.Module());
+  auto& s = runtime::MakeOwned<sqllayer::TVdSmallIntField>(data_set.Module());
+  auto& ci = runtime::MakeOwned<sqllayer::TVdIntegerField>(data_set.Module());
+  auto& cs = runtime::MakeOwned<sqllayer::TVdSmallIntField>(data_set.Module());
   for (auto [field, name, kind] : {std::tuple<TField*, const char*, runtime::TFieldKind>{&id, "ID", runtime::fkData},
                                    {&s, "S", runtime::fkData},
                                    {&ci, "CI", runtime::fkCalculated},
@@ -214,8 +214,8 @@ TEST_F(DataSetServerTest, TimeTextsShowMillisecondsOnRequest) {
   session.ExecuteImmediate("INSERT INTO T (ID, TM, TS) VALUES (3, NULL, NULL)");
   BoundDataSet data_set(session, "SELECT ID, TM, TS FROM T ORDER BY ID");
   data_set->Open();
-  auto& time = dynamic_cast<sqllayer::TFIBTimeField&>(data_set.Field("TM"));
-  auto& stamp = dynamic_cast<sqllayer::TFIBDateTimeField&>(data_set.Field("TS"));
+  auto& time = dynamic_cast<sqllayer::TVdTimeField&>(data_set.Field("TM"));
+  auto& stamp = dynamic_cast<sqllayer::TVdDateTimeField&>(data_set.Field("TS"));
   const struct {
     const char* time;
     const char* stamp;
@@ -238,8 +238,8 @@ TEST_F(DataSetServerTest, BooleanFieldTextsOnABooleanAndAnIntegerColumn) {
   session.ExecuteImmediate("INSERT INTO T (ID, B, S) VALUES (1, TRUE, 2)");
   session.ExecuteImmediate("INSERT INTO T (ID, B, S) VALUES (2, NULL, NULL)");
   BoundDataSet data_set(session, "SELECT B, S FROM T ORDER BY ID");
-  auto& b = runtime::MakeOwned<sqllayer::TFIBBooleanField>(data_set.Module());
-  auto& s = runtime::MakeOwned<sqllayer::TFIBBooleanField>(data_set.Module());
+  auto& b = runtime::MakeOwned<sqllayer::TVdBooleanField>(data_set.Module());
+  auto& s = runtime::MakeOwned<sqllayer::TVdBooleanField>(data_set.Module());
   for (auto [field, name] : {std::pair{&b, "B"}, {&s, "S"}}) {
     field->SetFieldName(name);
     field->SetStringTrue("Yes");
@@ -284,7 +284,7 @@ TEST_F(DataSetServerTest, ArrayFieldReadsAndWritesWholeArrays) {
   {
     BoundDataSet data_set(session, sql);
     data_set->Open();
-    auto& ai = dynamic_cast<sqllayer::TFIBArrayField&>(data_set.Field("AI"));
+    auto& ai = dynamic_cast<sqllayer::TVdArrayField&>(data_set.Field("AI"));
     EXPECT_EQ(ai.GetText(true), "(ARRAY)");
     EXPECT_EQ(Elements(ai.AsVariant()), (std::vector<int32_t>{10, 20, 30}));
     const std::string before = StoredBytes(ai);
@@ -310,7 +310,7 @@ TEST_F(DataSetServerTest, ArrayFieldReadsAndWritesWholeArrays) {
   {
     // A field on a column without an array object reads False.
     BoundDataSet data_set(session, "SELECT ID FROM T ORDER BY ID");
-    auto& id = runtime::MakeOwned<sqllayer::TFIBArrayField>(data_set.Module());
+    auto& id = runtime::MakeOwned<sqllayer::TVdArrayField>(data_set.Module());
     id.SetFieldName("ID");
     id.SetDataSet(&*data_set);
     data_set->Open();
@@ -325,7 +325,7 @@ TEST_F(DataSetServerTest, ArrayFieldReadsAndWritesWholeArrays) {
     try {
       data_set.Field("AI").SetAsVariant(IntegerArray({4, 5, 6}));
       FAIL() << "no error";
-    } catch (const dbclient::EFIBClientError& error) {
+    } catch (const dbclient::EVdClientError& error) {
       EXPECT_EQ(error.ErrorCode(), 22);
       EXPECT_STREQ(error.what(), "Transaction not assigned for DataModule1.");
     }
@@ -339,14 +339,14 @@ TEST_F(DataSetServerTest, AnArrayGivenWhileEditingReadsBackAfterPostThroughEithe
   for (const bool own_update_transaction : {false, true}) {
     SCOPED_TRACE(own_update_transaction ? "an update transaction of its own" : "the read transaction updates");
     BoundDataSet data_set(session, "SELECT ID, AI FROM T");
-    auto& update = runtime::MakeOwned<sqllayer::TFIBSqlTransaction>(data_set.Module());
+    auto& update = runtime::MakeOwned<sqllayer::TVdSqlTransaction>(data_set.Module());
     update.AddDatabase(session.Database());
     if (own_update_transaction) {
       data_set->SetUpdateTransaction(&update);
       data_set->SetAutoStartUpdate(true);
     }
     data_set->Open();
-    auto& ai = dynamic_cast<sqllayer::TFIBArrayField&>(data_set.Field("AI"));
+    auto& ai = dynamic_cast<sqllayer::TVdArrayField&>(data_set.Field("AI"));
     data_set->Edit();
     ai.SetAsVariant(IntegerArray({7, 8, 9}));
     EXPECT_EQ(Elements(ai.AsVariant()), (std::vector<int32_t>{7, 8, 9})) << "while editing";
@@ -367,7 +367,7 @@ TEST_F(DataSetServerTest, WithFreeHandleOnCloseAnOpenDataSetKeepsItsColumnsUntil
   data_set->SelectQuery().SetQueryOptions(sqllayer::FreeHandleOnClose);
   data_set->Open();
   EXPECT_EQ(data_set->SelectQuery().GetColumns().Count(), 3);
-  auto& ai = dynamic_cast<sqllayer::TFIBArrayField&>(data_set.Field("AI"));
+  auto& ai = dynamic_cast<sqllayer::TVdArrayField&>(data_set.Field("AI"));
   EXPECT_EQ(Elements(ai.AsVariant()), (std::vector<int32_t>{4, 5, 6}));
   EXPECT_EQ(data_set.Field("C").AsString(), "ab   ");
   data_set->Close();
@@ -379,7 +379,7 @@ TEST_F(DataSetServerTest, AnArrayWriteStartsTheUpdateTransactionOnlyWithAutoStar
   SqlTestSession session(Database(), "UTF8");
   session.ExecuteImmediate("INSERT INTO T (ID) VALUES (1)");
   BoundDataSet data_set(session, "SELECT AI FROM T", false);
-  auto& update = runtime::MakeOwned<sqllayer::TFIBSqlTransaction>(data_set.Module());
+  auto& update = runtime::MakeOwned<sqllayer::TVdSqlTransaction>(data_set.Module());
   update.SetName("Transaction2");
   update.AddDatabase(session.Database());
   data_set->SetUpdateTransaction(&update);
@@ -389,7 +389,7 @@ TEST_F(DataSetServerTest, AnArrayWriteStartsTheUpdateTransactionOnlyWithAutoStar
   try {
     ai.SetAsVariant(IntegerArray({1, 2, 3}));
     FAIL() << "no error";
-  } catch (const dbclient::EFIBClientError& error) {
+  } catch (const dbclient::EVdClientError& error) {
     EXPECT_EQ(error.ErrorCode(), 15);
     EXPECT_STREQ(error.what(), "DataModule1.Transaction2 :Transaction is not active.");
   }
@@ -405,7 +405,7 @@ TEST_F(DataSetServerTest, ClientBlobFieldWithAnEmptyBlobIsNull) {
   session.ExecuteImmediate("INSERT INTO T (ID, BB) VALUES (1, ?)", {session.CreateBlob("")});
   BoundDataSet data_set(session, "SELECT BB FROM T");
   data_set->Open();
-  auto& bb = dynamic_cast<sqllayer::TFIBBlobField&>(data_set.Field("BB"));
+  auto& bb = dynamic_cast<sqllayer::TVdBlobField&>(data_set.Field("BB"));
   EXPECT_FALSE(bb.IsNull());
   EXPECT_EQ(bb.AsVariant().ToString(), "");
   bb.SetIsClientField(true);
@@ -416,7 +416,7 @@ TEST_F(DataSetServerTest, ClientBlobFieldWithAnEmptyBlobIsNull) {
 TEST_F(DataSetServerTest, AskingForAColumnPreparesTheStatementOfAClosedDataSet) {
   SqlTestSession session(Database(), "UTF8");
   BoundDataSet data_set(session, "SELECT ID, N4 FROM T");
-  auto& n4 = runtime::MakeOwned<sqllayer::TFIBSmallIntField>(data_set.Module());
+  auto& n4 = runtime::MakeOwned<sqllayer::TVdSmallIntField>(data_set.Module());
   n4.SetFieldName("N4");
   n4.SetDataSet(&*data_set);
   EXPECT_EQ(sqllayer::GetColumnScale(*data_set, &n4), -2);
@@ -432,12 +432,12 @@ TEST_F(DataSetServerTest, AFailedOpenLeavesTheDataSetClosedAndTheNextOpenStartsA
   session.ExecuteImmediate("INSERT INTO T (ID, S) VALUES (1, 5)");
   // Refused by the server while preparing, and while fetching.
   BoundDataSet data_set(session, "SELECT ID, NOSUCH FROM T");
-  EXPECT_THROW(data_set->Open(), dbclient::EFIBInterBaseError);
+  EXPECT_THROW(data_set->Open(), dbclient::EVdServerError);
   EXPECT_FALSE(data_set->Active());
   EXPECT_TRUE(data_set->Fields().empty());
   data_set->SelectQuery().SQL().Clear();
   data_set->SelectQuery().SQL().Add("SELECT ID, ID / 0 AS Q FROM T");
-  EXPECT_THROW(data_set->Open(), dbclient::EFIBInterBaseError);
+  EXPECT_THROW(data_set->Open(), dbclient::EVdServerError);
   EXPECT_FALSE(data_set->Active());
   EXPECT_TRUE(data_set->Fields().empty());
   EXPECT_FALSE(data_set->SelectQuery().CursorOpen());
@@ -455,7 +455,7 @@ TEST_F(DataSetServerTest, AFailedOpenLeavesTheDataSetClosedAndTheNextOpenStartsA
   data_set->Close();
 
   // A field of the dataset's own that has no column.
-  auto& x = runtime::MakeOwned<sqllayer::TFIBIntegerField>(data_set.Module());
+  auto& x = runtime::MakeOwned<sqllayer::TVdIntegerField>(data_set.Module());
   x.SetFieldName("X");
   x.SetDataSet(&*data_set);
   try {

@@ -5,13 +5,13 @@
 
 #include "runtime/component.h"
 #include "runtime/format_settings.h"
-#include "sqllayer/dataset/fib_sql_dataset.h"
+#include "sqllayer/dataset/sql_dataset.h"
 
 namespace sqllayer {
 
-class MemoryDataSet : public TFIBSqlDataSet {
+class MemoryDataSet : public TVdSqlDataSet {
  public:
-  using TFIBSqlDataSet::TFIBSqlDataSet;
+  using TVdSqlDataSet::TVdSqlDataSet;
   void Open() override { runtime::TDataSet::Open(); }
 };
 

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "dbclient/fib_error.h"
+#include "dbclient/vd_errors.h"
 #include "runtime/component.h"
 #include "runtime/memory_stream.h"
-#include "sqllayer/statement/fib_sql_query.h"
-#include "sqllayer/statement/fib_xsqlda.h"
-#include "sqllayer/statement/fib_xsqlvar.h"
+#include "sqllayer/statement/sql_query.h"
+#include "sqllayer/statement/xsqlda.h"
+#include "sqllayer/statement/xsqlvar.h"
 
 namespace sqllayer {
 namespace {
@@ -21,11 +21,11 @@ class ParamScanTest : public ::testing::Test {
  protected:
   ParamScanTest() : module_(std::make_unique<runtime::TComponent>()) {
     module_->SetName("DataModule1");
-    query_ = std::make_unique<TFIBSqlQuery>(module_.get());
+    query_ = std::make_unique<TVdSqlQuery>(module_.get());
     query_->SetName("Query1");
   }
 
-  TFIBSqlQuery& Query(const std::string& sql) {
+  TVdSqlQuery& Query(const std::string& sql) {
     query_->BeginUpdate();
     query_->SQL().Clear();
     query_->SQL().Add(sql);
@@ -35,13 +35,13 @@ class ParamScanTest : public ::testing::Test {
 
   std::vector<std::string> Names() {
     std::vector<std::string> names;
-    TFIBXSQLDA& params = query_->GetUserParams();
+    TVdXSQLDA& params = query_->GetUserParams();
     for (int32_t i = 0; i < params.Count(); ++i) names.push_back(params.Var(i).Name());
     return names;
   }
 
   std::unique_ptr<runtime::TComponent> module_;
-  std::unique_ptr<TFIBSqlQuery> query_;
+  std::unique_ptr<TVdSqlQuery> query_;
 };
 
 TEST_F(ParamScanTest, ParametersAreFoundWithTheirClauseFlags) {
@@ -69,9 +69,9 @@ TEST_F(ParamScanTest, ParametersAreFoundWithTheirClauseFlags) {
     SCOPED_TRACE(c.sql);
     Query(c.sql);
     EXPECT_EQ(Names(), c.names);
-    TFIBXSQLDA& params = query_->GetUserParams();
+    TVdXSQLDA& params = query_->GetUserParams();
     if (params.Count() == 0) continue;
-    TFIBXSQLVAR& last = params.Var(params.Count() - 1);
+    TVdXSQLVAR& last = params.Var(params.Count() - 1);
     EXPECT_EQ(last.InWhere(), c.in_where);
     EXPECT_EQ(last.StandsAlone(), c.stands_alone);
     EXPECT_TRUE(last.IsNull());
@@ -91,7 +91,7 @@ TEST_F(ParamScanTest, ServerTextKeepsEveryPositionAndMarksEachReference) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.sql);
-    TFIBSqlQuery& query = Query(c.sql);
+    TVdSqlQuery& query = Query(c.sql);
     for (int32_t i = 0; i < query.GetUserParams().Count(); ++i) query.GetUserParams().Var(i).SetAsInteger(1);
     query.RegenerateServerSQL();
     EXPECT_EQ(query.StatementText(), c.server_text);
@@ -122,7 +122,7 @@ TEST_F(ParamScanTest, NullParametersBecomeNullTestsOnlyWhereTheComparisonAllows)
     EXPECT_EQ(Query(c.sql).ApplyMacrosAndNulls(), c.result);
   }
 
-  TFIBSqlQuery& query = Query("SELECT * FROM T WHERE X = :P");
+  TVdSqlQuery& query = Query("SELECT * FROM T WHERE X = :P");
   query.SetQueryState(Preparing);
   EXPECT_EQ(query.ApplyMacrosAndNulls(), "SELECT * FROM T WHERE X = :P\r\n");
   query.SetQueryState(0);
@@ -135,9 +135,9 @@ TEST_F(ParamScanTest, NullParametersBecomeNullTestsOnlyWhereTheComparisonAllows)
 }
 
 TEST_F(ParamScanTest, MacrosUseTheirDefaultUntilSetAndAreDroppedFromTheServerArea) {
-  TFIBSqlQuery& query = Query("SELECT * FROM @TBL%T WHERE ID = :ID");
+  TVdSqlQuery& query = Query("SELECT * FROM @TBL%T WHERE ID = :ID");
   EXPECT_EQ(Names(), (std::vector<std::string>{"TBL", "ID"}));
-  TFIBXSQLVAR& macro = *query.GetUserParams().FindByName("TBL");
+  TVdXSQLVAR& macro = *query.GetUserParams().FindByName("TBL");
   EXPECT_TRUE(macro.IsMacro());
   EXPECT_FALSE(macro.QuotedMacro());
   EXPECT_EQ(macro.MacroDefault(), "T");
@@ -181,7 +181,7 @@ TEST_F(ParamScanTest, QuotedMacroValuesBecomeOneLiteral) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);
-    TFIBSqlQuery& query = Query("SELECT * FROM T WHERE N = @V%#x");
+    TVdSqlQuery& query = Query("SELECT * FROM T WHERE N = @V%#x");
     EXPECT_TRUE(query.GetUserParams().Var(0).QuotedMacro());
     query.GetUserParams().Var(0).SetAsString(c.value);
     EXPECT_EQ(query.ApplyMacrosAndNulls(), std::string("SELECT * FROM T WHERE N = ") + c.put_in + "\r\n");
@@ -190,10 +190,10 @@ TEST_F(ParamScanTest, QuotedMacroValuesBecomeOneLiteral) {
 }
 
 TEST_F(ParamScanTest, AMacroValueBringsItsParametersIntoTheServerAreaAndKeepsItsStringsToItself) {
-  TFIBSqlQuery& query = Query("SELECT * FROM @TBL%T WHERE ID = :ID");
+  TVdSqlQuery& query = Query("SELECT * FROM @TBL%T WHERE ID = :ID");
   query.GetUserParams().FindByName("ID")->SetAsInteger(1);
   query.GetUserParams().FindByName("TBL")->SetAsString("T WHERE K = :K AND M = 'a:b' AND N = @N");
-  TFIBXSQLVAR* k = query.GetUserParams().FindByName("K");
+  TVdXSQLVAR* k = query.GetUserParams().FindByName("K");
   ASSERT_NE(k, nullptr) << "found in the regenerated server area";
   EXPECT_EQ(&k->Area(), &query.ServerParams());
   EXPECT_EQ(query.StatementText(), "SELECT * FROM T WHERE K = ?  AND M = 'a:b' AND N = @N WHERE ID = ?  \r\n");
@@ -214,7 +214,7 @@ TEST_F(ParamScanTest, AMacroValueBringsItsParametersIntoTheServerAreaAndKeepsIts
 }
 
 TEST_F(ParamScanTest, ReparsingKeepsValuesOfParametersThatKeepTheirNamesButNotBlobs) {
-  TFIBSqlQuery& query = Query("SELECT * FROM T WHERE A = :A AND B = :B AND C = :C");
+  TVdSqlQuery& query = Query("SELECT * FROM T WHERE A = :A AND B = :B AND C = :C");
   query.GetUserParams().FindByName("A")->SetAsInteger(5);
   runtime::TMemoryStream body;
   body.Write("blob body", 9);
@@ -222,7 +222,7 @@ TEST_F(ParamScanTest, ReparsingKeepsValuesOfParametersThatKeepTheirNamesButNotBl
   query.GetUserParams().FindByName("C")->SetAsString("kept");
 
   Query("SELECT * FROM T WHERE C = :C OR B = :B OR A = :A OR D = :D");
-  TFIBXSQLDA& params = query.GetUserParams();
+  TVdXSQLDA& params = query.GetUserParams();
   EXPECT_EQ(params.FindByName("A")->AsInteger(), 5);
   EXPECT_EQ(params.FindByName("A")->Index(), 2);
   EXPECT_EQ(params.FindByName("C")->AsString(), "kept");
@@ -241,8 +241,8 @@ TEST_F(ParamScanTest, ReparsingKeepsValuesOfParametersThatKeepTheirNamesButNotBl
 }
 
 TEST_F(ParamScanTest, AValueReachesEveryOccurrenceOfItsNameWhateverItsCase) {
-  TFIBSqlQuery& query = Query("SELECT * FROM T WHERE A = :\"My P\" OR B = :\"MY P\" OR C = :\"My P\" OR D = :Q");
-  TFIBXSQLDA& params = query.GetUserParams();
+  TVdSqlQuery& query = Query("SELECT * FROM T WHERE A = :\"My P\" OR B = :\"MY P\" OR C = :\"My P\" OR D = :Q");
+  TVdXSQLDA& params = query.GetUserParams();
   ASSERT_EQ(params.Count(), 4);
   for (int32_t set : {0, 1, 2}) {
     params.Var(set).SetAsInteger(set + 10);
@@ -270,7 +270,7 @@ TEST_F(ParamScanTest, ParseErrorsNameTheQueryAndKeepThePreviousParameters) {
     try {
       Query(c.sql);
       ADD_FAILURE() << "no error";
-    } catch (const dbclient::EFIBClientError& error) {
+    } catch (const dbclient::EVdClientError& error) {
       EXPECT_EQ(std::string(error.what()), std::string("SQL Parse Error in :DataModule1.Query1 \r\n\r\n") + c.reason);
     }
     EXPECT_EQ(Names(), std::vector<std::string>{"K"});

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "dbclient/fib_error.h"
+#include "dbclient/vd_errors.h"
 #include "runtime/memory_stream.h"
 #include "runtime/variant.h"
 #include "tests/sqllayer/statement/query_fixture.h"
@@ -18,7 +18,7 @@
 namespace sqltest {
 namespace {
 
-using sqllayer::TFIBXSQLVAR;
+using sqllayer::TVdXSQLVAR;
 
 constexpr const char* kTableV =
     "CREATE TABLE V (ID INTEGER NOT NULL, U VARCHAR(10) CHARACTER SET UTF8, UC CHAR(2) CHARACTER SET UTF8, "
@@ -45,8 +45,8 @@ class ParameterValuesTest : public ::testing::Test {
     query->SQL().Add(sql);
     query->Prepare();
   }
-  static TFIBXSQLVAR& Param(BoundQuery& query, const std::string& name) {
-    TFIBXSQLVAR* param = query->GetUserParams().ByName(name);
+  static TVdXSQLVAR& Param(BoundQuery& query, const std::string& name) {
+    TVdXSQLVAR* param = query->GetUserParams().ByName(name);
     if (param == nullptr) throw std::runtime_error("no parameter " + name);
     return *param;
   }
@@ -61,12 +61,12 @@ TEST_F(ParameterValuesTest, AFourByteCharacterIsStoredAsGiven) {
   const std::string face = "\xF0\x9F\x98\x80";  // U+1F600
   struct Assignment {
     const char* label;
-    std::function<void(TFIBXSQLVAR&)> assign;
+    std::function<void(TVdXSQLVAR&)> assign;
   };
   const Assignment assignments[] = {
-      {"SetAsString", [&](TFIBXSQLVAR& p) { p.SetAsString(face); }},
-      {"SetAsWideString", [](TFIBXSQLVAR& p) { p.SetAsWideString(u"\U0001F600"); }},
-      {"SetAsVariant", [](TFIBXSQLVAR& p) { p.SetAsVariant(runtime::Variant(u"\U0001F600")); }},
+      {"SetAsString", [&](TVdXSQLVAR& p) { p.SetAsString(face); }},
+      {"SetAsWideString", [](TVdXSQLVAR& p) { p.SetAsWideString(u"\U0001F600"); }},
+      {"SetAsVariant", [](TVdXSQLVAR& p) { p.SetAsVariant(runtime::Variant(u"\U0001F600")); }},
   };
   int id = 0;
   for (const char* column : {"U", "UC"}) {
@@ -99,7 +99,7 @@ TEST_F(ParameterValuesTest, ALongTextIsRefusedByAVarcharAndStoredWholeInATextBlo
   try {
     Execute(*query);
     ADD_FAILURE() << "a varchar(100) took 40000 bytes";
-  } catch (const dbclient::EFIBInterBaseError& error) {
+  } catch (const dbclient::EVdServerError& error) {
     EXPECT_NE(std::string(error.what()).find("String right truncation."), std::string::npos) << error.what();
   }
   EXPECT_EQ(session.QueryText("SELECT COUNT(*) FROM V WHERE ID = 101"), (std::vector<SqlRow>{{"0"}}));
@@ -163,7 +163,7 @@ TEST_F(ParameterValuesTest, ATextParameterReadsBackWhole) {
       Prepare(query, std::string("INSERT INTO V (ID, ") + column + ") VALUES (300, :X)");
       for (const std::string text : {"hello", "a", "abcdefgh"}) {
         SCOPED_TRACE(std::string(char_set) + " " + column + " " + text);
-        TFIBXSQLVAR& param = Param(query, "X");
+        TVdXSQLVAR& param = Param(query, "X");
         param.SetAsString(text);
         EXPECT_EQ(param.AsString(), text);
         EXPECT_EQ(param.AsVariant().ToString(), text);

@@ -75,7 +75,7 @@ class StatisticsSink : public sqllayer::ISqlStatistics {
 };
 
 // The query's SQL becomes `sql` (one line).
-inline void SetSql(sqllayer::TFIBSqlQuery& query, const std::string& sql) {
+inline void SetSql(sqllayer::TVdSqlQuery& query, const std::string& sql) {
   query.SQL().Clear();
   query.SQL().Add(sql);
 }

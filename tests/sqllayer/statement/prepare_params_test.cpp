@@ -8,18 +8,18 @@
 #include <string>
 #include <vector>
 
-#include "dbclient/fib_error.h"
-#include "sqllayer/array/fib_array.h"
+#include "dbclient/vd_errors.h"
+#include "sqllayer/array/vd_array.h"
 #include "sqllayer/array/variant_array_walk.h"
 #include "tests/sqllayer/statement/prepare_fixture.h"
 
 namespace sqltest {
 namespace {
 
-using sqllayer::TFIBXSQLVAR;
+using sqllayer::TVdXSQLVAR;
 
-TFIBXSQLVAR& UserParam(BoundQuery& query, const std::string& name) {
-  TFIBXSQLVAR* param = query->GetUserParams().ByName(name);
+TVdXSQLVAR& UserParam(BoundQuery& query, const std::string& name) {
+  TVdXSQLVAR* param = query->GetUserParams().ByName(name);
   if (param == nullptr) throw std::runtime_error("no parameter " + name);
   return *param;
 }
@@ -34,7 +34,7 @@ TEST_F(PrepareTest, ANullUserParameterTakesTheServersDescriptionAndStaysNull) {
     query->Prepare();
     for (const char* name : {"NAME", "N", "TS", "NOTE"}) {
       SCOPED_TRACE(name);
-      TFIBXSQLVAR& user = UserParam(query, name);
+      TVdXSQLVAR& user = UserParam(query, name);
       const XSQLVAR& described = *query->ServerParams().ByName(name)->SqlVar();
       EXPECT_TRUE(user.IsNull());
       EXPECT_EQ(user.SqlVar()->sqltype & ~1, described.sqltype & ~1);
@@ -55,14 +55,14 @@ TEST_F(PrepareTest, TextGivenToABlobParameterSurvivesPreparation) {
   SqlTestSession session(Database(3), "UTF8");
   struct Case {
     const char* label;
-    std::function<void(TFIBXSQLVAR&)> assign;
+    std::function<void(TVdXSQLVAR&)> assign;
     std::string stored;
   };
   const std::string long_text(40000, 'L');
   const Case cases[] = {
-      {"text", [](TFIBXSQLVAR& p) { p.SetAsString("a note with \xC3\xA9 in it"); }, "a note with \xC3\xA9 in it"},
-      {"number", [](TFIBXSQLVAR& p) { p.SetAsInteger(42); }, "42"},
-      {"long text", [&](TFIBXSQLVAR& p) { p.SetAsString(long_text); }, long_text},
+      {"text", [](TVdXSQLVAR& p) { p.SetAsString("a note with \xC3\xA9 in it"); }, "a note with \xC3\xA9 in it"},
+      {"number", [](TVdXSQLVAR& p) { p.SetAsInteger(42); }, "42"},
+      {"long text", [&](TVdXSQLVAR& p) { p.SetAsString(long_text); }, long_text},
   };
   int32_t id = 100;
   for (const Case& c : cases) {
@@ -72,7 +72,7 @@ TEST_F(PrepareTest, TextGivenToABlobParameterSurvivesPreparation) {
     UserParam(query, "ID").SetAsInteger(++id);
     c.assign(UserParam(query, "NOTE"));
     query->Prepare();
-    TFIBXSQLVAR& note = UserParam(query, "NOTE");
+    TVdXSQLVAR& note = UserParam(query, "NOTE");
     EXPECT_EQ(note.EffectiveSQLType(), SQL_BLOB);
     EXPECT_EQ(note.AsString(), c.stored);
     Execute(*query);
@@ -98,7 +98,7 @@ TEST_F(PrepareTest, WithMacrosPutInValuesAreKeptAndADayCountBecomesATimeStamp) {
   query->Prepare();
   EXPECT_TRUE(query->MacrosApplied());
   EXPECT_EQ(query->MacroParamNames().Count(), 0u);
-  TFIBXSQLVAR& ts = UserParam(query, "TS");
+  TVdXSQLVAR& ts = UserParam(query, "TS");
   EXPECT_EQ(ts.SQLType(), SQL_TIMESTAMP);
   EXPECT_DOUBLE_EQ(ts.AsDateTime(), 45000.5);
   Execute(*query);
@@ -129,7 +129,7 @@ TEST_F(PrepareTest, AnArrayColumnGetsItsArrayObjectWhoseSliceReads) {
   SetSql(*query, "SELECT AI FROM P WHERE ID = :ID");
   UserParam(query, "ID").SetAsInteger(7);
   query->Prepare();
-  TFIBXSQLVAR& column = query->GetColumns().Var(0);
+  TVdXSQLVAR& column = query->GetColumns().Var(0);
   ASSERT_NE(column.ColumnArray(), nullptr);
   EXPECT_EQ(column.ColumnArray()->ArrayRelationName(), "P");
   EXPECT_EQ(column.ColumnArray()->ArrayFieldName(), "AI");
@@ -153,10 +153,10 @@ TEST_F(PrepareTest, BindingAnArrayColumnNeedsAnEntryAndKeepsRoomForAnIdentifier)
   try {
     query->BindArrayColumn(nullptr, "P", "AI", false);
     ADD_FAILURE() << "bound";
-  } catch (const dbclient::EFIBClientError& error) {
+  } catch (const dbclient::EVdClientError& error) {
     EXPECT_EQ(std::string(error.what()), "Invalid parameter index (index exceeds permitted range).");
   }
-  TFIBXSQLVAR& other = query->GetColumns().Var(1);
+  TVdXSQLVAR& other = query->GetColumns().Var(1);
   query->BindArrayColumn(&other, "P", "AI", false);
   ASSERT_NE(other.ColumnArray(), nullptr);
   EXPECT_EQ(other.SqlVar()->sqltype, SQL_ARRAY);
@@ -166,7 +166,7 @@ TEST_F(PrepareTest, BindingAnArrayColumnNeedsAnEntryAndKeepsRoomForAnIdentifier)
   // that moved when the area grew.
   SetSql(*query, "SELECT AS2, AI, ID FROM P");
   query->Prepare();
-  TFIBXSQLVAR& first = query->GetColumns().Var(0);
+  TVdXSQLVAR& first = query->GetColumns().Var(0);
   ASSERT_NE(first.ColumnArray(), nullptr);
   EXPECT_EQ(first.ColumnArray()->ArrayFieldName(), "AS2");
   EXPECT_EQ(first.ColumnArray()->ArrayColumn(), first.SqlVar());

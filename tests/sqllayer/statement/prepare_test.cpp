@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "dbclient/fib_error.h"
+#include "dbclient/vd_errors.h"
 #include "tests/sqllayer/statement/prepare_fixture.h"
 #include "tests/support/sql/recording_client.h"
 
 namespace sqltest {
 namespace {
 
-using sqllayer::TFIBSqlQuery;
+using sqllayer::TVdSqlQuery;
 
 const std::vector<std::string> kPrepareCalls = {"isc_dsql_alloc_statement2", "isc_dsql_prepare",
                                                 "isc_dsql_sql_info",         "isc_dsql_set_cursor_name",
@@ -83,7 +83,7 @@ TEST_F(PrepareTest, AParameterOfAPreparedStatementIsDescribedByTheServer) {
   BoundQuery query(session);
   SetSql(*query, "SELECT NAME FROM P WHERE ID = :ID AND N = :N AND NAME = :NAME");
   query->Prepare();
-  sqllayer::TFIBXSQLDA& server = query->ServerParams();
+  sqllayer::TVdXSQLDA& server = query->ServerParams();
   ASSERT_EQ(server.Count(), 3);
   EXPECT_EQ(server.ByName("ID")->SQLType(), SQL_LONG);
   EXPECT_EQ(server.ByName("N")->SQLType(), SQL_LONG);
@@ -156,10 +156,10 @@ TEST_F(PrepareTest, ATransactionNotStartedIsStartedOnlyWhenTheQueryAsksForIt) {
     SCOPED_TRACE(start);
     runtime::TComponent module;
     module.SetName("DataModule2");
-    auto& transaction = runtime::MakeOwned<sqllayer::TFIBSqlTransaction>(module);
+    auto& transaction = runtime::MakeOwned<sqllayer::TVdSqlTransaction>(module);
     transaction.SetName("Transaction2");
     transaction.AddDatabase(session.Database());
-    auto& query = runtime::MakeOwned<TFIBSqlQuery>(module);
+    auto& query = runtime::MakeOwned<TVdSqlQuery>(module);
     query.SetDatabase(&session.Database());
     query.SetTransaction(&transaction);
     query.SetQueryOptions(start ? sqllayer::StartTransactionOnPrepare : 0);
@@ -174,7 +174,7 @@ TEST_F(PrepareTest, ATransactionNotStartedIsStartedOnlyWhenTheQueryAsksForIt) {
       try {
         query.Prepare();
         ADD_FAILURE() << "prepared";
-      } catch (const dbclient::EFIBClientError& error) {
+      } catch (const dbclient::EVdClientError& error) {
         EXPECT_EQ(std::string(error.what()), "DataModule2.Transaction2 :Transaction is not active.");
       }
       EXPECT_FALSE(transaction.IsStarted());
@@ -203,10 +203,10 @@ TEST_F(PrepareTest, StatementsThatCannotBePreparedReportExactlyAndLeaveNoHandle)
     try {
       query->Prepare();
       ADD_FAILURE() << "prepared";
-    } catch (const dbclient::EFIBClientError& error) {
+    } catch (const dbclient::EVdClientError& error) {
       ASSERT_NE(c.message, nullptr) << error.what();
       EXPECT_EQ(std::string(error.what()), c.message);
-    } catch (const dbclient::EFIBInterBaseError& error) {
+    } catch (const dbclient::EVdServerError& error) {
       EXPECT_EQ(c.message, nullptr) << error.what();
       EXPECT_EQ(error.ServerErrorCode(), isc_dsql_error);
     }
@@ -273,7 +273,7 @@ TEST_F(PrepareTest, AFailedCallDropsTheStatementAndItsErrorReachesTheCaller) {
       try {
         query->Prepare();
         ADD_FAILURE() << "prepared";
-      } catch (const dbclient::EFIBInterBaseError& error) {
+      } catch (const dbclient::EVdServerError& error) {
         EXPECT_EQ(error.ServerErrorCode(), isc_lock_conflict) << error.what();
       }
       EXPECT_EQ(recording.CallCount("isc_dsql_free_statement"), 1);
@@ -298,7 +298,7 @@ TEST_F(PrepareTest, AStatementTypeAnswerWithoutItsItemIsAnUnknownError) {
   try {
     query->Prepare();
     ADD_FAILURE() << "prepared";
-  } catch (const dbclient::EFIBClientError& error) {
+  } catch (const dbclient::EVdClientError& error) {
     EXPECT_EQ(std::string(error.what()), "Unknown error.");
   }
   EXPECT_EQ(query->StatementHandle(), 0u);

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "runtime/component.h"
-#include "sqllayer/statement/fib_sql_query.h"
-#include "sqllayer/statement/fib_xsqlda.h"
-#include "sqllayer/statement/fib_xsqlvar.h"
+#include "sqllayer/statement/sql_query.h"
+#include "sqllayer/statement/xsqlda.h"
+#include "sqllayer/statement/xsqlvar.h"
 #include "tests/support/firebird_server.h"
 #include "tests/support/scratch_folder.h"
 #include "tests/support/sql/create_database.h"
@@ -29,18 +29,18 @@ inline constexpr const char* kTableT =
 // freed before the session detaches.
 class BoundQuery {
  public:
-  explicit BoundQuery(SqlTestSession& session) : query_(runtime::MakeOwned<sqllayer::TFIBSqlQuery>(module_)) {
+  explicit BoundQuery(SqlTestSession& session) : query_(runtime::MakeOwned<sqllayer::TVdSqlQuery>(module_)) {
     module_.SetName("DataModule1");
     query_.SetName("Query1");
     query_.SetDatabase(&session.Database());
     query_.SetTransaction(&session.Transaction());
   }
-  sqllayer::TFIBSqlQuery& operator*() { return query_; }
-  sqllayer::TFIBSqlQuery* operator->() { return &query_; }
+  sqllayer::TVdSqlQuery& operator*() { return query_; }
+  sqllayer::TVdSqlQuery* operator->() { return &query_; }
 
  private:
   runtime::TComponent module_;
-  sqllayer::TFIBSqlQuery& query_;
+  sqllayer::TVdSqlQuery& query_;
 };
 
 // A suite whose tests share one dialect-3 database holding the empty table T.

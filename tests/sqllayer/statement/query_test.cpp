@@ -1,7 +1,7 @@
 // The query's state: closing, dropping, call checks and column lookup.
 #include <gtest/gtest.h>
 
-#include "dbclient/fib_error.h"
+#include "dbclient/vd_errors.h"
 #include "dbclient/status_vector.h"
 #include "tests/sqllayer/statement/query_fixture.h"
 #include "tests/support/sql/recording_client.h"
@@ -13,7 +13,7 @@ constexpr ISC_STATUS kBadStatementHandle = 335544485;
 
 class QueryTest : public TableTTest {};
 
-void ExpectNoCursorFlags(sqllayer::TFIBSqlQuery& query) {
+void ExpectNoCursorFlags(sqllayer::TVdSqlQuery& query) {
   EXPECT_FALSE(query.Eof());
   EXPECT_FALSE(query.Bof());
   EXPECT_FALSE(query.CursorOpen());
@@ -72,7 +72,7 @@ TEST_F(QueryTest, FailuresOfCloseAndDropClearTheStateFirst) {
     bool raised = false;
     try {
       query->Close();
-    } catch (const dbclient::EFIBInterBaseError& error) {
+    } catch (const dbclient::EVdServerError& error) {
       raised = true;
       EXPECT_EQ(error.ServerErrorCode(), c.code);
       EXPECT_EQ(std::string(error.what()).rfind("DataModule1.Query1:", 0), 0u) << error.what();
@@ -85,7 +85,7 @@ TEST_F(QueryTest, FailuresOfCloseAndDropClearTheStateFirst) {
     raised = false;
     try {
       query->FreeHandle();
-    } catch (const dbclient::EFIBInterBaseError& error) {
+    } catch (const dbclient::EVdServerError& error) {
       raised = true;
       EXPECT_EQ(error.ServerErrorCode(), c.code);
     }
@@ -116,7 +116,7 @@ TEST_F(QueryTest, ColumnsHandlesAndTheirErrors) {
   try {
     query->ColumnByName("X");
     ADD_FAILURE();
-  } catch (const dbclient::EFIBClientError& error) {
+  } catch (const dbclient::EVdClientError& error) {
     EXPECT_STREQ(error.what(), "Field \"X\" not found.");
   }
   EXPECT_EQ(query->DatabaseHandleAddress(), session.Database().DBHandleAddress());
@@ -125,7 +125,7 @@ TEST_F(QueryTest, ColumnsHandlesAndTheirErrors) {
 
   runtime::TComponent module;
   module.SetName("DataModule1");
-  auto& loose = runtime::MakeOwned<sqllayer::TFIBSqlQuery>(module);
+  auto& loose = runtime::MakeOwned<sqllayer::TVdSqlQuery>(module);
   loose.SetName("Query2");
   struct Case {
     std::function<void()> call;
@@ -137,7 +137,7 @@ TEST_F(QueryTest, ColumnsHandlesAndTheirErrors) {
     try {
       c.call();
       ADD_FAILURE() << c.text;
-    } catch (const dbclient::EFIBClientError& error) {
+    } catch (const dbclient::EVdClientError& error) {
       EXPECT_EQ(error.what(), c.text);
     }
   }

@@ -4,15 +4,15 @@
 
 #include <cstring>
 
-#include "dbclient/fib_error.h"
+#include "dbclient/vd_errors.h"
 #include "tests/sqllayer/statement/query_fixture.h"
 
 namespace sqltest {
 namespace {
 
-using sqllayer::TFIBXSQLDA;
+using sqllayer::TVdXSQLDA;
 
-std::vector<std::string> ColumnNames(TFIBXSQLDA& area) {
+std::vector<std::string> ColumnNames(TVdXSQLDA& area) {
   std::vector<std::string> names;
   for (int32_t i = 0; i < area.Count(); ++i) names.push_back(area.Var(i).Name());
   return names;
@@ -20,20 +20,20 @@ std::vector<std::string> ColumnNames(TFIBXSQLDA& area) {
 
 TEST(XsqldaLayout, TheClientLibrarysSizes) {
   EXPECT_EQ(sizeof(XSQLVAR), 160u);
-  EXPECT_EQ((TFIBXSQLDA::XSQLDA_LENGTH)(0), 24u);
-  EXPECT_EQ((TFIBXSQLDA::XSQLDA_LENGTH)(1), 184u);
-  EXPECT_EQ((TFIBXSQLDA::XSQLDA_LENGTH)(3), static_cast<uint32_t>(XSQLDA_LENGTH(3)));
+  EXPECT_EQ((TVdXSQLDA::XSQLDA_LENGTH)(0), 24u);
+  EXPECT_EQ((TVdXSQLDA::XSQLDA_LENGTH)(1), 184u);
+  EXPECT_EQ((TVdXSQLDA::XSQLDA_LENGTH)(3), static_cast<uint32_t>(XSQLDA_LENGTH(3)));
 }
 
 TEST(XsqldaSizing, GrowingKeepsRecordsAndShrinkingKeepsEverything) {
-  TFIBXSQLDA area(false);
+  TVdXSQLDA area(false);
   area.SetCount(2);
   area.AsXSQLDA()->sqlvar[0].sqltype = SQL_LONG;
   area.AsXSQLDA()->sqlvar[1].sqltype = SQL_SHORT;
   area.AsXSQLDA()->sqlvar[0].sqllen = 4;
   area.AsXSQLDA()->sqlvar[1].sqllen = 2;
   area.Initialize();
-  sqllayer::TFIBXSQLVAR* first = &area.Var(0);
+  sqllayer::TVdXSQLVAR* first = &area.Var(0);
   area.SetCount(5);
   EXPECT_EQ(area.Capacity(), 5);
   EXPECT_EQ(&area.Var(0), first) << "descriptors are kept";
@@ -54,7 +54,7 @@ TEST(XsqldaSizing, GrowingKeepsRecordsAndShrinkingKeepsEverything) {
     try {
       area.Var(index);
       ADD_FAILURE() << index;
-    } catch (const dbclient::EFIBClientError& error) {
+    } catch (const dbclient::EVdClientError& error) {
       EXPECT_EQ(error.ErrorCode(), 23);
       EXPECT_STREQ(error.what(), "XSQLDA index out of range.");
     }
@@ -62,7 +62,7 @@ TEST(XsqldaSizing, GrowingKeepsRecordsAndShrinkingKeepsEverything) {
 }
 
 TEST(XsqldaNames, RepeatedParameterNamesFormAGroup) {
-  TFIBXSQLDA area(true);
+  TVdXSQLDA area(true);
   area.SetCount(4);
   area.AddName("a", 0, false);
   area.AddName("b", 1, false);
@@ -80,20 +80,20 @@ TEST(XsqldaNames, RepeatedParameterNamesFormAGroup) {
 }
 
 TEST(XsqldaInitialize, UnknownTypesAreRefused) {
-  TFIBXSQLDA area(false);
+  TVdXSQLDA area(false);
   area.SetCount(1);
   area.AsXSQLDA()->sqlvar[0].sqltype = 12345;
   try {
     area.Initialize();
     ADD_FAILURE();
-  } catch (const dbclient::EFIBClientError& error) {
+  } catch (const dbclient::EVdClientError& error) {
     EXPECT_STREQ(error.what(), "Unknown SQL Data type (12344).");
   }
 }
 
 TEST(XsqldaInitialize, AFullLengthAliasIsCutForItsNumber) {
   // Firebird 3 allows 31 characters; the record has room for 32.
-  TFIBXSQLDA area(false);
+  TVdXSQLDA area(false);
   area.SetCount(2);
   const std::string a32(32, 'A');
   for (XSQLVAR* record : {&area.AsXSQLDA()->sqlvar[0], &area.AsXSQLDA()->sqlvar[1]}) {

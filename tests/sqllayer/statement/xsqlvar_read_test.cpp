@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "dbclient/fib_error.h"
+#include "dbclient/vd_errors.h"
 #include "runtime/format_settings.h"
 #include "runtime/var_type.h"
 #include "tests/sqllayer/statement/query_fixture.h"
@@ -12,12 +12,12 @@
 namespace sqltest {
 namespace {
 
-using sqllayer::TFIBXSQLVAR;
+using sqllayer::TVdXSQLVAR;
 
 int ClientErrorOf(const std::function<void()>& read) {
   try {
     read();
-  } catch (const dbclient::EFIBClientError& error) {
+  } catch (const dbclient::EVdClientError& error) {
     return error.ErrorCode();
   }
   return -1;
@@ -42,10 +42,10 @@ TEST_F(ReadTest, EveryReadOfEveryColumn) {
   BoundQuery query(session);
   Describe(*query, "SELECT * FROM T ORDER BY ID");
   Execute(*query);
-  sqllayer::TFIBXSQLDA& columns = query->GetColumns();
+  sqllayer::TVdXSQLDA& columns = query->GetColumns();
   EXPECT_TRUE(columns.Var(0).IsNull()) << "no row fetched yet";
   ASSERT_TRUE(Fetch(*query));
-  auto column = [&](const char* name) -> TFIBXSQLVAR& { return query->ColumnByName(name); };
+  auto column = [&](const char* name) -> TVdXSQLVAR& { return query->ColumnByName(name); };
 
   struct TextCase {
     const char* name;
@@ -61,14 +61,14 @@ TEST_F(ReadTest, EveryReadOfEveryColumn) {
     EXPECT_EQ(column(c.name).AsString(), c.text) << c.name;
   }
 
-  TFIBXSQLVAR& n = column("N");
+  TVdXSQLVAR& n = column("N");
   EXPECT_EQ(n.SQLType(), SQL_INT64);
   EXPECT_EQ(n.AsInteger(), 123);
   EXPECT_EQ(n.AsInt64(), 123);
   EXPECT_DOUBLE_EQ(n.AsDouble(), 123.45);
   EXPECT_EQ(n.AsVariant().VarType(), runtime::varDouble);
   EXPECT_EQ(column("N6").AsInteger(), 3) << "scaled by integer division, not by an inexact power";
-  TFIBXSQLVAR& bi = column("BI");
+  TVdXSQLVAR& bi = column("BI");
   EXPECT_EQ(ClientErrorOf([&] { bi.AsInteger(); }), 33);
   EXPECT_EQ(bi.AsInt64(), 4294967301);
   EXPECT_EQ(bi.AsVariant().VarType(), runtime::varInt64);
@@ -87,7 +87,7 @@ TEST_F(ReadTest, EveryReadOfEveryColumn) {
   EXPECT_EQ(ClientErrorOf([&] { column("DP").AsInteger(); }), 33);
   EXPECT_EQ(column("S").AsVariant().VarType(), runtime::varInteger);
 
-  TFIBXSQLVAR& tm = column("TM");
+  TVdXSQLVAR& tm = column("TM");
   EXPECT_DOUBLE_EQ(tm.AsDateTime(), 0.5);
   EXPECT_EQ(tm.AsTimeStamp(), (runtime::TTimeStamp{43200000, 0}));
   EXPECT_EQ(tm.AsVariant().VarType(), runtime::varDate);
@@ -96,7 +96,7 @@ TEST_F(ReadTest, EveryReadOfEveryColumn) {
   EXPECT_EQ(ClientErrorOf([&] { column("DT").AsInteger(); }), 33);
   EXPECT_EQ(ClientErrorOf([&] { column("TS").AsQuad(); }), 33);
 
-  TFIBXSQLVAR& v = column("V");
+  TVdXSQLVAR& v = column("V");
   EXPECT_EQ(v.SQLSubtype() & 0xFF, 4) << "UTF8 text keeps its collation in the high byte";
   EXPECT_EQ(v.AsWideString(), u"\u0416");
   EXPECT_EQ(v.AsVariant().VarType(), runtime::varOleStr);
@@ -142,7 +142,7 @@ TEST_F(ReadTest, ArraysBlobsAndQuads) {
   Describe(*query, "SELECT AI FROM T WHERE ID = 2");
   Execute(*query);
   ASSERT_TRUE(Fetch(*query));
-  TFIBXSQLVAR& ai = query->ColumnByName("AI");
+  TVdXSQLVAR& ai = query->ColumnByName("AI");
   EXPECT_TRUE(ai.IsArrayColumn());
   EXPECT_TRUE(ai.IsBlobOrArray());
   EXPECT_EQ(ai.AsString(), "(ARRAY)");
@@ -176,13 +176,13 @@ TEST_F(ReadTest, BlobsReadAsTheirText) {
   // A blob that cannot be read says why instead of showing a placeholder.
   const ISC_QUAD bogus{1, 1};
   std::memcpy(query->ColumnByName("BB").SqlVar()->sqldata, &bogus, sizeof bogus);
-  EXPECT_THROW(query->ColumnByName("BB").AsString(), dbclient::EFIBInterBaseError);
+  EXPECT_THROW(query->ColumnByName("BB").AsString(), dbclient::EVdServerError);
   // After the transaction ended the error names the query and the column.
   session.Transaction().Rollback();
   try {
     query->ColumnByName("BL").AsString();
     ADD_FAILURE() << "read";
-  } catch (const dbclient::EFIBClientError& error) {
+  } catch (const dbclient::EVdClientError& error) {
     EXPECT_STREQ(error.what(), "DataModule1.Query1.BL :Transaction is not active.");
   }
   session.Transaction().StartTransaction();
@@ -222,7 +222,7 @@ TEST_F(ReadTest, TextOnEachConnectionCharacterSet) {
     Describe(*query, std::string("SELECT ") + c.column + " FROM T WHERE ID = 1");
     Execute(*query);
     ASSERT_TRUE(Fetch(*query));
-    TFIBXSQLVAR& column = query->GetColumns().Var(0);
+    TVdXSQLVAR& column = query->GetColumns().Var(0);
     EXPECT_EQ(column.AsString(), c.bytes) << c.char_set << " " << c.column;
     EXPECT_EQ(column.AsWideString(), c.wide) << c.char_set << " " << c.column;
     EXPECT_EQ(column.AsVariant().VarType(), c.variant_kind) << c.char_set << " " << c.column;
@@ -240,7 +240,7 @@ TEST(DialectOneRead, ANumericIsADoubleWithAScale) {
   Describe(*query, "SELECT X FROM N");
   Execute(*query);
   ASSERT_TRUE(Fetch(*query));
-  TFIBXSQLVAR& x = query->GetColumns().Var(0);
+  TVdXSQLVAR& x = query->GetColumns().Var(0);
   EXPECT_EQ(x.SQLType(), SQL_DOUBLE);
   EXPECT_EQ(x.SQLScale(), -2);
   EXPECT_DOUBLE_EQ(x.AsDouble(), 123.45);

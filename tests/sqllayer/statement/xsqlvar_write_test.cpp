@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "dbclient/fib_error.h"
+#include "dbclient/vd_errors.h"
 #include "runtime/format_settings.h"
 #include "runtime/safe_array.h"
 #include "tests/sqllayer/statement/query_fixture.h"
@@ -14,7 +14,7 @@
 namespace sqltest {
 namespace {
 
-using sqllayer::TFIBXSQLVAR;
+using sqllayer::TVdXSQLVAR;
 
 constexpr const char* kInsertAll =
     "INSERT INTO T (ID, B, S, N, N6, N4, D, V, W, C, O, BL, BB, F, DP, DT, TM, TS, BI) "
@@ -25,7 +25,7 @@ const std::vector<std::string> kAllNames{"ID", "B", "S", "N", "N6", "N4", "D", "
 int ClientErrorOf(const std::function<void()>& write) {
   try {
     write();
-  } catch (const dbclient::EFIBClientError& error) {
+  } catch (const dbclient::EVdClientError& error) {
     return error.ErrorCode();
   }
   return -1;
@@ -44,7 +44,7 @@ TEST_F(WriteTest, EveryTypedSetterStoresWhatTheServerReadsBack) {
   SqlTestSession session(Database(), "UTF8");
   BoundQuery query(session);
   Describe(*query, kInsertAll, kAllNames);
-  auto param = [&](const char* name) -> TFIBXSQLVAR& { return *query->ServerParams().FindByName(name); };
+  auto param = [&](const char* name) -> TVdXSQLVAR& { return *query->ServerParams().FindByName(name); };
   param("ID").SetAsInteger(1);
   param("B").SetAsBoolean(true);
   param("S").SetAsSmallInt(-7);
@@ -100,7 +100,7 @@ TEST_F(WriteTest, SameNamesChangeTogether) {
   SqlTestSession session(Database(), "UTF8");
   BoundQuery query(session);
   Describe(*query, "INSERT INTO T (ID, S, BI) VALUES (?, ?, ?)", {"X", "Y", "X"});
-  sqllayer::TFIBXSQLDA& params = query->ServerParams();
+  sqllayer::TVdXSQLDA& params = query->ServerParams();
   for (int32_t i = 0; i < 3; ++i) params.Var(i).SetValueAssigned(false);
   params.Var(2).SetAsInteger(3);
   params.Var(1).SetAsSmallInt(4);
@@ -119,7 +119,7 @@ TEST_F(WriteTest, LongTextBecomesABlobValueAndWideTextIsRefused) {
   SqlTestSession session(Database(), "UTF8");
   BoundQuery query(session);
   Describe(*query, "INSERT INTO T (ID, BL) VALUES (4, ?)", {"P"});
-  TFIBXSQLVAR& p = query->ServerParams().Var(0);
+  TVdXSQLVAR& p = query->ServerParams().Var(0);
   const std::string longest(32767, 'x');
   p.SetAsString(longest);
   EXPECT_EQ(p.SQLType(), SQL_BLOB) << "a blob parameter holds its text on the client";
@@ -136,7 +136,7 @@ TEST_F(WriteTest, LongTextBecomesABlobValueAndWideTextIsRefused) {
   EXPECT_EQ(Row(session, 4, "CAST(BL AS VARCHAR(10))"), (SqlRow{"short"}));
 
   Describe(*query, "INSERT INTO T (ID, V) VALUES (5, ?)", {"P"});
-  TFIBXSQLVAR& v = query->ServerParams().Var(0);
+  TVdXSQLVAR& v = query->ServerParams().Var(0);
   v.SetAsString(longest);
   EXPECT_EQ(v.SQLType(), SQL_TEXT);
   EXPECT_EQ(v.SqlVar()->sqllen, 32767);
@@ -158,11 +158,11 @@ TEST_F(WriteTest, VariantKinds) {
   SqlTestSession session(Database(), "UTF8");
   BoundQuery query(session);
   Describe(*query, "INSERT INTO T (ID, TS, DP, B, AI) VALUES (6, ?, ?, ?, ?)", {"TS", "DP", "B", "AI"});
-  sqllayer::TFIBXSQLDA& params = query->ServerParams();
-  TFIBXSQLVAR& ts = params.Var(0);
-  TFIBXSQLVAR& dp = params.Var(1);
-  TFIBXSQLVAR& b = params.Var(2);
-  TFIBXSQLVAR& ai = params.Var(3);
+  sqllayer::TVdXSQLDA& params = query->ServerParams();
+  TVdXSQLVAR& ts = params.Var(0);
+  TVdXSQLVAR& dp = params.Var(1);
+  TVdXSQLVAR& b = params.Var(2);
+  TVdXSQLVAR& ai = params.Var(3);
 
   ts.SetAsVariant(runtime::Variant(int32_t{2}));
   EXPECT_EQ(ts.SQLType(), SQL_TIMESTAMP) << "a number for a timestamp counts days";
@@ -189,7 +189,7 @@ TEST_F(WriteTest, VariantKinds) {
   try {
     ai.SetAsVariant(array);
     ADD_FAILURE();
-  } catch (const dbclient::EFIBClientError& error) {
+  } catch (const dbclient::EVdClientError& error) {
     EXPECT_STREQ(error.what(), "Column types \"T.AI\" is not array field");
   }
   EXPECT_EQ(ClientErrorOf([&] { dp.SetAsVariant(runtime::Variant::ByRef(runtime::varEmpty, nullptr)); }), 2);
@@ -212,7 +212,7 @@ TEST_F(WriteTest, TextBytesPerConnectionCharacterSet) {
     BoundQuery query(session);
     Describe(*query, "INSERT INTO T (ID, W) VALUES (?, ?)", {"ID", "W"});
     query->ServerParams().Var(0).SetAsInteger(++id);
-    TFIBXSQLVAR& w = query->ServerParams().Var(1);
+    TVdXSQLVAR& w = query->ServerParams().Var(1);
     w.SetAsString(c.bytes);
     if (c.subtype >= 0) {
       EXPECT_EQ(w.SQLSubtype(), c.subtype) << c.char_set;
@@ -233,7 +233,7 @@ TEST_F(WriteTest, ArrayValuesGoThroughTheColumnsArrayAndByteArraysIntoBlobs) {
   session.ExecuteImmediate("INSERT INTO T (ID) VALUES (20)");
   BoundQuery query(session);
   Describe(*query, "SELECT AI FROM T WHERE ID = 20");
-  TFIBXSQLVAR& ai = query->GetColumns().Var(0);
+  TVdXSQLVAR& ai = query->GetColumns().Var(0);
   runtime::SafeArray ints(runtime::varInteger, {{1, 3}});
   for (int32_t i = 1; i <= 3; ++i) ints.PutElement(std::array{i}, runtime::Variant(i * 10));
   ai.SetAsVariant(runtime::Variant(ints));
@@ -246,7 +246,7 @@ TEST_F(WriteTest, ArrayValuesGoThroughTheColumnsArrayAndByteArraysIntoBlobs) {
   EXPECT_EQ(Row(session, 20, "AI[1], AI[2], AI[3]"), (SqlRow{"10", "20", "30"}));
 
   Describe(*query, "UPDATE T SET BB = ? WHERE ID = 20", {"P"});
-  TFIBXSQLVAR& bb = query->ServerParams().Var(0);
+  TVdXSQLVAR& bb = query->ServerParams().Var(0);
   runtime::SafeArray bytes(runtime::varByte, {{0, 3}});
   for (int32_t i = 0; i < 3; ++i) bytes.PutElement(std::array{i}, runtime::Variant(uint8_t(0x41 + i)));
   bb.SetAsVariant(runtime::Variant(bytes));
@@ -263,7 +263,7 @@ TEST_F(WriteTest, DbKeyTextMustHoldTheWholeKey) {
   SqlTestSession session(Database(), "UTF8");
   BoundQuery query(session);
   Describe(*query, "SELECT RDB$DB_KEY FROM T");
-  TFIBXSQLVAR& key = query->GetColumns().Var(0);
+  TVdXSQLVAR& key = query->GetColumns().Var(0);
   ASSERT_EQ(std::string(key.SqlVar()->sqlname), "DB_KEY");
   EXPECT_EQ(ClientErrorOf([&] { key.SetAsString("abc"); }), 33) << "a short key would be read past its end";
   const std::string raw("\x01\x02\x03\x04\x05\x06\x07\x08", 8);
@@ -275,9 +275,9 @@ TEST_F(WriteTest, DbKeyTextMustHoldTheWholeKey) {
 TEST(UntypedParameter, BecomesAnEmptyNullTextWithoutAFreedBuffer) {
   // A parameter whose type is not known yet has no data buffer; making it
   // null twice and then giving it a value must not free anything twice.
-  sqllayer::TFIBXSQLDA area(true);
+  sqllayer::TVdXSQLDA area(true);
   area.SetCount(1);
-  TFIBXSQLVAR& p = area.Var(0);
+  TVdXSQLVAR& p = area.Var(0);
   p.SetIsNull(true);
   EXPECT_EQ(p.SqlVar()->sqltype, SQL_TEXT + 1);
   EXPECT_EQ(p.SqlVar()->sqldata, nullptr);

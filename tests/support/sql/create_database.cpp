@@ -3,7 +3,7 @@
 #include <ibase.h>
 
 #include "dbclient/client_library.h"
-#include "dbclient/fib_error.h"
+#include "dbclient/vd_errors.h"
 #include "dbclient/status_vector.h"
 #include "tests/support/firebird_server.h"
 
@@ -14,7 +14,7 @@ std::string CreateDatabase(const std::filesystem::path& path, uint16_t dialect, 
   std::string sql = "CREATE DATABASE '" + name + "' USER '" + testsupport::kUser + "' PASSWORD '" +
                     testsupport::kPassword + "' PAGE_SIZE 8192";
   if (!char_set.empty()) sql += " DEFAULT CHARACTER SET " + char_set;
-  dbclient::TIBClientLibrary library(kClientLibrary);
+  dbclient::TClientLibrary library(kClientLibrary);
   isc_db_handle database = 0;
   isc_tr_handle transaction = 0;
   if (library.isc_dsql_execute_immediate(dbclient::CurrentStatusVector(), &database, &transaction, 0,

@@ -4,23 +4,23 @@
 #include <memory>
 
 #include "dbclient/status_vector.h"
-#include "sqllayer/array/fib_array.h"
-#include "sqllayer/database/fib_sql_database.h"
-#include "sqllayer/statement/fib_xsqlda.h"
-#include "sqllayer/statement/fib_xsqlvar.h"
+#include "sqllayer/array/vd_array.h"
+#include "sqllayer/database/sql_database.h"
+#include "sqllayer/statement/xsqlda.h"
+#include "sqllayer/statement/xsqlvar.h"
 
 namespace sqltest {
 
 namespace {
 
-using sqllayer::TFIBSqlQuery;
-using sqllayer::TFIBXSQLDA;
+using sqllayer::TVdSqlQuery;
+using sqllayer::TVdXSQLDA;
 
-dbclient::IIBClientLibrary& Library(TFIBSqlQuery& query) { return query.GetDatabase()->GetClientLibrary(); }
+dbclient::IClientLibrary& Library(TVdSqlQuery& query) { return query.GetDatabase()->GetClientLibrary(); }
 
-uint16_t Dialect(TFIBSqlQuery& query) { return query.GetDatabase()->SQLDialect(); }
+uint16_t Dialect(TVdSqlQuery& query) { return query.GetDatabase()->SQLDialect(); }
 
-uint8_t StatementType(TFIBSqlQuery& query) {
+uint8_t StatementType(TVdSqlQuery& query) {
   const char items[] = {isc_info_sql_stmt_type};
   char answer[16] = {};
   query.CheckStatementCall(Library(query).isc_dsql_sql_info(dbclient::CurrentStatusVector(),
@@ -33,9 +33,9 @@ uint8_t StatementType(TFIBSqlQuery& query) {
 
 // Describes into `area` (columns or parameters), growing it to the count the
 // server reports.
-void DescribeArea(TFIBSqlQuery& query, TFIBXSQLDA& area, bool params) {
+void DescribeArea(TVdSqlQuery& query, TVdXSQLDA& area, bool params) {
   auto describe = [&] {
-    dbclient::IIBClientLibrary& library = Library(query);
+    dbclient::IClientLibrary& library = Library(query);
     ISC_STATUS* status = dbclient::CurrentStatusVector();
     query.CheckStatementCall(
         params ? library.isc_dsql_describe_bind(status, query.StatementHandleAddress(), Dialect(query), area.AsXSQLDA())
@@ -51,13 +51,13 @@ void DescribeArea(TFIBSqlQuery& query, TFIBXSQLDA& area, bool params) {
 
 }  // namespace
 
-void Describe(TFIBSqlQuery& query, const std::string& sql, const std::vector<std::string>& param_names) {
+void Describe(TVdSqlQuery& query, const std::string& sql, const std::vector<std::string>& param_names) {
   query.FreeHandle();
   query.CheckStatementCall(Library(query).isc_dsql_alloc_statement2(dbclient::CurrentStatusVector(),
                                                                     query.DatabaseHandleAddress(),
                                                                     query.StatementHandleAddress()),
                            true);
-  TFIBXSQLDA& columns = query.GetColumns();
+  TVdXSQLDA& columns = query.GetColumns();
   columns.SetCount(1);
   query.CheckStatementCall(Library(query).isc_dsql_prepare(dbclient::CurrentStatusVector(),
                                                            query.TransactionHandleAddress(),
@@ -73,10 +73,10 @@ void Describe(TFIBSqlQuery& query, const std::string& sql, const std::vector<std
   columns.Initialize();
   query.ServerParams().Initialize();
   for (int32_t i = 0; i < columns.Count(); ++i) {
-    sqllayer::TFIBXSQLVAR& column = columns.Var(i);
+    sqllayer::TVdXSQLVAR& column = columns.Var(i);
     if (!column.IsArrayColumn()) continue;
     const XSQLVAR& record = *column.SqlVar();
-    column.SetColumnArray(std::make_unique<sqllayer::TpFIBArray>(
+    column.SetColumnArray(std::make_unique<sqllayer::TVdArray>(
         Library(query), column.SqlVar(), query.DatabaseHandleAddress(), query.TransactionHandleAddress(),
         std::string(record.relname, strnlen(record.relname, sizeof record.relname)),
         std::string(record.sqlname, strnlen(record.sqlname, sizeof record.sqlname))));

@@ -1,11 +1,11 @@
 #pragma once
-// Statement work on a TFIBSqlQuery for tests: describing a statement
+// Statement work on a TVdSqlQuery for tests: describing a statement
 // without the query's own Prepare, through the query's database binding and
 // call checks.
 #include <string>
 #include <vector>
 
-#include "sqllayer/statement/fib_sql_query.h"
+#include "sqllayer/statement/sql_query.h"
 #include "sqllayer/statement/query_execution.h"
 
 namespace sqltest {
@@ -15,7 +15,7 @@ namespace sqltest {
 // and ServerParams and initializes both. Each of `param_names` is registered
 // for the parameter at its position before the initialization, as a
 // parameter scan would. The query ends prepared with RecordCount 0.
-void Describe(sqllayer::TFIBSqlQuery& query, const std::string& sql,
+void Describe(sqllayer::TVdSqlQuery& query, const std::string& sql,
               const std::vector<std::string>& param_names = {});
 // Executing and fetching are the layer's own (Execute, Fetch), also for a
 // query prepared by Describe.

@@ -18,7 +18,7 @@ class RecordingClient {
   RecordingClient(const RecordingClient&) = delete;
   RecordingClient& operator=(const RecordingClient&) = delete;
 
-  // The library's path, for TFIBSqlDatabase::SetLibraryName.
+  // The library's path, for TVdSqlDatabase::SetLibraryName.
   static std::string Path();
 
   // Calls of `entry` since the last reset.

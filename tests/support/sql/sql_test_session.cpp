@@ -34,7 +34,7 @@ bool IsIdType(const XSQLVAR& var) {
 // One prepared statement of the session, freed on every way out.
 class Statement {
  public:
-  Statement(sqllayer::TFIBSqlDatabase& database, sqllayer::TFIBSqlTransaction& transaction,
+  Statement(sqllayer::TVdSqlDatabase& database, sqllayer::TVdSqlTransaction& transaction,
             const std::string& sql)
       : database_(database), transaction_(transaction) {
     Check(Library().isc_dsql_alloc_statement2(dbclient::CurrentStatusVector(), database_.DBHandleAddress(),
@@ -93,11 +93,11 @@ class Statement {
     database_.CheckDatabaseCall(
         Library().isc_dsql_free_statement(dbclient::CurrentStatusVector(), &handle_, DSQL_drop), false);
   }
-  dbclient::IIBClientLibrary& Library() { return database_.GetClientLibrary(); }
+  dbclient::IClientLibrary& Library() { return database_.GetClientLibrary(); }
   void Check(ISC_STATUS status) { database_.CheckDatabaseCall(status, true); }
 
-  sqllayer::TFIBSqlDatabase& database_;
-  sqllayer::TFIBSqlTransaction& transaction_;
+  sqllayer::TVdSqlDatabase& database_;
+  sqllayer::TVdSqlTransaction& transaction_;
   isc_stmt_handle handle_ = 0;
   Xsqlda columns_;
   Xsqlda params_;
@@ -107,8 +107,8 @@ class Statement {
 
 SqlTestSession::SqlTestSession(const std::string& database_name, const std::string& char_set,
                                const std::string& library_name)
-    : database_(runtime::MakeOwned<sqllayer::TFIBSqlDatabase>(data_module_)),
-      transaction_(runtime::MakeOwned<sqllayer::TFIBSqlTransaction>(data_module_)) {
+    : database_(runtime::MakeOwned<sqllayer::TVdSqlDatabase>(data_module_)),
+      transaction_(runtime::MakeOwned<sqllayer::TVdSqlTransaction>(data_module_)) {
   data_module_.SetName("DataModule1");
   database_.SetName("Database1");
   transaction_.SetName("Transaction1");
@@ -120,7 +120,7 @@ SqlTestSession::SqlTestSession(const std::string& database_name, const std::stri
   database_.Open();
   const char items[] = {isc_info_db_sql_dialect, isc_info_end};
   char answer[16] = {};
-  dbclient::IIBClientLibrary& library = database_.GetClientLibrary();
+  dbclient::IClientLibrary& library = database_.GetClientLibrary();
   database_.CheckDatabaseCall(library.isc_database_info(Status(), database_.DBHandleAddress(), sizeof items,
                                                         items, sizeof answer, answer),
                               true);
@@ -218,7 +218,7 @@ ISC_QUAD SqlTestSession::QueryId(const std::string& sql) {
 }
 
 ISC_QUAD SqlTestSession::CreateBlob(std::string_view body, unsigned short segment_size) {
-  dbclient::IIBClientLibrary& library = database_.GetClientLibrary();
+  dbclient::IClientLibrary& library = database_.GetClientLibrary();
   isc_blob_handle blob = 0;
   ISC_QUAD id{};
   database_.CheckDatabaseCall(library.isc_create_blob2(Status(), database_.DBHandleAddress(),
@@ -234,7 +234,7 @@ ISC_QUAD SqlTestSession::CreateBlob(std::string_view body, unsigned short segmen
 }
 
 ISC_QUAD SqlTestSession::CreateStreamBlob(std::string_view body) {
-  dbclient::IIBClientLibrary& library = database_.GetClientLibrary();
+  dbclient::IClientLibrary& library = database_.GetClientLibrary();
   isc_blob_handle blob = 0;
   ISC_QUAD id{};
   const ISC_UCHAR bpb[] = {isc_bpb_version1, isc_bpb_type, 1, isc_bpb_type_stream};

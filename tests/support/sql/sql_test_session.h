@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "runtime/component.h"
-#include "sqllayer/database/fib_sql_database.h"
-#include "sqllayer/database/fib_sql_transaction.h"
+#include "sqllayer/database/sql_database.h"
+#include "sqllayer/database/sql_transaction.h"
 #include "tests/support/sql/create_database.h"
 
 namespace sqltest {
@@ -32,8 +32,8 @@ class SqlTestSession {
   explicit SqlTestSession(const std::string& database_name, const std::string& char_set = "",
                           const std::string& library_name = kClientLibrary);
 
-  sqllayer::TFIBSqlDatabase& Database() { return database_; }
-  sqllayer::TFIBSqlTransaction& Transaction() { return transaction_; }
+  sqllayer::TVdSqlDatabase& Database() { return database_; }
+  sqllayer::TVdSqlTransaction& Transaction() { return transaction_; }
 
   // Runs one statement. Each "?" of `sql` takes the next of `ids` as a blob
   // or array identifier.
@@ -65,8 +65,8 @@ class SqlTestSession {
   ISC_ARRAY_DESC LookUpArray(const std::string& table, const std::string& column);
 
   runtime::TComponent data_module_;
-  sqllayer::TFIBSqlDatabase& database_;
-  sqllayer::TFIBSqlTransaction& transaction_;
+  sqllayer::TVdSqlDatabase& database_;
+  sqllayer::TVdSqlTransaction& transaction_;
 };
 
 }  // namespace sqltest

@@ -12,9 +12,9 @@
 
 namespace {
 
-using sqllayer::TFIBSqlDatabase;
-using sqllayer::TFIBSqlQuery;
-using sqllayer::TFIBSqlTransaction;
+using sqllayer::TVdSqlDatabase;
+using sqllayer::TVdSqlQuery;
+using sqllayer::TVdSqlTransaction;
 
 std::string g_server;
 std::string g_folder;
@@ -27,7 +27,7 @@ std::string JoinNames(const runtime::TStringList& names) {
   return joined;
 }
 
-void Execute(TFIBSqlDatabase& database, TFIBSqlTransaction* transaction, isc_db_handle* handle,
+void Execute(TVdSqlDatabase& database, TVdSqlTransaction* transaction, isc_db_handle* handle,
              const std::string& sql) {
   isc_tr_handle none = 0;
   database.CheckDatabaseCall(database.GetClientLibrary().isc_dsql_execute_immediate(
@@ -60,22 +60,22 @@ struct Session {
     if (transaction.IsStarted()) transaction.Rollback();
   }
   void Run(const std::string& sql) { Execute(database, &transaction, database.DBHandleAddress(), sql); }
-  void Query(TFIBSqlQuery& query, const std::string& sql) {
+  void Query(TVdSqlQuery& query, const std::string& sql) {
     query.SetDatabase(&database);
     query.SetTransaction(&transaction);
     query.SQL().Clear();
     query.SQL().Add(sql);
   }
 
-  TFIBSqlDatabase database;
-  TFIBSqlTransaction transaction;
+  TVdSqlDatabase database;
+  TVdSqlTransaction transaction;
 };
 
 // Attaching, statements, an error, the scanner, closing; the client library
 // is the one a new database names.
 void AttachAndRun() {
   Session session("consumer.fdb", "UTF8", "UTF-8");
-  Report("library " + TFIBSqlDatabase().LibraryName());
+  Report("library " + TVdSqlDatabase().LibraryName());
   session.Run("CREATE TABLE T (A INTEGER)");
   session.transaction.Commit();
   session.transaction.StartTransaction();
@@ -86,7 +86,7 @@ void AttachAndRun() {
   try {
     session.transaction.StartTransaction();
     session.Run("INSERT INTO NO_SUCH_TABLE VALUES (1)");
-  } catch (const dbclient::EFIBInterBaseError& error) {
+  } catch (const dbclient::EVdServerError& error) {
     Report("error " + std::to_string(error.ErrorCode()));
   }
   session.transaction.Rollback();
@@ -95,7 +95,7 @@ void AttachAndRun() {
   session.database.Close();
   Report("attached " + std::to_string(session.database.IsAttached() ? 1 : 0));
 
-  TFIBSqlDatabase missing;
+  TVdSqlDatabase missing;
   missing.SetLibraryName("libno-such-client.so");
   missing.SetDatabaseName(g_server + ":" + g_folder + "/consumer.fdb");
   try {
@@ -113,10 +113,10 @@ void ParameterInAMacroValue() {
   session.transaction.StartTransaction();
   session.Run("INSERT INTO TY VALUES (1)");
   session.Run("INSERT INTO TY VALUES (2)");
-  TFIBSqlQuery query;
+  TVdSqlQuery query;
   session.Query(query, "select id from ty where @w%1=1");
   query.UserParams().ByName("W")->SetAsString("id = :y");
-  sqllayer::TFIBXSQLVAR* y = query.UserParams().ByName("Y");
+  sqllayer::TVdXSQLVAR* y = query.UserParams().ByName("Y");
   if (y == nullptr) {
     Report("macro parameter not found");
     return;
@@ -139,7 +139,7 @@ void MultiByteFixedText() {
   session.transaction.StartTransaction();
   session.Run("INSERT INTO TC VALUES ('ab')");
   session.Run("INSERT INTO TC VALUES ('\xC3\xA9\xE2\x82\xAC')");
-  TFIBSqlQuery query;
+  TVdSqlQuery query;
   session.Query(query, "SELECT C, 'x', '\xC3\xA9' FROM TC");
   query.Prepare();
   sqllayer::Execute(query);
@@ -156,11 +156,11 @@ void FixedTextArray(const std::string& label, const std::string& column, const s
   session.Run("CREATE TABLE TA (ID INTEGER, A " + column + ")");
   session.transaction.Commit();
   session.transaction.StartTransaction();
-  TFIBSqlQuery select;
+  TVdSqlQuery select;
   session.Query(select, "SELECT A FROM TA WHERE ID = :ID");
   select.UserParams().ByName("ID")->SetAsInteger(1);
   select.Prepare();
-  const sqllayer::TpFIBArray& array = *select.GetColumns().Var(0).ColumnArray();
+  const sqllayer::TVdArray& array = *select.GetColumns().Var(0).ColumnArray();
 
   runtime::Variant value;
   const sqllayer::TArrayBounds bounds[] = {{1, 2}};
@@ -174,7 +174,7 @@ void FixedTextArray(const std::string& label, const std::string& column, const s
   try {
     array.WriteSliceFromValue(value, &id, session.database.DBHandleAddress(),
                               session.transaction.TRHandleAddress());
-    TFIBSqlQuery insert;
+    TVdSqlQuery insert;
     session.Query(insert, "INSERT INTO TA (ID, A) VALUES (1, :A)");
     insert.Prepare();
     insert.UserParams().ByName("A")->SetAsQuad(id);
@@ -211,23 +211,23 @@ void ParameterValues() {
   session.Run("CREATE TABLE TV (ID INTEGER, S VARCHAR(100), C CHAR(2))");
   session.transaction.Commit();
   session.transaction.StartTransaction();
-  TFIBSqlQuery insert;
+  TVdSqlQuery insert;
   session.Query(insert, "INSERT INTO TV (ID, S, C) VALUES (1, :S, :C)");
   insert.Prepare();
-  sqllayer::TFIBXSQLVAR& text = *insert.UserParams().ByName("S");
-  sqllayer::TFIBXSQLVAR& face = *insert.UserParams().ByName("C");
+  sqllayer::TVdXSQLVAR& text = *insert.UserParams().ByName("S");
+  sqllayer::TVdXSQLVAR& face = *insert.UserParams().ByName("C");
   face.SetAsWideString(u"\U0001F600");
   text.SetAsString(std::string(40000, 'L'));
   std::string line = "parameters [" + Hex(face.AsString()) + "]";
   try {
     sqllayer::Execute(insert);
     line += " long text stored";
-  } catch (const dbclient::EFIBInterBaseError& error) {
+  } catch (const dbclient::EVdServerError& error) {
     line += " long text refused " + std::to_string(error.ErrorCode());
   }
   text.SetAsString("hello again");
   sqllayer::Execute(insert);
-  TFIBSqlQuery select;
+  TVdSqlQuery select;
   session.Query(select, "SELECT S, CAST(C AS VARCHAR(8) CHARACTER SET OCTETS) FROM TV");
   select.Prepare();
   sqllayer::Execute(select);
@@ -243,7 +243,7 @@ void WhatTheHeaderBrings() {
   dbclient::TrimRightInPlace(text);
   runtime::TComponent module;
   module.SetName("Module");
-  TFIBSqlQuery query(&module);
+  TVdSqlQuery query(&module);
   query.SetName("Query");
   runtime::TWorkerHolder worker;
   worker.SetEnabled(true);
@@ -251,7 +251,7 @@ void WhatTheHeaderBrings() {
   std::string caught;
   try {
     dbclient::RaiseClientError(33);
-  } catch (const dbclient::EFIBError& error) {
+  } catch (const dbclient::EVdError& error) {
     caught = error.what();
   }
   Report("helpers [" + text + "] " + dbclient::ScaledInt64ToText(2, runtime::FormatSettings.DecimalSeparator, 12345) +
