@@ -1,6 +1,7 @@
 #include "dbclient/custom_service.h"
 
 #include <cstring>
+#include <limits>
 #include <string_view>
 
 #include "dbclient/client_library_cache.h"
@@ -8,6 +9,7 @@
 #include "dbclient/vd_errors.h"
 #include "dbclient/service_parameter_block.h"
 #include "dbclient/status_vector.h"
+#include "dbclient/too_long_text.h"
 #include "platform/thread_utf8_locale.h"
 
 namespace dbclient {
@@ -176,6 +178,10 @@ void TVdCustomService::AttachService() {
   if (login_prompt_ && !RunLogin()) RaiseClientError(kOperationCancelled);
   if (params_changed_) RebuildParamsBlock();
   std::string attach_string = AttachString();
+  // Its length travels as a 16-bit count.
+  constexpr std::size_t kAttachStringLimit = std::numeric_limits<unsigned short>::max();
+  if (attach_string.size() > kAttachStringLimit)
+    throw EDatabaseError(TooLongText("The attach string", "", attach_string.size(), kAttachStringLimit));
   IClientLibrary& library = BindClientLibrary();
   // The client library takes the character set of file names from the
   // locale its first attachment runs in, and keeps it (see

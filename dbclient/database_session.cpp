@@ -1,7 +1,11 @@
 #include "dbclient/database_session.h"
 
-#include "dbclient/vd_errors.h"
+#include <climits>
+#include <tuple>
+
 #include "dbclient/status_vector.h"
+#include "dbclient/too_long_text.h"
+#include "dbclient/vd_errors.h"
 #include "platform/thread_utf8_locale.h"
 
 namespace dbclient {
@@ -15,9 +19,16 @@ struct TransactionDatabase {
   const ISC_SCHAR* tpb;
 };
 
+// Each value's length travels in one byte: a longer value would wrap it and
+// its rest would be read as further items of the block.
+constexpr std::size_t kValueLimit = 255;
+
 std::string DatabaseParameters(const std::string& user, const std::string& password) {
   std::string block(1, static_cast<char>(isc_dpb_version1));
-  for (const auto& [code, value] : {std::pair{isc_dpb_user_name, &user}, std::pair{isc_dpb_password, &password}}) {
+  for (const auto& [code, value, name] : {std::tuple{isc_dpb_user_name, &user, "The user name"},
+                                          std::tuple{isc_dpb_password, &password, "The password"}}) {
+    if (value->size() > kValueLimit)
+      throw EDatabaseError(TooLongText(name, "the database parameter block", value->size(), kValueLimit));
     block += static_cast<char>(code);
     block += static_cast<char>(value->size());
     block += *value;
@@ -39,6 +50,9 @@ void DatabaseSession::Check(ISC_STATUS status) {
 
 bool DatabaseSession::TryAttach(const std::string& database, const std::string& user,
                                 const std::string& password) {
+  // The attach string's length travels as a short.
+  if (database.size() > SHRT_MAX)
+    throw EDatabaseError(TooLongText("The attach string", "", database.size(), SHRT_MAX));
   const std::string parameters = DatabaseParameters(user, password);
   // The client library converts the attach string's file name through the
   // character set of the locale its first attachment ran in, even when the

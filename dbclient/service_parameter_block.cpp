@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "dbclient/text/blank_text.h"
+#include "dbclient/too_long_text.h"
 #include "dbclient/vd_errors.h"
 #include "platform/ascii_case.h"
 
@@ -31,6 +32,8 @@ constexpr uint8_t kSpbVersion = 2;
 constexpr std::string_view kSpbPrefix = "isc_spb_";
 constexpr int kSpbConstantNotSupported = 72;
 constexpr int kSpbConstantUnknown = 73;
+// A value's length travels in one byte.
+constexpr std::size_t kValueLimit = 255;
 
 }  // namespace
 
@@ -47,7 +50,12 @@ std::string BuildParamsBlock(const runtime::TStringList& params) {
     auto parameter = std::find_if(SpbParameterNames.begin(), SpbParameterNames.end(),
                                   [&](const SpbParameter& p) { return name == p.name; });
     if (parameter == SpbParameterNames.end()) RaiseClientError(kSpbConstantUnknown);
-    if (!parameter->accepted_in_spb || value.size() > 255) RaiseClientError(kSpbConstantNotSupported);
+    if (!parameter->accepted_in_spb) RaiseClientError(kSpbConstantNotSupported);
+    if (value.size() > kValueLimit)
+      throw EVdClientError(kSpbConstantNotSupported,
+                           TooLongText("The value of \"" + name + "\"", "the service parameter block", value.size(),
+                                       kValueLimit),
+                           nullptr);
     block += static_cast<char>(parameter->code);
     block += static_cast<char>(value.size());
     block += value;

@@ -1,6 +1,6 @@
 // The online check of a database against the local server: online, each
-// shutdown mode the server's properties service sets, and a database that
-// is not there.
+// shutdown mode the server's properties service sets, a database that is not
+// there, and values that its parameter block cannot hold.
 #include "dbclient/database_online.h"
 
 #include <gmock/gmock.h>
@@ -61,6 +61,47 @@ TEST(DatabaseIsOnline, ADatabaseThatIsNotThereRaisesTheServersError) {
     FAIL() << "no error";
   } catch (const EVdError& error) {
     EXPECT_THAT(error.what(), ::testing::HasSubstr("I/O error during \"open\" operation for file \"" + path + "\""));
+  }
+}
+
+// A user name or password longer than the one length byte of the database
+// parameter block can count, or an attach string longer than its 16-bit
+// count, is refused before anything is sent: counted modulo 256, the rest of
+// a password would reach the server as items of the block of its own, here
+// another user name and password.
+TEST(DatabaseIsOnline, ValuesTooLongForTheParameterBlockAreRefusedBeforeAnAttach) {
+  ASSERT_TRUE(FirebirdServerAnswers());
+  ScratchFolder folder;
+  const std::string path = (folder.Path() / "online.fdb").string();
+  CreateSampleDatabase(path);
+  const std::string database = std::string(kServerHost) + ":" + path;
+  // 44 bytes of password, then what a wrapped length leaves as block items:
+  // a message-language item filling up to the credentials of the server's
+  // administrator (300 = 256 + 44).
+  const std::string filler(235, 'm');
+  const std::string smuggling = std::string(44, 'x') + '\x2f' + static_cast<char>(filler.size()) + filler +
+                                "\x1c\x06" + kUser + "\x1d\x09" + kPassword;
+  ASSERT_EQ(smuggling.size(), 300u);
+  struct Case {
+    std::string database, user, password, message;
+  } cases[] = {
+      {database, kUser, std::string(300, 'p'),
+       "The password is too long for the database parameter block: 300 bytes, at most 255."},
+      {database, "nobody-such", smuggling,
+       "The password is too long for the database parameter block: 300 bytes, at most 255."},
+      {database, std::string(256, 'u'), kPassword,
+       "The user name is too long for the database parameter block: 256 bytes, at most 255."},
+      {database + std::string(40000 - database.size(), '/'), kUser, kPassword,
+       "The attach string is too long: 40000 bytes, at most 32767."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    try {
+      DatabaseIsOnline(*AcquireClientLibrary(ClientLibraryName()), c.database, c.user, c.password);
+      ADD_FAILURE() << "no error";
+    } catch (const EDatabaseError& error) {
+      EXPECT_EQ(error.what(), c.message);
+    }
   }
 }
 

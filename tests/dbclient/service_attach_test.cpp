@@ -46,6 +46,42 @@ TEST(ServiceParameterBlock, NamesOutsideTheAcceptedThreeAreRefused) {
   EXPECT_EQ(BuildParamsBlock({"password=" + std::string(255, 'p')}).size(), 4u + 255u);
 }
 
+// A value longer than its one length byte can count says which and by how much.
+TEST(ServiceParameterBlock, AValueTooLongForItsLengthByteIsNamedInTheError) {
+  struct Case {
+    std::string line, message;
+  } cases[] = {
+      {"password=" + std::string(300, 'p'),
+       "The value of \"password\" is too long for the service parameter block: 300 bytes, at most 255."},
+      {"isc_spb_sql_role_name=" + std::string(256, 'r'),
+       "The value of \"sql_role_name\" is too long for the service parameter block: 256 bytes, at most 255."},
+  };
+  for (const Case& c : cases) {
+    try {
+      BuildParamsBlock({c.line});
+      ADD_FAILURE() << "no error";
+    } catch (const EVdClientError& error) {
+      EXPECT_EQ(error.ErrorCode(), 72);
+      EXPECT_EQ(error.what(), c.message);
+    }
+  }
+}
+
+// The attach string's length travels as a 16-bit count: a longer one is
+// refused before the client library is called.
+TEST(ServiceAttach, AnAttachStringTooLongForItsCountIsRefusedBeforeTheCall) {
+  FakeService<TVdBackupService> s;
+  s.service.SetServerName(std::string(70000, 'h'));
+  try {
+    s.service.SetActive(true);
+    ADD_FAILURE() << "no error";
+  } catch (const EDatabaseError& error) {
+    EXPECT_STREQ(error.what(), "The attach string is too long: 70012 bytes, at most 65535.");
+  }
+  EXPECT_FALSE(s.service.Active());
+  EXPECT_EQ(s.fake.AttachString(), "");
+}
+
 TEST(ServiceAttach, SendsTheAttachStringOfItsProtocolAndTheSpb) {
   struct Case {
     TProtocol protocol;
