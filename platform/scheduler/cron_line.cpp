@@ -38,10 +38,15 @@ std::string Prelude(const WorkItem& item) {
   return prelude;
 }
 
-std::string ShellWord(const std::string& text) {
+// How a line spells the backslashes of its fields.
+enum class Backslashes { Doubled, AsTheyAre };
+
+std::string ShellWord(const std::string& text, Backslashes backslashes) {
   std::string word = "'";
   for (char c : text) {
-    if (c == '\'') {
+    if (c == '\\' && backslashes == Backslashes::Doubled) {
+      word += "\\\\";
+    } else if (c == '\'') {
       word += "'\\''";
     } else if (c == '%') {
       word += "'\\%'";
@@ -65,7 +70,7 @@ std::string Weekdays(uint16_t days) {
   return list;
 }
 
-std::string Line(const WorkItem& item, bool begin_test) {
+std::string Line(const WorkItem& item, bool begin_test, Backslashes backslashes) {
   const WeeklyTrigger& trigger = item.trigger;
   std::string line = std::to_string(trigger.start_minute) + " " + std::to_string(trigger.start_hour) + " * * " +
                      Weekdays(trigger.days_of_the_week) + " ";
@@ -77,18 +82,25 @@ std::string Line(const WorkItem& item, bool begin_test) {
   }
   if (!item.working_directory.empty()) {
     const std::string& folder = item.working_directory;
-    line += "cd " + ShellWord(folder.starts_with('/') ? folder : "./" + folder) + " && ";
+    line += "cd " + ShellWord(folder.starts_with('/') ? folder : "./" + folder, backslashes) + " && ";
   }
   const std::string& application = item.application;
-  line += "exec " + ShellWord(application.starts_with('-') ? "./" + application : application);
-  if (!item.parameters.empty()) line += " " + ShellWord(item.parameters);
+  line += "exec " + ShellWord(application.starts_with('-') ? "./" + application : application, backslashes);
+  if (!item.parameters.empty()) line += " " + ShellWord(item.parameters, backslashes);
   return line;
 }
 
 }  // namespace
 
-std::string CronLine(const WorkItem& item) { return Line(item, true); }
+std::string CronLine(const WorkItem& item) { return Line(item, true, Backslashes::Doubled); }
 
-std::string CronLineWithoutBeginTest(const WorkItem& item) { return Line(item, false); }
+bool IsCronLineOf(std::string_view line, const WorkItem& item) {
+  for (const bool begin_test : {true, false}) {
+    for (const Backslashes backslashes : {Backslashes::Doubled, Backslashes::AsTheyAre}) {
+      if (line == Line(item, begin_test, backslashes)) return true;
+    }
+  }
+  return false;
+}
 
 }  // namespace platform

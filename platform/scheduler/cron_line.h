@@ -9,6 +9,8 @@
 //   '   becomes '\''
 //   %   becomes '\%'    (cron turns a bare % into a line break and cuts the
 //                        command there; "\%" gives a plain %)
+//   \   becomes \\      (cron turns "\\" into one backslash, as it does "\%"
+//                        into %)
 //   LF  becomes '"$nl"' (a crontab line cannot hold a line break; the command
 //                        then begins with nl=$(printf '\nx'); nl=${nl\%x}; )
 //   CR  becomes '"$cr"', backspace '"$bs"', made the same way ("crontab -l"
@@ -18,6 +20,7 @@
 // get "./" before them so that neither reads as an option or CDPATH entry.
 // The item must be storable (WorkItemFault gives no fault).
 #include <string>
+#include <string_view>
 
 #include "platform/scheduler/work_item.h"
 
@@ -25,9 +28,10 @@ namespace platform {
 
 std::string CronLine(const WorkItem& item);
 
-// The same line without the begin-date test: a job whose line lacks the test
-// is still read as a work item and runs as its line says, until it is
-// written again.
-std::string CronLineWithoutBeginTest(const WorkItem& item);
+// True when line is the item's cron line, or the line that earlier versions
+// wrote for it: without the begin-date test, or with each backslash written
+// as it is. A job whose line has such a form is still read as the work
+// item and runs as its line says, until it is written again.
+bool IsCronLineOf(std::string_view line, const WorkItem& item);
 
 }  // namespace platform

@@ -185,7 +185,7 @@ ParsedBlock ParseWorkItemBlock(const std::string& name, const std::vector<std::s
   if (!trigger) return Fault("its Trigger line is damaged");
   item.trigger = *trigger;
   if (std::string fault = WorkItemFault(item); !fault.empty()) return Fault(fault);
-  if (*cron_line != CronLine(item) && *cron_line != CronLineWithoutBeginTest(item)) return Fault("its cron line does not match its settings");
+  if (!IsCronLineOf(*cron_line, item)) return Fault("its cron line does not match its settings");
   return ParsedBlock{item, {}};
 }
 

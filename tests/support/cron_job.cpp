@@ -33,7 +33,7 @@ CronCommand AsCronTakesIt(const std::string& line) {
     char c = raw[i];
     if (escaped) {
       escaped = false;
-      if (c == '%') cron.command.pop_back();
+      if (c == '%' || c == '\\') cron.command.pop_back();
       cron.command += c;
       continue;
     }

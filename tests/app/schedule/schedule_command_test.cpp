@@ -195,16 +195,17 @@ TEST_F(ScheduleCommandTest, AJobOfAnotherCopyIsTheTasksAndCreationLeavesItAlone)
 
 TEST_F(ScheduleCommandTest, HostileTaskNamesReachTheStartedProgramAsOneParameter) {
   const fs::path owned = scratch.Path() / "owned";
-  const std::string names[] = {"x; touch " + owned.string(), "a name with  blanks"};
+  const std::string names[] = {"x; touch " + owned.string(), "a name with  blanks",
+                               "it's a \\\\ pair, \\% and 100% \"sure\""};
   for (const std::string& name : names) std::ofstream(program.IniFile(), std::ios::app) << "[" << name << "]\nDB=x\n";
   for (const std::string& name : names) RunQuietly({"/CREATESCHEDULE", name});
   std::vector<std::string> jobs = testsupport::JobLines(user.Crontab());
-  ASSERT_EQ(jobs.size(), 4u);  // the user's own two jobs and ours
+  ASSERT_EQ(jobs.size(), 5u);  // the user's own two jobs and ours
 
   // The jobs run, as cron runs them, a program that records what it gets.
   std::ofstream(scratch.Path() / "recorder") << "#!/bin/sh\nprintf '%s\\0' \"$PWD\" \"$@\" > argv.out\n";
   ReplaceProgram(scratch.Path() / "recorder");
-  for (size_t i = 0; i < 2; ++i) {
+  for (size_t i = 0; i < std::size(names); ++i) {
     testsupport::CronCommand cron = testsupport::AsCronTakesIt(jobs[2 + i]);
     EXPECT_EQ(cron.input, "");
     platform::ProgramResult run =

@@ -80,18 +80,31 @@ TEST(CrontabTableTest, ReportsEachDamageOfABlock) {
   }
 }
 
-// Jobs whose cron line lacks the begin-date test stay valid work items, and
-// the next write gives them the test.
-TEST(CrontabTableTest, ReadsABlockWrittenWithoutTheBeginDateTest) {
-  const std::string earlier = Replaced(platform::RenderWorkItemBlock(Daily()),
-                                       "[ \"$(date +\\%Y\\%m\\%d)\" -ge 20261212 ] && ", "");
-  CrontabTable table(earlier);
-  const platform::TableEntry* entry = table.Find("Vardeck - daily");
-  ASSERT_NE(entry, nullptr);
-  ASSERT_TRUE(entry->item) << entry->fault;
-  EXPECT_EQ(entry->item->trigger.begin_day, 12);
-  table.Put(*entry->item);
-  EXPECT_EQ(table.Text(), platform::RenderWorkItemBlock(Daily()));
+// Jobs whose cron line has a form that earlier versions wrote, without the
+// begin-date test or with a backslash as it is (which cron drops before
+// another backslash or a %), stay valid work items, and the next write gives
+// them today's line.
+TEST(CrontabTableTest, ReadsABlockWrittenInAnEarlierForm) {
+  WorkItem backslash = Daily();
+  backslash.parameters = "da\\ily";
+  struct Case {
+    WorkItem item;
+    std::string from, to;
+  } cases[] = {
+      {Daily(), "[ \"$(date +\\%Y\\%m\\%d)\" -ge 20261212 ] && ", ""},
+      {backslash, "'da\\\\ily'", "'da\\ily'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.to);
+    const std::string earlier = Replaced(platform::RenderWorkItemBlock(c.item), c.from, c.to);
+    CrontabTable table(earlier);
+    const platform::TableEntry* entry = table.Find("Vardeck - daily");
+    ASSERT_NE(entry, nullptr);
+    ASSERT_TRUE(entry->item) << entry->fault;
+    EXPECT_EQ(*entry->item, c.item);
+    table.Put(*entry->item);
+    EXPECT_EQ(table.Text(), platform::RenderWorkItemBlock(c.item));
+  }
 }
 
 TEST(CrontabTableTest, BrokenStructureMakesTheTableUnreadable) {
