@@ -3,11 +3,13 @@
 #include <unistd.h>
 
 #include <exception>
+#include <iostream>
 #include <stdexcept>
 #include <string>
 
 #include "app/cli/command_line.h"
 #include "app/cli/elevation.h"
+#include "app/cli/password_input.h"
 #include "app/common/app_globals.h"
 #include "app/common/app_message.h"
 #include "app/mail/send_test_mail.h"
@@ -56,6 +58,12 @@ void ExplorerCommand(const std::string& order, const std::string& scope) {
   RegisterShellTypes(reg, system);
 }
 
+// The password that "/MAILPASSWORD" stores: "-" reads it from standard
+// input, so that no command line shows it.
+std::string MailPasswordParam(const std::string& param) {
+  return param == "-" ? ReadPasswordLine(std::cin) : param;
+}
+
 void Dispatch() {
   if (HasCmdSwitch("?") || HasCmdSwitch("HELP"))
     ShowUsage();
@@ -70,7 +78,7 @@ void Dispatch() {
   else if (IsFirstParameter("SHOWSCHEDULE"))
     ShowScheduledTask(CommandParam(2));
   else if (IsFirstParameter("MAILPASSWORD") && CommandParamCount() >= 3)
-    SetMailPassword(CommandParam(2), CommandParam(3));
+    SetMailPassword(CommandParam(2), MailPasswordParam(CommandParam(3)));
   else if (IsFirstParameter("MAILPASSWORD") && CommandParamCount() == 2)
     SetMailPassword(CommandParam(2), "");
   else if (IsFirstParameter("MAILTEST"))

@@ -15,6 +15,7 @@ namespace app {
 //   "DELETESCHEDULE" first, task            deletes the task's scheduled job
 //   "SHOWSCHEDULE" first, task              shows the task's scheduled job
 //   "MAILPASSWORD" first, task, password    stores the task's mail password
+//                                           ("-": the first line of standard input)
 //   "MAILPASSWORD" first, task (no more)    clears the task's mail password
 //   "MAILTEST" first, task                  sends the task's test mail
 //   "EXPLORER" first, REG|REMOVE [SYSTEM]   registers or removes the file types

@@ -2,6 +2,7 @@
 // with its settings file beside it, run as the task scheduler or an
 // administrator would run it. Message boxes show on standard error as
 // "caption: text".
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -105,6 +106,59 @@ TEST_F(ProgramTest, MailPasswordStoresTheEncipheredPasswordOrClearsIt) {
   EXPECT_EQ(program_.Run({"/MAILPASSWORD", "Nightly", "x", "/elevated"}).exit_code, 0);
   ini = ReadFile(program_.IniFile());
   EXPECT_NE(ini.find("MailPass=" + app::EncryptPassword("x")), std::string::npos) << ini;
+}
+
+// Every process's command line, joined.
+std::string AllCommandLines() {
+  std::string lines;
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") == std::string::npos) lines += ReadFile(entry.path() / "cmdline") + "\n";
+  }
+  return lines;
+}
+
+// "-" in place of the password reads it from standard input, one line
+// without its line end, so that no command line ever shows it; an input that
+// ends before a line changes nothing.
+TEST_F(ProgramTest, MailPasswordFromStandardInputNeverShowsOnACommandLine) {
+  const std::string password = "piped s3cret " + scratch_.Path().filename().string();
+  struct Case {
+    std::string input;
+    std::string stored;
+    std::string err;
+  } cases[] = {
+      {password + "\r\nsecond line\n", app::EncryptPassword(password), ""},
+      {password, app::EncryptPassword(password), ""},
+      {"\n", "", ""},
+      {"", "old", Box("No mail password was given on standard input.")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input);
+    WriteFile(program_.IniFile(), "[Nightly]\nUser=SYSDBA\nMailPass=old\n");
+    int pipe[2];
+    ASSERT_EQ(::pipe2(pipe, O_CLOEXEC), 0);
+    bool shown = false;
+    const ProgramResult result =
+        program_.Run({"/MAILPASSWORD", "Nightly", "-"},
+                     {.while_running =
+                          [&](pid_t) {
+                            // The program waits for its input meanwhile.
+                            for (int look = 0; look < 50 && !shown; ++look) {
+                              shown = AllCommandLines().find(password) != std::string::npos;
+                              std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                            }
+                            if (!c.input.empty() && ::write(pipe[1], c.input.data(), c.input.size()) < 0) shown = true;
+                            ::close(pipe[1]);
+                          },
+                      .input = pipe[0]});
+    ::close(pipe[0]);
+    EXPECT_FALSE(shown) << "a command line showed the password";
+    EXPECT_EQ(result.err, c.err);
+    EXPECT_EQ(result.exit_code, 0);
+    const std::string ini = ReadFile(program_.IniFile());
+    EXPECT_NE(ini.find("MailPass=" + c.stored + "\n"), std::string::npos) << ini;
+  }
 }
 
 TEST_F(ProgramTest, CommandSwitchesCountInAnyCaseInParameter1) {

@@ -124,8 +124,7 @@ ProgramResult InstalledProgram::Run(const std::vector<std::string>& arguments,
   if (child == 0) {
     ::dup2(out.Write(), STDOUT_FILENO);
     ::dup2(err.Write(), STDERR_FILENO);
-    int null = ::open("/dev/null", O_RDONLY);
-    ::dup2(null, STDIN_FILENO);
+    ::dup2(options.input >= 0 ? options.input : ::open("/dev/null", O_RDONLY), STDIN_FILENO);
     for (int signal : {SIGHUP, SIGINT, SIGTERM}) ::signal(signal, SIG_DFL);
     if (options.user) {
       if (::setgroups(0, nullptr) != 0 || ::setgid(group) != 0 || ::setuid(*options.user) != 0)

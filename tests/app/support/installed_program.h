@@ -30,6 +30,8 @@ struct RunOptions {
   // its own that Run waits for before it collects the copy's end (so the id
   // stays the copy's while the call lasts).
   std::function<void(pid_t)> while_running{};
+  // The copy's standard input: this descriptor when set, else /dev/null.
+  int input = -1;
 };
 
 class InstalledProgram {
