@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/ui/display.h"
+#include "app/ui/termination_close.h"
 #include "platform/message_box.h"
 
 namespace ui {
@@ -100,6 +101,8 @@ bool OnApplicationThread() { return QThread::currentThread() == qApp->thread(); 
 int PresentBox(const std::string& caption, const std::string& text, uint32_t flags) {
   // Command mode makes the application object for its first box.
   if (qApp == nullptr && EnsureApplication() == nullptr) return platform::ConsoleMessageBox(caption, text, flags);
+  // A box ends on a termination signal that the process takes, as its windows do.
+  CloseWindowsOnTerminationSignal();
   if (OnApplicationThread()) return ShowBox(caption, text, flags);
   int answer = UnansweredId(flags);
   QMetaObject::invokeMethod(

@@ -2,8 +2,9 @@
 // loaded the database client library (which installs handlers of its own):
 // under Xvfb, the installed program's main window after a completed "Backup
 // now", and the log windows of "/BACKUP" and "/RESTORE" during their runs,
-// against the local server. Each ends within 10 s, by the signal, and an
-// interrupted run leaves none of its files.
+// against the local server, and the message box of "/RESTORE" without a
+// task. Each ends within 10 s, by the signal, and an interrupted run leaves
+// none of its files.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -182,6 +183,31 @@ TEST_F(WindowSignals, TheFileVerbsEndBySigtermDuringTheirRunsAndLeaveNothing) {
   EXPECT_TRUE(ended_in_time_) << "/RESTORE still running 10 s after SIGTERM";
   EXPECT_EQ(result.exit_code, 128 + SIGTERM) << result.err;
   EXPECT_THAT(Added(backups, before_restore), IsEmpty()) << "no restored database";
+}
+
+// The message box that "/RESTORE" shows when no task lends the server and
+// credentials ends by the signal too.
+TEST_F(WindowSignals, TheRestoresBoxWithoutATaskEndsBySigterm) {
+  const fs::path backup = Folder() / "lonely.gbk";
+  testsupport::WriteFile(backup, "not a real backup");
+
+  const testsupport::ProgramResult result = RunAndTerminate({"/RESTORE", backup.string()}, [&](pid_t process) {
+    if (!WaitFor(
+            [&] {
+              return !platform::RunProgram({"env", "DISPLAY=" + display_.Name(), "xdotool", "search", "--onlyvisible",
+                                            "--name", "^Vardeck$"})
+                          .output.empty();
+            },
+            60s)) {
+      ADD_FAILURE() << "no message box";
+      return false;
+    }
+    ::kill(process, SIGTERM);
+    return true;
+  });
+
+  EXPECT_TRUE(ended_in_time_) << "the box still stood 10 s after SIGTERM";
+  EXPECT_EQ(result.exit_code, 128 + SIGTERM) << result.err;
 }
 
 }  // namespace
