@@ -43,19 +43,24 @@ bool IsTemporaryName(std::string_view name, std::string_view marker) {
 }
 
 // Removes path when it is a regular file of this process's user with one
-// link whose lock nobody holds; nothing else is even opened. The lock, taken without waiting, shows
-// that no writer has the file; it is held while the path is checked to name
-// that very file and removed. A writer that created the name a moment before
+// link whose lock nobody holds and whose stem is ours; nothing else is even
+// opened, and the opened file must be such a file itself. The lock, taken
+// without waiting, shows that no writer has the file; it is held while the
+// path is checked to name that very file and removed. A writer that created the name a moment before
 // it took its lock finds its file gone once it gets the lock, and creates it
 // anew (see the constructor).
-void RemoveWhenAbandoned(const std::string& path) {
+void RemoveWhenAbandoned(const std::string& path, const std::function<bool()>& stem_is_ours) {
   struct stat named {};
   if (::lstat(path.c_str(), &named) != 0 || !S_ISREG(named.st_mode) || named.st_uid != ::geteuid()) return;
+  if (!stem_is_ours()) return;
   FileDescriptor file;
   if (LockFileAtPath(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0, false, file) != FileLockResult::Held)
     return;
+  // The name may have been given to another file since it was looked at:
+  // what counts is the file that was opened.
   struct stat info {};
-  if (::fstat(file.Get(), &info) == 0 && S_ISREG(info.st_mode) && info.st_nlink == 1) ::unlink(path.c_str());
+  if (::fstat(file.Get(), &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid() && info.st_nlink == 1)
+    ::unlink(path.c_str());
 }
 
 // Renames without replacing; file systems that cannot do that atomically get
@@ -120,8 +125,8 @@ void RemoveAbandonedPendingFiles(const std::string& folder, std::string_view mar
   while (const dirent* entry = ::readdir(entries.get())) {
     const std::string_view name = entry->d_name;
     if (!IsTemporaryName(name, marker)) continue;
-    if (stem_is_ours && !stem_is_ours(name.substr(0, name.size() - marker.size() - kRandomSuffix.size()))) continue;
-    RemoveWhenAbandoned(folder + "/" + entry->d_name);
+    const std::string_view stem = name.substr(0, name.size() - marker.size() - kRandomSuffix.size());
+    RemoveWhenAbandoned(folder + "/" + entry->d_name, [&] { return !stem_is_ours || stem_is_ours(stem); });
   }
 }
 

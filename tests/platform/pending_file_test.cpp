@@ -2,8 +2,10 @@
 // writers left, with writers in other processes and threads.
 #include "platform/pending_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <stdio.h>
 #include <sys/stat.h>
 
 #include <atomic>
@@ -16,6 +18,7 @@
 #include <vector>
 
 #include "tests/support/child_process.h"
+#include "tests/support/run_as_nobody.h"
 #include "tests/support/scratch_folder.h"
 
 namespace {
@@ -114,6 +117,40 @@ TEST(RemoveAbandonedPendingFiles, NeverTakesAFileFromAWriter) {
   sweeper.join();
   EXPECT_EQ(lost, 0);
   EXPECT_EQ(Entries(folder).size(), static_cast<size_t>(kWriters * kFilesEach));
+}
+
+// Another user who may rename files in the folder (open to all, not sticky)
+// swaps a file of theirs with a file that a killed writer of ours left, right
+// after the sweep has looked at the name (when it asks whether the stem is
+// one of ours): the sweep opens their file under our name, and leaves it.
+TEST(RemoveAbandonedPendingFiles, NeverRemovesAnotherUsersFileSwappedInAfterTheLook) {
+  testsupport::ScratchFolder scratch;
+  const fs::path folder = scratch.Path() / "open";
+  fs::create_directory(folder);
+  fs::permissions(folder, fs::perms::all);
+  const fs::path ours = folder / "O.part-Ab12Cd";
+  const fs::path theirs = folder / "N.part-Ab12Cd";
+  WriteFile(ours, "ours");
+  ASSERT_EQ(testsupport::RunAsNobody([&] {
+              WriteFile(theirs, "theirs");
+              return ::chmod(theirs.c_str(), 0644);
+            }),
+            0);
+  bool swapped = false;
+
+  platform::RemoveAbandonedPendingFiles(folder.string(), kMarker, [&](std::string_view stem) {
+    if (stem == "O" && !swapped) {
+      swapped = testsupport::RunAsNobody([&] {
+                  return ::renameat2(AT_FDCWD, ours.c_str(), AT_FDCWD, theirs.c_str(), RENAME_EXCHANGE);
+                }) == 0;
+    }
+    return true;
+  });
+
+  ASSERT_TRUE(swapped);
+  std::set<std::string> left;
+  for (const auto& entry : fs::directory_iterator(folder)) left.insert(ReadFile(entry.path()));
+  EXPECT_EQ(left.count("theirs"), 1u) << "their file was removed";
 }
 
 }  // namespace
