@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "platform/file_lock.h"
+#include "platform/process_umask.h"
 #include "platform/path_folder.h"
 
 namespace platform {
@@ -81,11 +82,13 @@ PendingFile::PendingFile(std::string final_path, std::string temporary_pattern, 
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
     std::string candidate = WithRandomSuffix(temporary_pattern);
     // A sweeper may take the lock in the moment between the file's creation
-    // and ours, and remove it: then the lock helper creates it anew.
+    // and ours, and remove it: then the lock helper creates it anew. The
+    // file gets its mode only once it is locked.
     const FileLockResult result =
-        LockFileAtPath(candidate, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, mode, true, file_);
+        LockFileAtPath(candidate, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0600, true, file_);
     if (result == FileLockResult::Held) {
-      lock_ = FileDescriptor(::fcntl(file_.Get(), F_DUPFD_CLOEXEC, 0));
+      if (::fchmod(file_.Get(), mode & ~ProcessUmask()) == 0)
+        lock_ = FileDescriptor(::fcntl(file_.Get(), F_DUPFD_CLOEXEC, 0));
       if (!lock_.Valid()) {
         const int reason = errno;
         ::unlink(candidate.c_str());

@@ -27,7 +27,8 @@ class PendingFile {
  public:
   // Creates the temporary file: temporary_pattern is its path, whose trailing
   // "XXXXXX" becomes six random letters and digits, with mode (the umask
-  // applies). Valid() tells whether that worked.
+  // applies). Valid() tells whether that worked. The file is private until
+  // its lock is taken: nobody else can open it to hold that lock first.
   PendingFile(std::string final_path, std::string temporary_pattern, mode_t mode = 0666);
   ~PendingFile();
   PendingFile(const PendingFile&) = delete;

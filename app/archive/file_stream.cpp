@@ -66,7 +66,7 @@ FileStream FileStream::Over(const std::string& file_name, platform::FileDescript
 
 FileStream FileStream::CreateNew(const std::string& file_name, const std::string& temporary_pattern) {
   if (Exists(file_name)) Raise("Cannot create file", file_name, EEXIST);
-  auto pending = std::make_unique<platform::PendingFile>(file_name, temporary_pattern, 0644);
+  auto pending = std::make_unique<platform::PendingFile>(file_name, temporary_pattern, 0640);
   if (!pending->Valid()) Raise("Cannot create file", file_name, errno);
   FileStream stream(file_name, platform::FileDescriptor());
   stream.pending_ = std::move(pending);

@@ -40,8 +40,8 @@ class FileStream {
   // then it is written under the temporary name temporary_pattern (in the
   // same folder, "XXXXXX" at its end made unique), and a stream that dies
   // unclosed removes it. Refuses a file_name that exists, now or at Close().
-  // The file gets read and write for its owner and read for others as the
-  // umask allows, never write for anyone else.
+  // The file gets read and write for its owner and read for its group as the
+  // umask allows; nothing for others whatever the umask.
   static FileStream CreateNew(const std::string& file_name, const std::string& temporary_pattern);
 
   FileStream(FileStream&& other) noexcept = default;

@@ -11,7 +11,7 @@
 // The backup file is private from its first moment: only its owner may open
 // it, and then the database server's account is given write access to it
 // (see server_access.h), read access once the server has written it. Other
-// users may read it as the umask allows and never write it, so neither a
+// users get nothing of it and its group at most reads it, so neither a
 // descriptor opened meanwhile nor a killed run leaves it open to them.
 //
 // For as long as the run lasts it holds a lock (flock) on its backup file: a

@@ -36,7 +36,7 @@ BackupLogFile::BackupLogFile(const std::string& path) : path_(path) {
   const std::string folder = std::filesystem::path(path).parent_path().string();
   if (!folder.empty()) CreateRepositoryFolder(folder);
   std::string reason;
-  file_ = platform::OpenRegularFile(path, O_RDWR | O_APPEND | O_CREAT, 0666, reason);
+  file_ = platform::OpenRegularFile(path, O_RDWR | O_APPEND | O_CREAT, 0644, reason);
   if (file_.Valid()) reason = NotOwnFileProblem(file_);
   if (!reason.empty()) throw std::runtime_error("Cannot open file \"" + path + "\". " + reason);
 }

@@ -16,7 +16,8 @@ class BackupLogFile {
  public:
   // Opens the log at path for appending and reading, creating it, and every
   // missing folder above it (as a repository, see repository_folder.h), when
-  // missing. The name is never followed as a symbolic link, and the log is
+  // missing; a new log may be read by others as the umask allows, written by
+  // nobody else. The name is never followed as a symbolic link, and the log is
   // taken only when it is a regular file of this process's user with no
   // other name, so that no other user can read what the run writes or steer
   // it into a file of the run's user. Throws std::runtime_error

@@ -5,10 +5,10 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <optional>
 #include <string>
 
+#include "platform/process_umask.h"
 #include "platform/user_info.h"
 
 namespace app {
@@ -18,15 +18,6 @@ namespace {
 // The account that the database server of this machine runs as.
 constexpr const char* kServerAccount = "firebird";
 
-// The process's umask, read without changing it (other threads create files
-// meanwhile); the system shows it in the process's status.
-mode_t CurrentUmask() {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);)
-    if (line.rfind("Umask:", 0) == 0) return static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8));
-  return 022;
-}
-
 }  // namespace
 
 std::optional<ServerAccountIds> ServerAccount() {
@@ -35,7 +26,7 @@ std::optional<ServerAccountIds> ServerAccount() {
   return ServerAccountIds{account->uid, account->gid};
 }
 
-mode_t BackupFileMode() { return 0644 & ~CurrentUmask(); }
+mode_t BackupFileMode() { return 0640 & ~platform::ProcessUmask(); }
 
 std::string ShareWithServer(const platform::FileDescriptor& file, const std::string& path, mode_t mode,
                             platform::AccessRights rights) {

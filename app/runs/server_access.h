@@ -5,7 +5,8 @@
 // of a run are made private first (nobody but their owner may open them) and
 // are then given to that account, and to nobody else, with just the rights it
 // needs: an ACL entry for the account, else the account's group. Other users
-// may at most read a backup, as the umask allows; they never write it.
+// get nothing of a backup; its group may at most read it, as the umask
+// allows.
 #include <sys/types.h>
 
 #include <optional>
@@ -24,8 +25,8 @@ struct ServerAccountIds {
 };
 std::optional<ServerAccountIds> ServerAccount();
 
-// The mode for a backup file: read and write for its owner, read for group
-// and others as the process's umask allows, never write for them.
+// The mode for a backup file: read and write for its owner, read for its
+// group as the process's umask allows, nothing for others whatever the umask.
 mode_t BackupFileMode();
 
 // Sets the mode of the open file or folder at path to mode and gives the

@@ -78,6 +78,8 @@ TEST_F(BackupRun, ADiskThatFillsUpKeepsTheBackupAndLeavesNoPartialFile) {
 
     const fs::path kept = Folder() / (std::string(c.name) + ".gbk");
     fs::copy_file(backup, kept);
+    // The copy lacks the backup's entry for the server's account, which reads it.
+    fs::permissions(kept, fs::perms::others_read, fs::perm_options::add);
     LogRecorder restore;
     app::PerformRestore(Task("restore", ""), kept.string(), restore.Callback());
     ASSERT_EQ(restore.Lines().back(), "Restore complete!") << "the kept backup is whole";

@@ -1,6 +1,6 @@
 // What other local users can do to the files of a backup run, against the
 // local database server: "nobody" watches the repository throughout a run
-// and tries to open every file in it for writing; a repository that the run
+// and tries to open every file in it for writing and to read it; a repository that the run
 // creates is closed to other users and open to the server's account, and a
 // file it cannot be opened to is reported; the backup log is only ever the
 // run's own file; a full disk leaves a whole log.
@@ -15,6 +15,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <future>
 #include <sstream>
@@ -33,6 +34,9 @@ namespace apptest {
 namespace {
 
 namespace fs = std::filesystem;
+using ::testing::AnyOf;
+using ::testing::Contains;
+using ::testing::Eq;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::Not;
@@ -40,12 +44,14 @@ using ::testing::Not;
 const std::string kComplete = "-------------Backup complete-------------";
 const std::string kFailed = "--------------BACKUP FAILED!-------------";
 
-// "nobody" looking into a repository every 10 ms until it is stopped, trying
-// to open each file in it for writing and keeping every descriptor it gets.
-// Stop() tells the names of the files it could open.
-class WriteProbe {
+// "nobody" looking into a repository and its subfolders every 5 ms until it
+// is stopped, trying to open each file in them for writing (keeping every
+// descriptor it gets) and to read a byte of it. Stop() tells what it could
+// do, a line for each file and access: "write <name>" or "read <name>", the
+// name relative to the repository.
+class AccessProbe {
  public:
-  explicit WriteProbe(const std::string& folder) {
+  explicit AccessProbe(const std::string& folder) {
     if (::pipe(stop_) != 0 || ::pipe(found_) != 0) throw std::runtime_error("pipe");
     probe_ = std::async(std::launch::async, [this, folder] {
       return testsupport::RunAsNobody([this, folder] {
@@ -53,24 +59,14 @@ class WriteProbe {
         ::close(found_[0]);
         std::string reported;
         for (;;) {
-          if (DIR* entries = ::opendir(folder.c_str())) {
-            while (const dirent* entry = ::readdir(entries)) {
-              const std::string path = folder + "/" + entry->d_name;
-              const int fd = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
-              if (fd < 0 || reported.find(std::string("\n") + entry->d_name + "\n") != std::string::npos) continue;
-              reported += std::string("\n") + entry->d_name + "\n";
-              const std::string line = std::string(entry->d_name) + "\n";
-              if (::write(found_[1], line.data(), line.size()) < 0) return 2;
-            }
-            ::closedir(entries);
-          }
+          if (!Look(folder, "", reported)) return 2;
           pollfd stop{stop_[0], POLLIN, 0};
-          if (::poll(&stop, 1, 10) != 0) return 0;
+          if (::poll(&stop, 1, 5) != 0) return 0;
         }
       });
     });
   }
-  ~WriteProbe() {
+  ~AccessProbe() {
     if (probe_.valid()) Stop();
   }
 
@@ -87,6 +83,40 @@ class WriteProbe {
   }
 
  private:
+  // One look at folder/relative; false when a finding cannot be reported.
+  bool Look(const std::string& folder, const std::string& relative, std::string& reported) {
+    DIR* entries = ::opendir((folder + "/" + relative).c_str());
+    if (!entries) return true;
+    bool reporting = true;
+    while (const dirent* entry = ::readdir(entries)) {
+      const std::string name = entry->d_name;
+      if (name == "." || name == "..") continue;
+      const std::string inside = relative + name;
+      const std::string path = folder + "/" + inside;
+      if (entry->d_type == DT_DIR) {
+        reporting = reporting && Look(folder, inside + "/", reported);
+        continue;
+      }
+      const int flags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
+      if (::open(path.c_str(), O_WRONLY | flags) >= 0) reporting = reporting && Report("write " + inside, reported);
+      const int fd = ::open(path.c_str(), O_RDONLY | flags);
+      if (fd < 0) continue;
+      char byte;
+      if (::read(fd, &byte, 1) == 1) reporting = reporting && Report("read " + inside, reported);
+      ::close(fd);
+    }
+    ::closedir(entries);
+    return reporting;
+  }
+
+  // Reports a finding once.
+  bool Report(const std::string& finding, std::string& reported) {
+    if (reported.find("\n" + finding + "\n") != std::string::npos) return true;
+    reported += "\n" + finding + "\n";
+    const std::string line = finding + "\n";
+    return ::write(found_[1], line.data(), line.size()) >= 0;
+  }
+
   int stop_[2];
   int found_[2];
   std::future<int> probe_;
@@ -108,11 +138,12 @@ class BackupPrivacy : public RunFixture {
 };
 
 // With the repository open to all but sticky (1777), the server's own (0755)
-// or open to the server's group (0770), and with a umask of 022 or 077: at no
-// moment of a run with test restore and compression can another user open one of its
-// files for writing, the server still writes the backup and restores it, and
-// the files are readable by others only as the umask allows.
-TEST_F(BackupPrivacy, NoOtherUserCanEverWriteTheFilesOfARun) {
+// or open to the server's group (0770, 0775), and with a umask of 022, 077 or
+// 000: at no moment of a run with test restore and compression can another
+// user open one of its files for writing or read a byte of a backup (the
+// backup log aside), the server still writes the backup and restores it, and
+// the backup gives other users nothing.
+TEST_F(BackupPrivacy, NoOtherUserCanEverWriteOrReadTheFilesOfARun) {
   ASSERT_TRUE(testsupport::FirebirdServerAnswers());
   AddRandomRows(Database(), 250);
   const passwd* found = ::getpwnam("firebird");
@@ -124,10 +155,15 @@ TEST_F(BackupPrivacy, NoOtherUserCanEverWriteTheFilesOfARun) {
     mode_t repository_mode;
     uid_t owner;
     gid_t group;
-  } cases[] = {{"1777", 01777, 0, 0}, {"0755", 0755, server_uid, server_gid}, {"0770", 0770, 0, server_gid}};
+  } cases[] = {{"1777", 01777, 0, 0},
+               {"0755", 0755, server_uid, server_gid},
+               {"0770", 0770, 0, server_gid},
+               {"0775", 0775, 0, server_gid}};
   for (const Case& c : cases) {
-    for (mode_t mask : {mode_t{022}, mode_t{077}}) {
-      const std::string label = std::string(c.name) + (mask == 022 ? " umask 022" : " umask 077");
+    for (mode_t mask : {mode_t{022}, mode_t{077}, mode_t{000}}) {
+      char umask_text[8];
+      std::snprintf(umask_text, sizeof umask_text, "%03o", static_cast<unsigned>(mask));
+      const std::string label = std::string(c.name) + " umask " + umask_text;
       SCOPED_TRACE(label);
       const std::string repository = Repository(label);
       ASSERT_EQ(::chown(repository.c_str(), c.owner, c.group), 0);
@@ -137,15 +173,15 @@ TEST_F(BackupPrivacy, NoOtherUserCanEverWriteTheFilesOfARun) {
       task.DoArchive = true;
       SaveTask(task);
 
-      std::string opened;
+      std::string found;
       {
         const Umask umask(mask);
-        WriteProbe probe(repository);
+        AccessProbe probe(repository);
         app::RunBackupTask(task.TaskName);
-        opened = probe.Stop();
+        found = probe.Stop();
       }
 
-      EXPECT_THAT(opened, IsEmpty()) << "files that nobody opened for writing";
+      EXPECT_THAT(found, AnyOf(IsEmpty(), Eq("read vardeck.log\n"))) << "what nobody could do";
       const std::string log = LogOf(repository);
       EXPECT_THAT(log, HasSubstr(kComplete));
       EXPECT_THAT(log, Not(HasSubstr(kFailed)));
@@ -153,8 +189,39 @@ TEST_F(BackupPrivacy, NoOtherUserCanEverWriteTheFilesOfARun) {
       ASSERT_THAT(backup, Not(IsEmpty()));
       struct stat info {};
       ASSERT_EQ(::stat(backup.c_str(), &info), 0);
-      EXPECT_EQ(info.st_mode & 0777 & ~0640u, mask == 022 ? 0004u : 0u) << std::oct << info.st_mode;
+      EXPECT_EQ(info.st_mode & 07, 0u) << std::oct << info.st_mode;
     }
+  }
+}
+
+// A restore's work file, the decompressed backup, gives other users nothing
+// either, whatever the umask: nobody, looking into the folder all along,
+// never reads a byte of it.
+TEST_F(BackupPrivacy, NoOtherUserCanEverReadARestoresWorkFile) {
+  ASSERT_TRUE(testsupport::FirebirdServerAnswers());
+  AddRandomRows(Database(), 250);
+  app::TBackupTaskSettings task = Task("compressed", Repository("compressed"));
+  task.DoArchive = true;
+  app::PerformBackup(task, false, nullptr);
+  const std::string compressed = (fs::path(task.Location) / FolderEntries(task.Location).front()).string();
+  ASSERT_THAT(compressed, ::testing::EndsWith(".fbkz"));
+  for (mode_t mask : {mode_t{022}, mode_t{000}}) {
+    SCOPED_TRACE(mask);
+    const std::string folder = Repository("restore " + std::to_string(mask));
+    const std::string backup = folder + "/X.fbkz";
+    fs::copy_file(compressed, backup);
+
+    LogRecorder log;
+    std::string found;
+    {
+      const Umask umask(mask);
+      AccessProbe probe(folder);
+      app::PerformRestore(Task("restore", ""), backup, log.Callback());
+      found = probe.Stop();
+    }
+
+    EXPECT_THAT(log.Lines(), Contains("Restore complete!"));
+    EXPECT_THAT(found, AnyOf(IsEmpty(), Eq("read X.fbkz\n"))) << "what nobody could do";
   }
 }
 
@@ -193,7 +260,7 @@ TEST_F(BackupPrivacy, WithoutACLsTheServersGroupOrTheLogSaysSo) {
   struct stat info {};
   ASSERT_EQ(::stat(backup.c_str(), &info), 0);
   EXPECT_EQ(info.st_gid, server_gid);
-  EXPECT_EQ(info.st_mode & 0777, 0644u) << std::oct << info.st_mode;
+  EXPECT_EQ(info.st_mode & 0777, 0640u) << std::oct << info.st_mode;
 
   fs::remove(fs::path(repository) / "vardeck.log");
   app::TBackupTaskSettings file_verb = Task("", repository);
@@ -226,6 +293,7 @@ TEST_F(BackupPrivacy, ARestoreWorkFileTheServerCannotBeLetIntoIsReported) {
   const fs::path folder = Folder() / "ramfs";
   const fs::path backup = folder / "X.fbkz";
   fs::copy_file(fs::path(task.Location) / FolderEntries(task.Location).front(), backup);
+  fs::permissions(backup, fs::perms::others_read, fs::perm_options::add);
   const fs::path reports = folder / "reports";
 
   EXPECT_EQ(testsupport::RunAsNobody([&] {
