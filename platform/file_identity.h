@@ -20,5 +20,7 @@ enum class NameHolds {
 // follow_links the name is judged by what a link at it leads to, so it never
 // holds a SymbolicLink.
 NameHolds WhatNameHolds(const std::string& path, const FileDescriptor& file, bool follow_links = false);
+// The same for the name relative to the open folder (or AT_FDCWD).
+NameHolds WhatNameHoldsAt(int folder, const std::string& name, const FileDescriptor& file, bool follow_links = false);
 
 }  // namespace platform

@@ -21,8 +21,12 @@ bool TakeLock(int fd, bool wait) {
 }  // namespace
 
 FileLockResult LockFileAtPath(const std::string& path, int flags, mode_t mode, bool wait, FileDescriptor& fd) {
+  return LockFileAt(AT_FDCWD, path, flags, mode, wait, fd);
+}
+
+FileLockResult LockFileAt(int folder, const std::string& name, int flags, mode_t mode, bool wait, FileDescriptor& fd) {
   for (;;) {
-    fd = FileDescriptor(::open(path.c_str(), flags | O_CLOEXEC, mode));
+    fd = FileDescriptor(::openat(folder, name.c_str(), flags | O_CLOEXEC, mode));
     if (!fd.Valid()) return (errno == ENOENT && !(flags & O_CREAT)) ? FileLockResult::Missing : FileLockResult::Failed;
     if (!TakeLock(fd.Get(), wait)) {
       const int reason = errno;
@@ -32,7 +36,7 @@ FileLockResult LockFileAtPath(const std::string& path, int flags, mode_t mode, b
     }
     // Someone may have removed or replaced the file before we locked it:
     // then lock what the name holds now.
-    switch (WhatNameHolds(path, fd, !(flags & O_NOFOLLOW))) {
+    switch (WhatNameHoldsAt(folder, name, fd, !(flags & O_NOFOLLOW))) {
       case NameHolds::TheFile:
         return FileLockResult::Held;
       case NameHolds::Nothing:

@@ -21,5 +21,7 @@ enum class FileLockResult {
 // Opens path with flags (O_CLOEXEC is added) and mode, and locks it, waiting
 // for another holder when wait is true.
 FileLockResult LockFileAtPath(const std::string& path, int flags, mode_t mode, bool wait, FileDescriptor& fd);
+// The same for the name relative to the open folder (or AT_FDCWD).
+FileLockResult LockFileAt(int folder, const std::string& name, int flags, mode_t mode, bool wait, FileDescriptor& fd);
 
 }  // namespace platform

@@ -8,8 +8,10 @@
 #include <cstring>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/file_lock.h"
+#include "platform/quoted.h"
 #include "platform/user_info.h"
 
 namespace platform {
@@ -20,28 +22,35 @@ namespace {
 constexpr size_t kComponentLength = 200;
 
 // Attempts at a lock that a holder letting go got in the way of: it removes
-// the folders it leaves empty, which may be ones that the attempt had just
-// made or found. Each such clash means another lock was let go meanwhile.
+// the nested folders it leaves empty, which may be ones that the attempt had
+// just made or found. Each such clash means another lock was let go meanwhile.
 constexpr int kAttempts = 100;
 
-// Creates folder (mode 0700) when missing and accepts it only when it is a
-// real folder of this user that nobody else may enter; else says why not.
-// vanished tells that it was gone again when it was looked at.
-std::string PrivateFolderProblem(const std::string& folder, bool& vanished) {
-  const std::string quoted = "\"" + folder + "\"";
-  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+// Opens the folder name relative to parent (AT_FDCWD for a path), made with
+// mode 0700 when missing, without following a link, and accepts it only when
+// the folder opened is this user's and nobody else may enter it: everything
+// in it is then reached through the descriptor, never by its path again.
+// Otherwise the descriptor is invalid and problem says why, naming the folder
+// as shown; vanished tells that it was gone again when it was opened.
+FileDescriptor OpenPrivateFolder(int parent, const std::string& name, const std::string& shown, std::string& problem,
+                                 bool& vanished) {
+  const std::string quoted = Quoted(shown);
+  if (::mkdirat(parent, name.c_str(), 0700) != 0 && errno != EEXIST) {
     vanished = errno == ENOENT;
-    return "the lock folder " + quoted + " cannot be created: " + std::strerror(errno);
+    problem = "the lock folder " + quoted + " cannot be created: " + std::strerror(errno);
+    return FileDescriptor();
   }
-  struct stat info;
-  if (::lstat(folder.c_str(), &info) != 0) {
+  FileDescriptor folder(::openat(parent, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  struct stat info {};
+  if (!folder.Valid() || ::fstat(folder.Get(), &info) != 0) {
     vanished = errno == ENOENT;
-    return "the lock folder " + quoted + " cannot be read: " + std::strerror(errno);
+    problem = errno == ENOTDIR || errno == ELOOP ? "the lock folder " + quoted + " is not a folder"
+                                                  : "the lock folder " + quoted + " cannot be read: " + std::strerror(errno);
+    return FileDescriptor();
   }
-  if (!S_ISDIR(info.st_mode)) return "the lock folder " + quoted + " is not a folder";
-  if (info.st_uid != ::geteuid()) return "the lock folder " + quoted + " belongs to another user";
-  if ((info.st_mode & 077) != 0) return "the lock folder " + quoted + " is open to other users";
-  return {};
+  if (info.st_uid != ::geteuid()) problem = "the lock folder " + quoted + " belongs to another user";
+  else if ((info.st_mode & 077) != 0) problem = "the lock folder " + quoted + " is open to other users";
+  return problem.empty() ? std::move(folder) : FileDescriptor();
 }
 
 // True when path is a real folder (not a link) of this user.
@@ -96,66 +105,72 @@ std::string Encoded(std::string_view name) {
   return encoded;
 }
 
-// The lock file of name below folder. A long name is cut into nested folders
-// of kComponentLength bytes each, keeping every component within the file
-// system's limit and the mapping from names to paths one to one. Empty when a
-// nested folder cannot be made private; vanished as for PrivateFolderProblem.
-std::string LockPath(const std::string& folder, std::string_view name, bool& vanished) {
-  std::string encoded = Encoded(name);
-  std::string path = folder;
+// The names below the lock folder that lead to the lock file of name: a long
+// name is cut into nested folders of kComponentLength bytes each, keeping
+// every component within the file system's limit and the mapping from names
+// to paths one to one; the last is the lock file's.
+std::vector<std::string> LockPathParts(std::string_view name) {
+  const std::string encoded = Encoded(name);
+  std::vector<std::string> parts;
   size_t start = 0;
-  while (encoded.size() - start > kComponentLength) {
-    path += "/" + encoded.substr(start, kComponentLength);
-    if (!PrivateFolderProblem(path, vanished).empty()) return std::string();
-    start += kComponentLength;
-  }
-  return path + "/" + encoded.substr(start) + ".lock";
+  for (; encoded.size() - start > kComponentLength; start += kComponentLength)
+    parts.push_back(encoded.substr(start, kComponentLength));
+  parts.push_back(encoded.substr(start) + ".lock");
+  return parts;
 }
 
 }  // namespace
 
-NamedLock::NamedLock(std::string_view name) : folder_(LockFolder()) {
+NamedLock::NamedLock(std::string_view name) : names_(LockPathParts(name)) {
+  // The lock folder is made once and never removed, so that no other user
+  // can take its name once it is ours.
+  const std::string folder = LockFolder();
+  bool vanished = false;
+  folder_ = OpenPrivateFolder(AT_FDCWD, folder, folder, problem_, vanished);
+  if (!folder_.Valid()) return;
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
-    bool vanished = false;
-    problem_ = PrivateFolderProblem(folder_, vanished);
-    if (vanished) continue;
-    if (!problem_.empty()) return;
-    std::string path = LockPath(folder_, name, vanished);
-    if (vanished) continue;
-    if (path.empty()) {
-      problem_ = "the lock folders below \"" + folder_ + "\" cannot be made private";
+    nested_.clear();
+    std::string shown = folder;
+    for (size_t part = 0; part + 1 < names_.size() && !vanished && problem_.empty(); ++part) {
+      shown += "/" + names_[part];
+      nested_.push_back(OpenPrivateFolder(Parent(nested_.size()), names_[part], shown, problem_, vanished));
+    }
+    if (std::exchange(vanished, false)) {
+      problem_.clear();
+      continue;
+    }
+    if (!problem_.empty()) {
+      problem_ = "the lock folders below " + Quoted(folder) + " cannot be made private";
       return;
     }
     FileDescriptor fd;
-    switch (LockFileAtPath(path, O_RDWR | O_CREAT | O_NOFOLLOW, 0600, false, fd)) {
+    switch (LockFileAt(Parent(nested_.size()), names_.back(), O_RDWR | O_CREAT | O_NOFOLLOW, 0600, false, fd)) {
       case FileLockResult::Held:
         // The last holder removes the file as it lets go (see the destructor);
-        // LockFileAtPath makes sure the file we hold is the one under the name.
+        // LockFileAt makes sure the file we hold is the one under the name.
         fd_ = std::move(fd);
-        path_ = std::move(path);
         return;
       case FileLockResult::Busy:
         return;
       case FileLockResult::Missing:
       case FileLockResult::Failed:
         if (errno == ENOENT) continue;
-        problem_ = "the lock file \"" + path + "\" cannot be locked: " + std::strerror(errno);
+        problem_ = "the lock file " + Quoted(shown + "/" + names_.back()) + " cannot be locked: " + std::strerror(errno);
         return;
     }
   }
-  problem_ = "the lock folder \"" + folder_ + "\" was removed again and again";
+  problem_ = "the lock folders below " + Quoted(folder) + " were removed again and again";
 }
 
 NamedLock::~NamedLock() {
   if (!fd_.Valid()) return;
-  ::unlink(path_.c_str());
-  // The folders that the lock leaves empty go too, innermost first; one that
-  // holds another lock stays, and so do the ones above it.
-  std::string folder = path_;
-  while (folder.size() > folder_.size()) {
-    folder.erase(folder.rfind('/'));
-    if (::rmdir(folder.c_str()) != 0) break;
-  }
+  ::unlinkat(Parent(nested_.size()), names_.back().c_str(), 0);
+  // The nested folders that the lock leaves empty go too, innermost first;
+  // one that holds another lock stays, and so do the ones above it.
+  for (size_t part = nested_.size(); part-- > 0;)
+    if (::unlinkat(Parent(part), names_[part].c_str(), AT_REMOVEDIR) != 0) break;
 }
+
+int NamedLock::Parent(size_t depth) const { return depth == 0 ? folder_.Get() : nested_[depth - 1].Get(); }
 
 }  // namespace platform

@@ -9,12 +9,17 @@
 // folder of the home folder that the user database names (never $HOME), else
 // in the user's runtime folder (/run/user/<uid>/vardeck), else
 // /tmp/vardeck-<uid>. No variable of the environment moves it. Programs
-// started while it is held do not inherit it. A lock let go leaves nothing
-// behind: its file and the folders it leaves empty, the user's lock folder
-// too, are removed (a lock of a process that was killed stays until the
-// next holder of the name lets go).
+// started while it is held do not inherit it. The lock folder is made once
+// and never removed, so that no other user can take its name once it is
+// ours; it is opened once, without following a link, checked on its
+// descriptor, and every lock file in it is reached through that descriptor.
+// A lock let go removes its file and the nested folders of a long name that
+// it leaves empty (a lock of a process that was killed stays until the next
+// holder of the name lets go).
+#include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/file_descriptor.h"
 
@@ -37,9 +42,14 @@ class NamedLock {
   const std::string& Problem() const { return problem_; }
 
  private:
-  std::string folder_;
+  // The folder that holds the lock file or the nested folder at depth.
+  int Parent(std::size_t depth) const;
+
+  // The names below the lock folder: the nested folders', then the lock file's.
+  std::vector<std::string> names_;
+  FileDescriptor folder_;
+  std::vector<FileDescriptor> nested_;
   FileDescriptor fd_;
-  std::string path_;
   std::string problem_;
 };
 

@@ -30,7 +30,7 @@ std::string LocalDateTimeText() {
 
 }  // namespace
 
-void ShowBackupErrorNotice(const std::string& TaskName, const std::string& LogProblem) {
+void ShowBackupErrorNotice(const std::string& TaskName, const std::string& Problems) {
   platform::MessageBeep();
   // One notice per task at a time.
   platform::NamedLock notice_open(TaskLockName("backup error", TaskName));
@@ -42,7 +42,7 @@ void ShowBackupErrorNotice(const std::string& TaskName, const std::string& LogPr
   platform::MessageBox("Database backup",
                        "There was a problem while creating a backup!\r\nTime: " + LocalDateTimeText() +
                            "\r\nDatabase: " + db + "\r\n\r\nFor more info examine the backup log in " +
-                           location + (LogProblem.empty() ? "" : "\r\n\r\n" + LogProblem),
+                           location + (Problems.empty() ? "" : "\r\n\r\n" + Problems),
                        platform::MB_OK | platform::MB_ICONWARNING | platform::MB_SERVICE_NOTIFICATION);
 }
 

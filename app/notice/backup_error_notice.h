@@ -14,10 +14,11 @@ namespace app {
 // the file spells it: one notice per task whatever the case of TaskName,
 // and tasks of one name in two settings files apart), shows the warning box "Database backup"
 // naming the time, the task's "DB" and its "Location" (and, after an empty
-// line, LogProblem: why the run could not write its backup log there, such
-// as "Cannot open file "<log>". It is a symbolic link"), and keeps the
-// notice open until the box is closed. A task without a section raises
+// line, Problems: what the run could not do beyond its backup, one line
+// each, such as why it could not write its backup log there ("Cannot open
+// file "<log>". It is a symbolic link") or could not run at all), and keeps
+// the notice open until the box is closed. A task without a section raises
 // ENoSuchTask (app/tasks/task_settings.h).
-void ShowBackupErrorNotice(const std::string& TaskName, const std::string& LogProblem = {});
+void ShowBackupErrorNotice(const std::string& TaskName, const std::string& Problems = {});
 
 }  // namespace app

@@ -9,7 +9,7 @@
 
 namespace app {
 
-int StartBackupErrorNotice(const std::string& task_name, const std::string& log_problem) {
+int StartBackupErrorNotice(const std::string& task_name, const std::string& problems) {
   std::string program = ProgramPath;
   if (!program.empty()) {
     std::error_code error;
@@ -18,7 +18,7 @@ int StartBackupErrorNotice(const std::string& task_name, const std::string& log_
   }
   std::string folder = std::filesystem::path(program).parent_path().string();
   std::vector<std::string> arguments{"/ERROR", task_name};
-  if (!log_problem.empty()) arguments.push_back(log_problem);
+  if (!problems.empty()) arguments.push_back(problems);
   return platform::StartDetachedProcess(program, arguments, folder);
 }
 

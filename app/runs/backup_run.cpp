@@ -101,7 +101,9 @@ class BackupRun {
   BackupRun(TBackupTaskSettings& task, bool verbose, const TLogEvent& on_log)
       : task_(task), verbose_(verbose), log_(on_log) {}
 
-  void Perform() {
+  // The run; a run that may not go ahead (refusal says why) fails with that
+  // message before anything is made.
+  void Perform(const std::string& refusal) {
     log_path_ = BackupLogPath(task_.Location);
     if (task_.DoSendMail && task_.Sender.empty()) task_.Sender = DefaultSender();
     if (SkipRestoreTest) task_.RestoreTest = false;
@@ -115,6 +117,10 @@ class BackupRun {
     log_.AddLogLine("-------------Backup starting-------------", false);
 
     try {
+      if (!refusal.empty()) {
+        TellNotice(refusal);
+        throw std::runtime_error(refusal);
+      }
       if (!MakeBackup()) return;
     } catch (const StoppedBySignal&) {
       RemoveBackup();
@@ -127,7 +133,7 @@ class BackupRun {
     // that both can tell when it could not, and the mail carries it.
     RecordLastBackup();
     WriteBackupLog();
-    if (failed_ || !log_problem_.empty()) StartNotice();
+    if (failed_ || !notice_problems_.empty()) StartNotice();
     if (failed_ && task_.DoSendMail) MailFailure();
     FinishBackupLog();
     if (!errors_for_caller_.empty()) throw std::runtime_error(errors_for_caller_);
@@ -309,6 +315,11 @@ class BackupRun {
     log_.AddLogLine(message, false);
   }
 
+  // What the failure notice says beyond the failure, one line each.
+  void TellNotice(const std::string& problem) {
+    notice_problems_ += (notice_problems_.empty() ? "" : "\r\n") + problem;
+  }
+
   // An error that leaves the run once everything else is done.
   void KeepForCaller(const std::string& message) {
     errors_for_caller_ += (errors_for_caller_.empty() ? "" : "\r\n") + message;
@@ -354,6 +365,7 @@ class BackupRun {
       log_problem_ = error.what();
       log_.AddLogLine(log_problem_, false);
       KeepForCaller(log_problem_);
+      TellNotice(log_problem_);
     }
   }
 
@@ -361,7 +373,7 @@ class BackupRun {
   // failure.
   void StartNotice() {
     if (task_.TaskName.empty()) return;
-    int code = StartBackupErrorNotice(task_.TaskName, log_problem_);
+    int code = StartBackupErrorNotice(task_.TaskName, notice_problems_);
     if (code != 0) log_.AddLogLine("Creating an error dialog failed with code " + std::to_string(code), false);
   }
 
@@ -414,6 +426,8 @@ class BackupRun {
   std::size_t appended_ = 0;
   // Why the backup log could not be written; empty when it was.
   std::string log_problem_;
+  // What the failure notice says beyond the failure, one line each.
+  std::string notice_problems_;
   // The errors that leave the run at its end, one per line.
   std::string errors_for_caller_;
 };
@@ -428,15 +442,15 @@ struct RunRefusal {
 std::optional<RunRefusal> RunUnlessRefused(TBackupTaskSettings& Task, bool Verbose, const TLogEvent& OnLog) {
   SkipFlagsReset reset_at_end;
   platform::NamedLock run_lock(RunLockName(Task));
-  if (!run_lock.Owned()) {
-    if (run_lock.Problem().empty()) return RunRefusal{RunRefusal::Kind::AlreadyRunning, AlreadyRunningText(Task)};
-    return RunRefusal{RunRefusal::Kind::CannotRun, CannotRunText(Task.TaskName, run_lock.Problem())};
-  }
+  if (!run_lock.Owned() && run_lock.Problem().empty())
+    return RunRefusal{RunRefusal::Kind::AlreadyRunning, AlreadyRunningText(Task)};
   if (const char* key = MissingRequiredValue(Task))
     return RunRefusal{RunRefusal::Kind::CannotRun,
                       CannotRunText(Task.TaskName, std::string("it has no value for \"") + key +
                                                        "\" in the settings file \"" + IniFileName + "\"")};
-  BackupRun(Task, Verbose, OnLog).Perform();
+  // A lock that cannot be made (another user took the lock folder) fails the
+  // run as any failure does: logged, noticed and mailed, never silent.
+  BackupRun(Task, Verbose, OnLog).Perform(run_lock.Owned() ? "" : CannotRunText(Task.TaskName, run_lock.Problem()));
   return std::nullopt;
 }
 

@@ -15,9 +15,11 @@
 // in parallel. A run of no task (TaskName empty, as the file verbs
 // make) locks its database file instead, records no "LastBackup" and starts
 // no failure notice. A task missing its user, password, server, repository
-// or database does nothing either, and neither does a run whose lock cannot
-// be made at all (its lock folder is not a private folder of this user); the
-// log callback is told why, in the words of RunBackupTask's message. Errors
+// or database does nothing either; the log callback is told why, in the
+// words of RunBackupTask's message. A run whose lock cannot be made at all
+// (its lock folder is not a private folder of this user: another user made
+// it first) fails with that reason before anything is made: logged, noticed
+// and mailed like any failed run. Errors
 // of the backup itself end in the log; only an error while writing
 // "LastBackup" or the backup log leaves the run, and only at its end: the
 // log, the notice and the mail go all the same, the "LastBackup" error in
@@ -71,10 +73,11 @@ void PerformBackup(TBackupTaskSettings Task, bool Verbose, const TLogEvent& OnLo
 // verbose, without a log callback. A run that cannot start does nothing but
 // say why in a message box (standard error without a display), naming the
 // task and the cause: a name without a section ("Cannot run backup task
-// "<task>": the settings file "<path>" has no such task."), a missing value
-// ("...: it has no value for "Server" in the settings file "<path>".") or a
-// lock folder that is not ours ("...: the lock folder "/tmp/vardeck-1000"
-// belongs to another user."). A task that is running already stays silent.
+// "<task>": the settings file "<path>" has no such task.") or a missing value
+// ("...: it has no value for "Server" in the settings file "<path>."). A
+// task that is running already stays silent. A lock folder that is not ours
+// fails the run ("...: the lock folder "/tmp/vardeck-1000" belongs to
+// another user.").
 void RunBackupTask(const std::string& TaskName);
 
 }  // namespace app

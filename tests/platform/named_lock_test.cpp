@@ -202,13 +202,13 @@ TEST(NamedLock, AUsersRunsMeetWhateverTheirEnvironment) {
   cron.join();
   for (int fd : {ready[0], ready[1], release[0]}) ::close(fd);
 
-  // Locks let go leave nothing behind, nor do the nested folders of a long name.
+  // Locks let go leave no file behind, nor the nested folders of a long
+  // name; the lock folder itself stays the user's.
   const std::filesystem::path folder = home / ".cache" / "vardeck";
   EXPECT_EQ(AsUser(account, {}, [] { return NamedLock(std::string(700, 'n')).Owned() ? 0 : 1; }), 0);
-  EXPECT_FALSE(std::filesystem::exists(folder));
+  EXPECT_TRUE(std::filesystem::is_empty(folder));
 
-  std::filesystem::create_directory(folder);
-  ASSERT_EQ(::chown(folder.c_str(), account.pw_uid, account.pw_gid), 0);
+
   std::filesystem::permissions(folder, std::filesystem::perms::all);
   EXPECT_EQ(AsUser(account, {{"HOME", other_home.string()}},
                    [&] {

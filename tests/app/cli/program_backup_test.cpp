@@ -273,6 +273,62 @@ TEST_F(BackupTaskTest, AUsersRunsOfATaskMeetWhateverHomeSaysAndAFolderOfAnotherU
   fs::remove_all(squatted);
 }
 
+// Removes a folder when it goes out of scope.
+class RemovedAtEnd {
+ public:
+  explicit RemovedAtEnd(fs::path folder) : folder_(std::move(folder)) { fs::remove_all(folder_); }
+  ~RemovedAtEnd() { fs::remove_all(folder_); }
+  RemovedAtEnd(const RemovedAtEnd&) = delete;
+  RemovedAtEnd& operator=(const RemovedAtEnd&) = delete;
+
+ private:
+  fs::path folder_;
+};
+
+// A user without a home folder of its own and without a runtime folder, as
+// service accounts that cron runs often are, keeps its locks in
+// /tmp/vardeck-<uid>. Once a run made that folder another user cannot take
+// it, and the next run makes its backup; a folder that another user made
+// before the first run fails the run: the notice and the backup log say why.
+TEST_F(BackupTaskTest, ALockFolderInTmpOnceMadeStaysOursAndOneTakenFirstFailsTheRunWithTheReason) {
+  CrontabUser user;
+  const passwd* account = ::getpwnam(user.Name().c_str());
+  ASSERT_NE(account, nullptr);
+  const fs::path folder = "/tmp/vardeck-" + std::to_string(account->pw_uid);
+  const RemovedAtEnd removed(folder);
+  Task task = NewTask("tmp lock folder");
+  WriteTasks({task});
+  ASSERT_EQ(::chown(program_.IniFile().c_str(), account->pw_uid, account->pw_gid), 0);
+  RunOptions options;
+  options.user = account->pw_uid;
+  const auto take = [&] { return RunAsNobody([&] { return ::mkdir(folder.c_str(), 0700) == 0 ? 0 : 1; }); };
+
+  ProgramResult first = program_.Run({task.name}, options);
+  EXPECT_EQ(first.err, "");
+  EXPECT_EQ(take(), 1) << "another user took the lock folder after a run";
+  ProgramResult second = program_.Run({task.name}, options);
+  EXPECT_EQ(second.err, "");
+  EXPECT_EQ(FileNames(task.repository).size(), 3u) << "two backups and the log";
+  EXPECT_EQ(ReadFile(task.repository / "vardeck.log").find(kFailed), std::string::npos);
+
+  fs::remove_all(folder);
+  ASSERT_EQ(take(), 0);
+  fs::remove(task.repository / "vardeck.log");
+  const std::set<std::string> before = FileNames(task.repository);
+  ProgramResult taken = program_.Run({task.name}, options);
+  EXPECT_EQ(taken.exit_code, 0);
+  const std::string reason = "Cannot run backup task \"" + task.name + "\": the lock folder \"" + folder.string() +
+                             "\" belongs to another user.";
+  EXPECT_NE(taken.err.find("Database backup: There was a problem while creating a backup!"), std::string::npos)
+      << taken.err;
+  EXPECT_NE(taken.err.find("\r\n\r\n" + reason + "\n"), std::string::npos) << "the notice says why: " << taken.err;
+  const std::string log = ReadFile(task.repository / "vardeck.log");
+  EXPECT_NE(log.find("\r\n" + reason + "\r\n" + kFailed), std::string::npos) << log;
+  std::set<std::string> after = FileNames(task.repository);
+  after.erase("vardeck.log");
+  EXPECT_EQ(after, before) << "no backup";
+}
+
 TEST_F(BackupTaskTest, ATaskNameFirstIsNeverACommandAndAnUnmatchedSwitchNamesATask) {
   Task named = NewTask("named");
   Task like_a_switch = NewTask("switch");
