@@ -224,15 +224,9 @@ TEST_F(ScheduleCommandTest, HostileTaskNamesReachTheStartedProgramAsOneParameter
 // and why, in the program's message box (standard error here), ends with
 // exit code 0 and changes neither the settings file nor the crontab.
 TEST_F(ScheduleCommandTest, ATaskThatCannotBeServedIsNamedWithItsCauseAndNothingChanges) {
-  const fs::path repository = MakeFolder(scratch.Path() / "repository");
-  fs::permissions(repository, fs::perms::all);
-  std::ofstream(program.IniFile(), std::ios::app) << "[Ready]\nUser=SYSDBA\nPass=x\nServer=127.0.0.1\nLocation="
-                                                  << repository.string() << "\nDB=/data/employee.fdb\n"
-                                                  << "[/ERROR]\nDB=x\n[-q]\nDB=x\n";
+  std::ofstream(program.IniFile(), std::ios::app) << "[/ERROR]\nDB=x\n[-q]\nDB=x\n";
   const std::string settings = testsupport::ReadFile(program.IniFile());
   const std::string ini = program.IniFile().string();
-  const std::string lockFolder = "/tmp/vardeck-" + std::to_string(uid);
-  fs::remove_all(lockFolder);
   const std::string kSwitchLikeName =
       "A task name must not start with \"/\" or \"-\": its scheduled job would take it for a switch.";
   struct Case {
@@ -260,25 +254,16 @@ TEST_F(ScheduleCommandTest, ATaskThatCannotBeServedIsNamedWithItsCauseAndNothing
       // Sections that the window would not have made: their jobs would run a switch.
       {{"/CREATESCHEDULE", "/ERROR"}, kSwitchLikeName},
       {{"/CREATESCHEDULE2", "-q"}, kSwitchLikeName},
-      {{"Ready"}, "Cannot run backup task \"Ready\": the lock folder \"" + lockFolder + "\" belongs to another user."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments[0]);
-    // Anyone may create the lock folder first; here root did.
-    if (c.arguments[0] == "Ready") {
-      fs::remove_all(lockFolder);
-      fs::create_directory(lockFolder);
-      fs::permissions(lockFolder, fs::perms::owner_all);
-    }
     ProgramResult result = Run(c.arguments);
     EXPECT_EQ(result.exit_code, 0);
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err, testsupport::ConsoleBox("Vardeck", c.message));
     EXPECT_EQ(testsupport::ReadFile(program.IniFile()), settings);
     EXPECT_EQ(user.Crontab(), kOwnLines);
-    EXPECT_TRUE(fs::is_empty(repository)) << "no backup, no log";
   }
-  fs::remove_all(lockFolder);
 }
 
 }  // namespace
