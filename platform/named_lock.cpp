@@ -5,8 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -25,6 +28,9 @@ constexpr size_t kComponentLength = 200;
 // the nested folders it leaves empty, which may be ones that the attempt had
 // just made or found. Each such clash means another lock was let go meanwhile.
 constexpr int kAttempts = 100;
+
+// The longest pause between two looks at a lock that is held, while waiting.
+constexpr std::chrono::milliseconds kLongestPause(100);
 
 // Opens the folder name relative to parent (AT_FDCWD for a path), made with
 // mode 0700 when missing, without following a link, and accepts it only when
@@ -121,14 +127,16 @@ std::vector<std::string> LockPathParts(std::string_view name) {
 
 }  // namespace
 
-NamedLock::NamedLock(std::string_view name) : names_(LockPathParts(name)) {
+NamedLock::NamedLock(std::string_view name, std::chrono::milliseconds wait) : names_(LockPathParts(name)) {
   // The lock folder is made once and never removed, so that no other user
   // can take its name once it is ours.
   const std::string folder = LockFolder();
   bool vanished = false;
   folder_ = OpenPrivateFolder(AT_FDCWD, folder, folder, problem_, vanished);
   if (!folder_.Valid()) return;
-  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+  const auto deadline = std::chrono::steady_clock::now() + wait;
+  std::chrono::milliseconds pause(1);
+  for (int clashes = 0; clashes < kAttempts;) {
     nested_.clear();
     std::string shown = folder;
     for (size_t part = 0; part + 1 < names_.size() && !vanished && problem_.empty(); ++part) {
@@ -137,6 +145,7 @@ NamedLock::NamedLock(std::string_view name) : names_(LockPathParts(name)) {
     }
     if (std::exchange(vanished, false)) {
       problem_.clear();
+      ++clashes;
       continue;
     }
     if (!problem_.empty()) {
@@ -151,12 +160,19 @@ NamedLock::NamedLock(std::string_view name) : names_(LockPathParts(name)) {
         fd_ = std::move(fd);
         return;
       case FileLockResult::Busy:
-        return;
+        if (std::chrono::steady_clock::now() >= deadline) return;
+        std::this_thread::sleep_for(pause);
+        pause = std::min(pause * 2, kLongestPause);
+        break;
       case FileLockResult::Missing:
       case FileLockResult::Failed:
-        if (errno == ENOENT) continue;
-        problem_ = "the lock file " + Quoted(shown + "/" + names_.back()) + " cannot be locked: " + std::strerror(errno);
-        return;
+        if (errno != ENOENT) {
+          problem_ =
+              "the lock file " + Quoted(shown + "/" + names_.back()) + " cannot be locked: " + std::strerror(errno);
+          return;
+        }
+        ++clashes;
+        break;
     }
   }
   problem_ = "the lock folders below " + Quoted(folder) + " were removed again and again";

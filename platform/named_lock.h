@@ -16,6 +16,7 @@
 // A lock let go removes its file and the nested folders of a long name that
 // it leaves empty (a lock of a process that was killed stays until the next
 // holder of the name lets go).
+#include <chrono>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -27,8 +28,9 @@ namespace platform {
 
 class NamedLock {
  public:
-  // Tries once, without waiting, to take the lock called name.
-  explicit NamedLock(std::string_view name);
+  // Takes the lock called name; while another holder has it, waits for it at
+  // most `wait` (by default not at all).
+  explicit NamedLock(std::string_view name, std::chrono::milliseconds wait = std::chrono::milliseconds(0));
   ~NamedLock();
   NamedLock(const NamedLock&) = delete;
   NamedLock& operator=(const NamedLock&) = delete;

@@ -39,6 +39,10 @@ BackupLogFile::BackupLogFile(const std::string& path) : path_(path) {
   file_ = platform::OpenRegularFile(path, O_RDWR | O_APPEND | O_CREAT, 0644, reason);
   if (file_.Valid()) reason = NotOwnFileProblem(file_);
   if (!reason.empty()) throw std::runtime_error("Cannot open file \"" + path + "\". " + reason);
+  struct stat info {};
+  if (::fstat(file_.Get(), &info) == 0)
+    lock_ = std::make_unique<platform::NamedLock>(
+        "backup log " + std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino), kBackupLogWait);
 }
 
 void BackupLogFile::Append(const std::string& text) {
@@ -53,7 +57,11 @@ std::string BackupLogFile::Content() const {
 }
 
 void BackupLogFile::Close() {
-  if (!file_.Close()) Fail("write");
+  const bool closed = file_.Close();
+  const int reason = errno;
+  lock_.reset();
+  errno = reason;
+  if (!closed) Fail("write");
 }
 
 bool BackupLogFile::EndsInLineBreak() const {

@@ -3,14 +3,29 @@
 // whose lines already end in CR LF, and a failed run reads the log back for
 // its failure mail. A run opens the log once and does both through that one
 // descriptor, so that nobody can swap the file in between.
+//
+// From its opening to its closing the log is held by a lock of the run's
+// user (platform/named_lock.h) named after the file itself: runs of other
+// tasks that share the repository wait meanwhile, so that a run's appends
+// and its check for a record cut short form one block of the log. Only runs
+// of the log's owner write it, and the lock lies in that user's private lock
+// folder, where no other user can take it. A run waits for it at most
+// kBackupLogWait, and then goes on without it.
+#include <chrono>
+#include <memory>
 #include <string>
 
 #include "platform/file_descriptor.h"
+#include "platform/named_lock.h"
 
 namespace app {
 
 // Location with a trailing "/" and "vardeck.log".
 std::string BackupLogPath(const std::string& location);
+
+// Longer than any run holds the log: its notice starts and its mail goes
+// meanwhile, each bounded by the mail server's time limits.
+inline constexpr std::chrono::minutes kBackupLogWait(10);
 
 class BackupLogFile {
  public:
@@ -38,8 +53,8 @@ class BackupLogFile {
   // "Cannot read file "<path>". <system message>".
   std::string Content() const;
 
-  // Closes the log; throws like Append when the system reports an error only
-  // at closing.
+  // Closes the log and lets go of its lock; throws like Append when the
+  // system reports an error only at closing.
   void Close();
 
  private:
@@ -48,6 +63,7 @@ class BackupLogFile {
 
   std::string path_;
   platform::FileDescriptor file_;
+  std::unique_ptr<platform::NamedLock> lock_;
 };
 
 }  // namespace app

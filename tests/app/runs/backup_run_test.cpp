@@ -666,6 +666,49 @@ TEST_F(BackupRun, ABackupLogThatCannotBeWrittenLeavesTheRunWithItsError) {
   EXPECT_TRUE(Notice().WaitForRecord()) << "the notice starts";
 }
 
+// Two tasks that share a repository fail together, round after round, and
+// each one's mail takes a moment before it is refused: each run's record is
+// one block of the backup log, its mail's failure after its own banner.
+TEST_F(BackupRun, RunsFailingTogetherIntoOneLogEachWriteTheirRecordAsOneBlock) {
+  ASSERT_TRUE(testsupport::FirebirdServerAnswers());
+  testsupport::SmtpPeer peer({.listen = {"25=refuse-slowly"}, .closed = {587}});
+  const std::string repository = Repository("shared");
+  std::vector<app::TBackupTaskSettings> tasks;
+  for (const std::string name : {"first", "second"}) {
+    app::TBackupTaskSettings task = Task(name, repository);
+    task.Pass = "wrong";
+    task.DoSendMail = true;
+    task.MailServer = peer.Address();
+    task.Address = name + "@example.test";
+    SaveTask(task);
+    tasks.push_back(task);
+  }
+  constexpr int kRounds = 3;
+  for (int round = 0; round < kRounds; ++round) {
+    std::vector<std::thread> runs;
+    for (const app::TBackupTaskSettings& task : tasks) runs.emplace_back([task] { app::PerformBackup(task, false, {}); });
+    for (std::thread& run : runs) run.join();
+  }
+  EXPECT_TRUE(Notice().WaitForRecord()) << "the notices start";
+
+  const std::string log = LogOf(repository);
+  const std::string opening = "\r\nBackup of ";
+  std::vector<std::string> records;
+  for (std::size_t at = log.find(opening); at != std::string::npos;) {
+    const std::size_t next = log.find(opening, at + 1);
+    records.push_back(log.substr(at, next == std::string::npos ? std::string::npos : next - at));
+    at = next;
+  }
+  ASSERT_EQ(records.size(), static_cast<std::size_t>(2 * kRounds)) << log;
+  for (const std::string& record : records) {
+    const std::regex one_block("\r\nBackup of [^\r]*\r\n" + kStarting +
+                               "\r\n(?:(?!Failed to send)[^])*\r\n" + kFailed +
+                               "\r\nFailed to send backup failure notice to \"(first|second)@example\\.test\":"
+                               "\r\n(?:(?!Failed to send)[^])*\r\n\r\n");
+    EXPECT_TRUE(std::regex_match(record, one_block)) << record;
+  }
+}
+
 // A settings file whose disk is full at the end of a failing run cannot take
 // "LastBackup": the run says so in its record, still writes its log, mails it
 // and starts the notice, and then leaves with the error.

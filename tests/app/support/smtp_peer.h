@@ -11,7 +11,7 @@
 namespace testsupport {
 
 struct SmtpPeerOptions {
-  std::vector<std::string> listen = {};  // "25=plain", "587=starttls"
+  std::vector<std::string> listen = {};  // "25=plain", "587=starttls", "25=refuse-slowly"
   std::vector<int> closed = {};          // ports that refuse connections
   std::string auth = {};                 // offered mechanisms: "LOGIN,PLAIN", "PLAIN", ""
   std::string user = "mailer";

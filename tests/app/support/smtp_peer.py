@@ -8,8 +8,10 @@ tests check, one "key=value" per line) and msg-<n>.part<k> (the decoded body
 of each part). events.log gets one line per connection, STARTTLS and AUTH
 command.
 
-  --listen PORT=MODE   MODE is "plain" or "starttls" (a certificate made with
-                       openssl req at start-up); may be repeated
+  --listen PORT=MODE   MODE is "plain", "starttls" (a certificate made with
+                       openssl req at start-up) or "refuse-slowly" (plain, but
+                       every message is refused a second after it came); may
+                       be repeated
   --closed PORT        bound but not listening: connections are refused
   --auth MECHS         comma-separated AUTH mechanisms offered (LOGIN, PLAIN);
                        empty offers no AUTH; on a starttls port AUTH is offered
@@ -90,10 +92,11 @@ class Recorder:
 
 
 class Handler:
-    def __init__(self, recorder, port, offered):
+    def __init__(self, recorder, port, offered, refuse_slowly=False):
         self.recorder = recorder
         self.port = port
         self.offered = offered
+        self.refuse_slowly = refuse_slowly
 
     async def handle_EHLO(self, server, session, envelope, hostname, responses):
         session.host_name = hostname
@@ -102,6 +105,9 @@ class Handler:
         return responses
 
     async def handle_DATA(self, server, session, envelope):
+        if self.refuse_slowly:
+            await asyncio.sleep(1)
+            return "554 Refused"
         self.recorder.message(self.port, session, envelope)
         return "250 OK"
 
@@ -175,8 +181,8 @@ async def serve(arguments):
             context = context or make_certificate(arguments.folder)
             tls = context
         server_class = make_server_class(recorder, port)
-        factory = (lambda cls=server_class, tls=tls, port=port: cls(
-            Handler(recorder, port, offered), hostname="mail.peer.test", tls_context=tls,
+        factory = (lambda cls=server_class, tls=tls, port=port, mode=mode: cls(
+            Handler(recorder, port, offered, mode == "refuse-slowly"), hostname="mail.peer.test", tls_context=tls,
             authenticator=authenticator, auth_require_tls=tls is not None,
             auth_exclude_mechanism=excluded))
         sockets[port].listen(16)
