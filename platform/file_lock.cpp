@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <sys/file.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <thread>
 
 #include "platform/file_identity.h"
 
@@ -11,24 +13,40 @@ namespace platform {
 
 namespace {
 
-bool TakeLock(int fd, bool wait) {
-  while (::flock(fd, LOCK_EX | (wait ? 0 : LOCK_NB)) != 0) {
-    if (errno != EINTR) return false;
-  }
-  return true;
-}
+// The longest pause between two tries of a lock that is held, while waiting.
+constexpr std::chrono::milliseconds kLongestPause(50);
 
 }  // namespace
 
-FileLockResult LockFileAtPath(const std::string& path, int flags, mode_t mode, bool wait, FileDescriptor& fd) {
+bool LockWithin(int fd, int operation, std::chrono::milliseconds wait) {
+  if (wait == kWaitWithoutEnd) {
+    while (::flock(fd, operation) != 0) {
+      if (errno != EINTR) return false;
+    }
+    return true;
+  }
+  const auto deadline = std::chrono::steady_clock::now() + wait;
+  std::chrono::milliseconds pause(1);
+  for (;;) {
+    if (::flock(fd, operation | LOCK_NB) == 0) return true;
+    if (errno == EINTR) continue;
+    if (errno != EWOULDBLOCK || std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(pause);
+    pause = std::min(pause * 2, kLongestPause);
+  }
+}
+
+FileLockResult LockFileAtPath(const std::string& path, int flags, mode_t mode, std::chrono::milliseconds wait,
+                              FileDescriptor& fd) {
   return LockFileAt(AT_FDCWD, path, flags, mode, wait, fd);
 }
 
-FileLockResult LockFileAt(int folder, const std::string& name, int flags, mode_t mode, bool wait, FileDescriptor& fd) {
+FileLockResult LockFileAt(int folder, const std::string& name, int flags, mode_t mode, std::chrono::milliseconds wait,
+                          FileDescriptor& fd) {
   for (;;) {
     fd = FileDescriptor(::openat(folder, name.c_str(), flags | O_CLOEXEC, mode));
     if (!fd.Valid()) return (errno == ENOENT && !(flags & O_CREAT)) ? FileLockResult::Missing : FileLockResult::Failed;
-    if (!TakeLock(fd.Get(), wait)) {
+    if (!LockWithin(fd.Get(), LOCK_EX, wait)) {
       const int reason = errno;
       fd = FileDescriptor();
       errno = reason;

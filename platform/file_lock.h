@@ -1,27 +1,40 @@
 #pragma once
-// An exclusive advisory lock (flock) on the file that a path names. A holder
+// Advisory locks (flock) on files. A lock is waited for without end only
+// where no other user could hold it; elsewhere the wait has a limit. A holder
 // that removes or replaces the file while we wait for it leaves us holding a
-// file that is no longer at the path; so the helper opens the path again
-// until the file it locked is the one the path names.
+// file that is no longer at the path; so the path helpers open the path again
+// until the file they locked is the one the path names.
 #include <sys/types.h>
 
+#include <chrono>
 #include <string>
 
 #include "platform/file_descriptor.h"
 
 namespace platform {
 
+// How long to wait for another holder of a lock.
+inline constexpr std::chrono::milliseconds kNoWait(0);
+inline constexpr std::chrono::milliseconds kWaitWithoutEnd = std::chrono::milliseconds::max();
+
 enum class FileLockResult {
   Held,     // fd holds the path's file, locked
-  Busy,     // another holder has it (only when not waiting)
+  Busy,     // another holder kept it for the whole wait
   Missing,  // no such file (only without O_CREAT)
   Failed,   // the file could not be opened or locked; errno tells why
 };
 
-// Opens path with flags (O_CLOEXEC is added) and mode, and locks it, waiting
-// for another holder when wait is true.
-FileLockResult LockFileAtPath(const std::string& path, int flags, mode_t mode, bool wait, FileDescriptor& fd);
+// Takes the lock `operation` (LOCK_SH or LOCK_EX) on the open file, waiting
+// for other holders at most `wait`. False with errno EWOULDBLOCK when another
+// holder kept it for the whole wait, or with the system's reason.
+bool LockWithin(int fd, int operation, std::chrono::milliseconds wait);
+
+// Opens path with flags (O_CLOEXEC is added) and mode, and locks it
+// exclusively, waiting for another holder at most `wait`.
+FileLockResult LockFileAtPath(const std::string& path, int flags, mode_t mode, std::chrono::milliseconds wait,
+                              FileDescriptor& fd);
 // The same for the name relative to the open folder (or AT_FDCWD).
-FileLockResult LockFileAt(int folder, const std::string& name, int flags, mode_t mode, bool wait, FileDescriptor& fd);
+FileLockResult LockFileAt(int folder, const std::string& name, int flags, mode_t mode, std::chrono::milliseconds wait,
+                          FileDescriptor& fd);
 
 }  // namespace platform

@@ -9,13 +9,16 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <optional>
+#include <set>
 #include <string_view>
 #include <utility>
 
 #include "platform/file_descriptor.h"
 #include "platform/file_lock.h"
 #include "platform/ini_text.h"
+#include "platform/lock_holders.h"
 #include "platform/path_folder.h"
 #include "platform/pending_file.h"
 
@@ -84,15 +87,58 @@ bool ReadLimited(const std::string& name, const FileDescriptor& fd, std::string&
   }
 }
 
+// The files whose lock another process kept through a whole wait of this
+// process, by device and inode: a holder that never lets go costs one wait,
+// not one per call. A file leaves the list once its lock is taken.
+class UnyieldingLocks {
+ public:
+  bool Contains(const struct stat& file) {
+    const std::lock_guard<std::mutex> guard(mutex_);
+    return files_.count({file.st_dev, file.st_ino}) != 0;
+  }
+  void Record(const struct stat& file, bool yielded) {
+    const std::lock_guard<std::mutex> guard(mutex_);
+    if (yielded) files_.erase({file.st_dev, file.st_ino});
+    else files_.insert({file.st_dev, file.st_ino});
+  }
+
+ private:
+  std::mutex mutex_;
+  std::set<std::pair<dev_t, ino_t>> files_;
+};
+
+UnyieldingLocks& Unyielding() {
+  static UnyieldingLocks locks;
+  return locks;
+}
+
+// How long to wait for the lock of the file that path names now.
+std::chrono::milliseconds WaitFor(const std::string& path, std::chrono::milliseconds wait) {
+  struct stat file {};
+  return ::stat(path.c_str(), &file) == 0 && Unyielding().Contains(file) ? kNoWait : wait;
+}
+
+// Records whether the lock of the file that path names now was had.
+void RecordLock(const std::string& path, bool had) {
+  struct stat file {};
+  if (::stat(path.c_str(), &file) == 0) Unyielding().Record(file, had);
+}
+
+std::string HeldBy(const std::string& holders) {
+  return "its lock is held by " + (holders.empty() ? std::string("another process") : holders);
+}
+
 // The file's content under a shared lock, so that a rewrite in place is
 // never seen half done. Without blocking on a pipe and without making a
-// terminal ours; a file system without locks is read all the same.
+// terminal ours; a file system without locks is read all the same, and so is
+// a file whose lock another process holds beyond the wait: our writers hold
+// it for a moment only, and none of them writes while another holds it.
 std::optional<std::string> ReadWhole(const std::string& path) {
   RefuseByName(path, path);
   const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
   if (!fd.Valid() || !RefuseOpened(path, fd)) return std::nullopt;
-  while (::flock(fd.Get(), LOCK_SH) != 0 && errno == EINTR) {
-  }
+  const bool had = LockWithin(fd.Get(), LOCK_SH, WaitFor(path, IniReadLockWait));
+  if (had || errno == EWOULDBLOCK) RecordLock(path, had);
   std::string content;
   if (!ReadLimited(path, fd, content)) return std::nullopt;
   return content;
@@ -136,12 +182,16 @@ bool Rewrite(const std::string& requested, bool create, const std::function<bool
   const std::string path = RewriteTarget(requested);
   RefuseByName(requested, path);
   FileDescriptor fd;
-  switch (LockFileAtPath(path, O_RDWR | O_NONBLOCK | O_NOCTTY | (create ? O_CREAT : 0), 0600, true, fd)) {
+  const int flags = O_RDWR | O_NONBLOCK | O_NOCTTY | (create ? O_CREAT : 0);
+  switch (LockFileAtPath(path, flags, 0600, WaitFor(path, IniWriteLockWait), fd)) {
     case FileLockResult::Held:
+      RecordLock(path, true);
       break;
     case FileLockResult::Missing:
       return true;
     case FileLockResult::Busy:
+      RecordLock(path, false);
+      throw IniFileLocked(requested, LockHolders(path));
     case FileLockResult::Failed:
       return false;
   }
@@ -159,6 +209,10 @@ bool Rewrite(const std::string& requested, bool create, const std::function<bool
 }
 
 }  // namespace
+
+IniFileLocked::IniFileLocked(const std::string& path, const std::string& holders)
+    : std::runtime_error("Cannot write the INI file \"" + path + "\": " + HeldBy(holders)),
+      reason_(HeldBy(holders)) {}
 
 IniFileRefused::IniFileRefused(const std::string& path, std::string reason)
     : std::runtime_error("Cannot use the INI file \"" + path + "\": " + reason), reason_(std::move(reason)) {}
@@ -207,9 +261,9 @@ bool IniFile::EraseSection(const std::string& section) const {
 bool IniFile::CanWrite() const {
   const std::string path = RewriteTarget(path_);
   RefuseByName(path_, path);
-  FileDescriptor fd;
-  return LockFileAtPath(path, O_RDWR | O_CREAT | O_NONBLOCK | O_NOCTTY, 0600, true, fd) == FileLockResult::Held &&
-         RefuseOpened(path_, fd);
+  const FileDescriptor fd(::open(path.c_str(), O_RDWR | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600));
+  if (!fd.Valid() || !RefuseOpened(path_, fd)) return false;
+  return LockWithin(fd.Get(), LOCK_EX, kNoWait) || errno == EWOULDBLOCK;
 }
 
 std::vector<std::string> IniFile::SectionNames() const { return ReadAll().SectionNames(); }

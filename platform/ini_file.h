@@ -14,7 +14,13 @@
 // write rewrites it through a temporary file in the same folder that is
 // renamed over the old one, with the read-modify-write under an exclusive
 // flock of the file, so concurrent writers in any process keep each other's
-// values and a writer that dies leaves the old file whole; a write first
+// values and a writer that dies leaves the old file whole. Anyone who may
+// read the file can lock it too, so no call waits for the lock without end:
+// a read waits at most IniReadLockWait and then reads without it (no writer
+// of ours writes while another holds the lock), a write waits at most
+// IniWriteLockWait and then raises IniFileLocked, naming who holds the lock.
+// A file whose lock another process kept through a whole wait is waited for
+// no more by this process until its lock has been taken again; a write first
 // removes the temporary files of this file that killed writers left. When
 // the folder takes no new file (no write permission) but the file itself can
 // be written, the file is overwritten in place under the same lock instead,
@@ -28,6 +34,7 @@
 // is no INI file: every call raises IniFileRefused at once, without waiting on
 // it or reading it. (A folder in the file's place fails writes with EISDIR
 // and reads as a missing file.)
+#include <chrono>
 #include <cstddef>
 #include <stdexcept>
 #include <string>
@@ -41,6 +48,10 @@ namespace platform {
 inline constexpr std::size_t IniValueLimit = 2047;
 // Far above what any settings file holds (a task takes some kilobytes).
 inline constexpr std::size_t IniFileSizeLimit = 4 << 20;
+// Writers hold the lock for a moment: far longer means a holder that does not
+// write, another user perhaps.
+inline constexpr std::chrono::milliseconds IniReadLockWait(2000);
+inline constexpr std::chrono::milliseconds IniWriteLockWait(10000);
 
 // Why a file is no INI file: Reason() is "it is not a regular file" or "it is
 // larger than 4 MiB"; the message names the file.
@@ -55,6 +66,18 @@ class IniFileRefused : public std::runtime_error {
 
 // The values of an INI file as read at one moment, by the rules above: for
 // reading many values with one reading of the file.
+// A write that could not have the file's lock: Reason() is "its lock is held
+// by process 4242 ("flock") of user "mallory"" (or "by another process");
+// the message names the file.
+class IniFileLocked : public std::runtime_error {
+ public:
+  IniFileLocked(const std::string& path, const std::string& holders);
+  const std::string& Reason() const { return reason_; }
+
+ private:
+  std::string reason_;
+};
+
 class IniValues {
  public:
   explicit IniValues(std::string_view content);
@@ -85,13 +108,16 @@ class IniFile {
   // Sets key in section to value, creating the file and the section when missing.
   // Refuses (false) a line break in any argument, an empty key, one holding
   // "=" and one beginning with ";", "#" or "[" (a comment or section header).
+  // Raises IniFileLocked when the file's lock cannot be had (so does
+  // EraseSection).
   bool Write(const std::string& section, const std::string& key, const std::string& value) const;
   // Removes the section's header and every line up to the next section.
   // A missing file or section is success and leaves the file untouched.
   bool EraseSection(const std::string& section) const;
   // True when Write could change the file: the file (created empty when
-  // missing) can be opened and locked for writing. Changes no line of the
-  // file. False with errno telling why.
+  // missing) can be opened for writing and takes locks; a lock that another
+  // holds does not count against it, nor is it waited for. Changes no line
+  // of the file. False with errno telling why.
   bool CanWrite() const;
   // The names of every section header in file order, keyless ones included.
   std::vector<std::string> SectionNames() const;

@@ -9,7 +9,6 @@
 #include <chrono>
 #include <cstring>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -28,9 +27,6 @@ constexpr size_t kComponentLength = 200;
 // the nested folders it leaves empty, which may be ones that the attempt had
 // just made or found. Each such clash means another lock was let go meanwhile.
 constexpr int kAttempts = 100;
-
-// The longest pause between two looks at a lock that is held, while waiting.
-constexpr std::chrono::milliseconds kLongestPause(100);
 
 // Opens the folder name relative to parent (AT_FDCWD for a path), made with
 // mode 0700 when missing, without following a link, and accepts it only when
@@ -135,7 +131,6 @@ NamedLock::NamedLock(std::string_view name, std::chrono::milliseconds wait) : na
   folder_ = OpenPrivateFolder(AT_FDCWD, folder, folder, problem_, vanished);
   if (!folder_.Valid()) return;
   const auto deadline = std::chrono::steady_clock::now() + wait;
-  std::chrono::milliseconds pause(1);
   for (int clashes = 0; clashes < kAttempts;) {
     nested_.clear();
     std::string shown = folder;
@@ -152,18 +147,17 @@ NamedLock::NamedLock(std::string_view name, std::chrono::milliseconds wait) : na
       problem_ = "the lock folders below " + Quoted(folder) + " cannot be made private";
       return;
     }
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     FileDescriptor fd;
-    switch (LockFileAt(Parent(nested_.size()), names_.back(), O_RDWR | O_CREAT | O_NOFOLLOW, 0600, false, fd)) {
+    switch (LockFileAt(Parent(nested_.size()), names_.back(), O_RDWR | O_CREAT | O_NOFOLLOW, 0600,
+                       std::max(left, kNoWait), fd)) {
       case FileLockResult::Held:
         // The last holder removes the file as it lets go (see the destructor);
         // LockFileAt makes sure the file we hold is the one under the name.
         fd_ = std::move(fd);
         return;
       case FileLockResult::Busy:
-        if (std::chrono::steady_clock::now() >= deadline) return;
-        std::this_thread::sleep_for(pause);
-        pause = std::min(pause * 2, kLongestPause);
-        break;
+        return;
       case FileLockResult::Missing:
       case FileLockResult::Failed:
         if (errno != ENOENT) {

@@ -55,7 +55,7 @@ void RemoveWhenAbandoned(const std::string& path, const std::function<bool()>& s
   if (::lstat(path.c_str(), &named) != 0 || !S_ISREG(named.st_mode) || named.st_uid != ::geteuid()) return;
   if (!stem_is_ours()) return;
   FileDescriptor file;
-  if (LockFileAtPath(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0, false, file) != FileLockResult::Held)
+  if (LockFileAtPath(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0, kNoWait, file) != FileLockResult::Held)
     return;
   // The name may have been given to another file since it was looked at:
   // what counts is the file that was opened.
@@ -85,7 +85,7 @@ PendingFile::PendingFile(std::string final_path, std::string temporary_pattern, 
     // and ours, and remove it: then the lock helper creates it anew. The
     // file gets its mode only once it is locked.
     const FileLockResult result =
-        LockFileAtPath(candidate, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0600, true, file_);
+        LockFileAtPath(candidate, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0600, kWaitWithoutEnd, file_);
     if (result == FileLockResult::Held) {
       if (::fchmod(file_.Get(), mode & ~ProcessUmask()) == 0)
         lock_ = FileDescriptor(::fcntl(file_.Get(), F_DUPFD_CLOEXEC, 0));

@@ -328,13 +328,17 @@ class BackupRun {
   // Names the file that holds this run's complete backup: the compressed
   // one once compression succeeded, else the plain one once the server wrote
   // it whole; empty when the run made none. A settings file that cannot take
-  // it gets the error into the run's record.
+  // it (its disk is full, another user holds its lock) fails the run with
+  // the error, which the log, the notice and the mail then tell.
   void RecordLastBackup() {
     if (task_.TaskName.empty()) return;
     try {
       if (IniSectionExists(task_.TaskName)) WriteIniString(task_.TaskName, "LastBackup", complete_file_);
     } catch (const std::exception& error) {
-      log_.AddLogLine(error.what(), false);
+      if (failed_)
+        log_.AddLogLine(error.what(), false);
+      else
+        Fail(error.what());
       KeepForCaller(error.what());
     }
   }

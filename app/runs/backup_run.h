@@ -19,12 +19,13 @@
 // words of RunBackupTask's message. A run whose lock cannot be made at all
 // (its lock folder is not a private folder of this user: another user made
 // it first) fails with that reason before anything is made: logged, noticed
-// and mailed like any failed run. Errors
-// of the backup itself end in the log; only an error while writing
-// "LastBackup" or the backup log leaves the run, and only at its end: the
-// log, the notice and the mail go all the same, the "LastBackup" error in
-// the run's record. Every run clears the Skip flags (app/runs/skip_flags.h)
-// at its end.
+// and mailed like any failed run. Errors of the backup itself end in the
+// log; only an error while writing "LastBackup" or the backup log leaves the
+// run, and only at its end: the log, the notice and the mail go all the same.
+// A "LastBackup" that the settings file cannot take (a full disk, a lock that
+// another user holds on it) fails the run, a backup made or not, with the
+// error in its record. Every run clears the Skip flags
+// (app/runs/skip_flags.h) at its end.
 //
 // The end of a run: "LastBackup"; the run's record appended to the backup log
 // (a failed run's up to its failure banner); the failure notice; the failure

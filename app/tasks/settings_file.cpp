@@ -22,6 +22,8 @@ auto OnSettingsFile(Call call) {
     return call(SettingsFile());
   } catch (const platform::IniFileRefused& refused) {
     throw ESettingsFileRefused(refused.Reason());
+  } catch (const platform::IniFileLocked& locked) {
+    throw EIniWriteError(IniFileName, locked.Reason());
   }
 }
 
@@ -57,7 +59,10 @@ void Check(bool written) {
 }  // namespace
 
 EIniWriteError::EIniWriteError(const std::string& file_name, int error_code)
-    : std::runtime_error("Unable to write to " + file_name + ": " + std::generic_category().message(error_code)) {}
+    : EIniWriteError(file_name, std::generic_category().message(error_code)) {}
+
+EIniWriteError::EIniWriteError(const std::string& file_name, const std::string& reason)
+    : std::runtime_error("Unable to write to " + file_name + ": " + reason) {}
 
 ESettingsFileRefused::ESettingsFileRefused(const std::string& reason)
     : std::runtime_error("Cannot use the settings file \"" + IniFileName + "\": " + reason + ".") {}

@@ -2,7 +2,9 @@
 // Single values of the settings file (the file at IniFileName, see
 // app/common/app_globals.h), read and written one at a time with the rules of
 // platform/ini_file.h. Reading never fails: a missing file, section or key
-// reads as empty text or false. Every failed write raises EIniWriteError.
+// reads as empty text or false; a lock that another process holds on the file
+// delays a read a moment at most. Every failed write raises EIniWriteError,
+// also one whose lock another process held beyond the write's wait.
 // A settings file that is no INI file (not a regular file, or too large)
 // raises ESettingsFileRefused from every call, reads and writes alike.
 #include <stdexcept>
@@ -13,10 +15,13 @@
 
 namespace app {
 
-// "Unable to write to <settings file path>: <the system's text for error_code>".
+// "Unable to write to <settings file path>: <the system's text for error_code>"
+// (or the reason given, such as "its lock is held by process 4242 ("flock")
+// of user "mallory"").
 class EIniWriteError : public std::runtime_error {
  public:
   EIniWriteError(const std::string& file_name, int error_code);
+  EIniWriteError(const std::string& file_name, const std::string& reason);
 };
 
 // "Cannot use the settings file "<settings file path>": <reason>.", the reason

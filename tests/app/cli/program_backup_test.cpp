@@ -6,12 +6,14 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <future>
@@ -271,6 +273,86 @@ TEST_F(BackupTaskTest, AUsersRunsOfATaskMeetWhateverHomeSaysAndAFolderOfAnotherU
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(log, HealthySummary(fs::path(LastBackup(task)).filename()));
   fs::remove_all(squatted);
+}
+
+// "nobody" holding a lock (LOCK_EX or LOCK_SH) on a file that it may read,
+// from its making until it goes out of scope. (It waits for a file to turn
+// up rather than for a pipe to close: the programs that the test starts
+// meanwhile inherit the test's pipes.)
+class LockHolder {
+ public:
+  LockHolder(const fs::path& file, int kind, const fs::path& release) : release_(release) {
+    if (::pipe(held_) != 0) throw std::runtime_error("pipe");
+    holder_ = std::thread([this, file, kind] {
+      RunAsNobody([&] {
+        const int fd = ::open(file.c_str(), O_RDONLY);
+        const int error = fd < 0 || ::flock(fd, kind) != 0 ? errno : 0;
+        if (::write(held_[1], &error, sizeof error) != sizeof error) return 1;
+        while (!fs::exists(release_)) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return 0;
+      });
+    });
+    if (::read(held_[0], &error_, sizeof error_) != sizeof error_) error_ = EIO;
+  }
+  ~LockHolder() {
+    WriteFile(release_, "");
+    holder_.join();
+    fs::remove(release_);
+    for (int fd : held_) ::close(fd);
+  }
+  LockHolder(const LockHolder&) = delete;
+  LockHolder& operator=(const LockHolder&) = delete;
+
+  // 0 once the lock is held, else why it is not.
+  int Error() const { return error_; }
+
+ private:
+  fs::path release_;
+  int held_[2];
+  int error_ = 0;
+  std::thread holder_;
+};
+
+// Another user holding a lock on the settings file, which it may read but
+// not write, from before the program starts: nobody waits without end. A
+// run makes its backup and fails for want of "LastBackup", naming who holds
+// the lock, in its log and its notice; the test mail is sent.
+TEST_F(BackupTaskTest, ALockThatAnotherUserHoldsOnTheSettingsFileStopsNoRun) {
+  SmtpPeer peer({.listen = {"25=plain"}});
+  Task task = NewTask("locked settings");
+  task.mail_server = peer.Address();
+  WriteTasks({task});
+  fs::permissions(program_.IniFile(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                          fs::perms::others_read);
+  for (const int kind : {LOCK_EX, LOCK_SH}) {
+    SCOPED_TRACE(kind == LOCK_EX ? "exclusive" : "shared");
+    fs::remove_all(task.repository);
+    OpenFolder(task.repository);
+    // The holder lets go before the runs are waited for to their end.
+    std::future<ProgramResult> run;
+    std::future<ProgramResult> test_mail;
+    const LockHolder holder(program_.IniFile(), kind, scratch_.Path() / "release");
+    ASSERT_EQ(holder.Error(), 0) << "nobody could not lock the settings file: " << std::strerror(holder.Error());
+
+    run = std::async(std::launch::async, [&] { return program_.Run({task.name}); });
+    test_mail = std::async(std::launch::async, [&] { return program_.Run({"/MAILTEST", task.name}); });
+    const bool ended = run.wait_for(std::chrono::minutes(1)) == std::future_status::ready &&
+                       test_mail.wait_for(std::chrono::minutes(1)) == std::future_status::ready;
+    ASSERT_TRUE(ended) << "a run or the test mail waited for the lock";
+
+    const ProgramResult result = run.get();
+    EXPECT_EQ(result.exit_code, 0);
+    std::set<std::string> files = FileNames(task.repository);
+    EXPECT_EQ(files.size(), 2u) << "the backup and the log";
+    const std::string log = ReadFile(task.repository / "vardeck.log");
+    const std::regex reason("Unable to write to " + program_.IniFile().string() +
+                            ": its lock is held by process [0-9]+ \\(\"[^\"]+\"\\) of user \"nobody\"");
+    EXPECT_TRUE(std::regex_search(log, reason)) << log;
+    EXPECT_NE(log.find(kFailed), std::string::npos) << log;
+    EXPECT_NE(result.err.find("Database backup: There was a problem while creating a backup!"), std::string::npos)
+        << result.err;
+    EXPECT_EQ(test_mail.get().err, ConsoleBox("Test message", "Message was sent"));
+  }
 }
 
 // Removes a folder when it goes out of scope.
