@@ -133,8 +133,12 @@ class BackupRun {
     // that both can tell when it could not, and the mail carries it.
     RecordLastBackup();
     WriteBackupLog();
+    // Without a log the mail goes first, so that the notice can tell when it
+    // failed too: no log would keep that.
+    const bool mail = failed_ && task_.DoSendMail;
+    if (mail && !log_file_) MailFailure();
     if (failed_ || !notice_problems_.empty()) StartNotice();
-    if (failed_ && task_.DoSendMail) MailFailure();
+    if (mail && log_file_) MailFailure();
     FinishBackupLog();
     if (!errors_for_caller_.empty()) throw std::runtime_error(errors_for_caller_);
   }
@@ -396,8 +400,13 @@ class BackupRun {
     try {
       SendBackupFailureMail(task_, failure_message_, attachment, no_log_reason);
     } catch (const std::exception& error) {
-      log_.AddLogLine("Failed to send backup failure notice to \"" + task_.Address + "\":", false);
+      const std::string failure = "Failed to send backup failure notice to \"" + task_.Address + "\":";
+      log_.AddLogLine(failure, false);
       log_.AddLogLine(error.what(), false);
+      if (!log_file_) {
+        TellNotice(failure + "\r\n" + error.what());
+        KeepForCaller(failure + "\r\n" + error.what());
+      }
     }
   }
 

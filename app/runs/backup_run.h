@@ -31,6 +31,9 @@
 // (a failed run's up to its failure banner); the failure notice; the failure
 // mail with the log attached as the run's own descriptor reads it; then what
 // the notice and the mail logged and the closing empty line of a failed run.
+// A run whose log is refused sends its mail before the notice starts, and a
+// mail that fails then goes to the notice and leaves the run with the log's
+// error.
 //
 // Each run first refuses a repository that other users could rearrange
 // (repository_safety.h): the run fails with the message, before the server

@@ -164,6 +164,29 @@ TEST_F(BackupTaskTest, ABackupLogThatCannotBeWrittenEndsInTheErrorBoxAndTheNotic
   }
 }
 
+// A failing run whose backup log is refused and whose mail cannot go either:
+// the mail's failure, which no log takes, reaches the error box and the notice.
+TEST_F(BackupTaskTest, AMailFailureOfARunWithoutItsLogReachesTheErrorBoxAndTheNotice) {
+  SmtpPeer peer({.closed = {25, 587}});
+  Task task = NewTask("no log, no mail");
+  task.password = "wrong";
+  task.mail_server = peer.Address();
+  WriteTasks({task});
+  const fs::path log = task.repository / "vardeck.log";
+  fs::create_directory(log);
+
+  ProgramResult result = program_.Run({task.name});
+
+  EXPECT_EQ(result.exit_code, 0);
+  const std::string mail_failure = "Failed to send backup failure notice to \"ops@example.test\":\r\n";
+  const std::string box = "Vardeck: Cannot open file \"" + log.string() + "\". Is a directory\r\n" + mail_failure;
+  EXPECT_NE(result.err.find(box), std::string::npos) << "the error box: " << result.err;
+  const std::size_t notice = result.err.find("Database backup: There was a problem while creating a backup!");
+  ASSERT_NE(notice, std::string::npos) << result.err;
+  EXPECT_NE(result.err.find("Is a directory\r\n" + mail_failure, notice), std::string::npos)
+      << "the notice: " << result.err;
+}
+
 // Holds a run still, with its task's lock, from the moment its backup file
 // turns up in the repository (the server goes on writing it) until Release.
 class HeldRun {
