@@ -6,41 +6,21 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <memory>
-#include <random>
 #include <string_view>
 #include <utility>
 
 #include "platform/file_lock.h"
+#include "platform/rename_no_replace.h"
+#include "platform/temporary_name.h"
 
 namespace platform {
 
 namespace {
 
 constexpr int kNameAttempts = 100;
-constexpr std::string_view kRandomSuffix = "XXXXXX";
-constexpr std::string_view kLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-
-std::string WithRandomSuffix(const std::string& pattern) {
-  thread_local std::mt19937_64 engine{std::random_device{}()};
-  std::string name = pattern;
-  if (!name.ends_with(kRandomSuffix)) name += kRandomSuffix;
-  std::uniform_int_distribution<std::size_t> pick(0, kLetters.size() - 1);
-  for (std::size_t i = name.size() - kRandomSuffix.size(); i < name.size(); ++i) name[i] = kLetters[pick(engine)];
-  return name;
-}
-
-// A name that a pending file with marker in its pattern gets: a stem, the
-// marker and the random part.
-bool IsTemporaryName(std::string_view name, std::string_view marker) {
-  if (name.size() <= marker.size() + kRandomSuffix.size()) return false;
-  const std::string_view random = name.substr(name.size() - kRandomSuffix.size());
-  return name.substr(0, name.size() - random.size()).ends_with(marker) &&
-         std::all_of(random.begin(), random.end(), [](char c) { return kLetters.find(c) != std::string_view::npos; });
-}
 
 // Removes path when it is a regular file of this process's user with one
 // link whose lock nobody holds; nothing else is even opened. The lock, taken without waiting, shows
@@ -56,17 +36,6 @@ void RemoveWhenAbandoned(const std::string& path) {
     return;
   struct stat info {};
   if (::fstat(file.Get(), &info) == 0 && S_ISREG(info.st_mode) && info.st_nlink == 1) ::unlink(path.c_str());
-}
-
-// Renames without replacing; file systems that cannot do that atomically get
-// a hard link to the new name (which also refuses an existing one) and the
-// removal of the old name.
-bool RenameNoReplace(const std::string& from, const std::string& to) {
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
-  if (errno != EINVAL && errno != ENOSYS) return false;
-  if (::link(from.c_str(), to.c_str()) != 0) return false;
-  ::unlink(from.c_str());
-  return true;
 }
 
 }  // namespace
@@ -120,7 +89,7 @@ void RemoveAbandonedPendingFiles(const std::string& folder, std::string_view mar
   while (const dirent* entry = ::readdir(entries.get())) {
     const std::string_view name = entry->d_name;
     if (!IsTemporaryName(name, marker)) continue;
-    if (stem_is_ours && !stem_is_ours(name.substr(0, name.size() - marker.size() - kRandomSuffix.size()))) continue;
+    if (stem_is_ours && !stem_is_ours(TemporaryNameStem(name, marker))) continue;
     RemoveWhenAbandoned(folder + "/" + entry->d_name);
   }
 }

@@ -2,9 +2,12 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 #include "app/runs/server_access.h"
 #include "platform/folder_safety.h"
@@ -61,20 +64,33 @@ std::string Message(const platform::UnsafeFolder& unsafe) {
       return head + "the members of group " + Quoted(name) + " may write to it (its access list) and" + harm +
              "Mend it with setfacl -x g:" + name + " " + folder + sticky;
     }
+    case Cause::LinkOwner:
+      return head + "it is a symbolic link that belongs to user " + Quoted(UserName(unsafe.id)) +
+             ", who could point it elsewhere and so replace the files that the database server writes and reads "
+             "there. Use a folder of your own.";
+    case Cause::CannotCheck: {
+      const int reason = static_cast<int>(unsafe.id);
+      const std::string mend = reason == EACCES ? "Let this user enter every folder on the path, or use a folder of "
+                                                  "your own."
+                               : reason == ELOOP ? "Mend the links on the path, or use a folder of your own."
+                                                 : "Use a folder of your own.";
+      return "Cannot check folder " + folder + ": " + std::strerror(reason) + ". " + mend;
+    }
   }
   return head + harm;
 }
 
 }  // namespace
 
-void RequireSafeFolder(const std::string& folder) {
+std::string RequireSafePath(const std::string& path) {
   platform::FolderTrust trust{{0, ::geteuid()}, std::nullopt};
   if (const std::optional<ServerAccountIds> server = ServerAccount()) {
     trust.users.push_back(server->uid);
     trust.group = server->gid;
   }
-  if (const std::optional<platform::UnsafeFolder> unsafe = platform::FindUnsafeFolder(folder, trust))
-    throw std::runtime_error(Message(*unsafe));
+  platform::JudgedPath judged = platform::JudgePath(path, trust);
+  if (judged.unsafe) throw std::runtime_error(Message(*judged.unsafe));
+  return std::move(judged.path);
 }
 
 }  // namespace app

@@ -12,7 +12,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
+#include <latch>
+#include <optional>
 #include <set>
 #include <string_view>
 #include <thread>
@@ -22,6 +25,7 @@
 #include "tests/app/runs/backup_run_fixture.h"
 #include "tests/support/firebird_server.h"
 #include "tests/support/run_as_nobody.h"
+#include "tests/support/small_disk.h"
 
 namespace apptest {
 namespace {
@@ -68,6 +72,15 @@ class RestoreRun : public RunFixture {
 
   app::TBackupTaskSettings Credentials() const { return Task("restore", ""); }
 
+  // Whether the server has no database of the folder open, within a minute:
+  // a restore that failed midway may keep its database open a moment.
+  static bool ServerLetGo(const std::string& folder) {
+    for (auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+         std::chrono::steady_clock::now() < end; std::this_thread::sleep_for(std::chrono::milliseconds(200)))
+      if (testsupport::DatabasesInUse().find(folder + "/") == std::string::npos) return true;
+    return false;
+  }
+
  private:
   int backups_ = 0;
 };
@@ -101,7 +114,9 @@ TEST_F(RestoreRun, APlainBackupBecomesADatabaseBesideItWithTheReportsInOrder) {
   EXPECT_THAT(FolderEntries(fs::path(backup).parent_path()), ElementsAre("X.fdb", "X.gbk"));
 }
 
-TEST_F(RestoreRun, AnExistingDatabaseIsRefusedWithTheServersMessage) {
+// A restore never replaces a database: one that exists is refused before
+// the server is asked, and stays as it was.
+TEST_F(RestoreRun, AnExistingDatabaseIsRefusedAndKept) {
   ASSERT_TRUE(testsupport::FirebirdServerAnswers());
   std::string backup = Backup("X.gbk", false);
   app::PerformRestore(Credentials(), backup, LogRecorder().Callback());
@@ -110,12 +125,11 @@ TEST_F(RestoreRun, AnExistingDatabaseIsRefusedWithTheServersMessage) {
 
   app::PerformRestore(Credentials(), backup, log.Callback());
 
-  std::vector<std::string> lines = log.Lines();
-  ASSERT_GE(lines.size(), 5u);
-  EXPECT_THAT(lines[lines.size() - 2], HasSubstr("already exists"));
-  EXPECT_EQ(lines.back(), "Restore failed!");
-  EXPECT_THAT(lines, Not(Contains("Restore complete!")));
+  EXPECT_THAT(log.Lines(), ElementsAre("Restore " + Quoted(backup),
+                                       "The database " + Quoted(database.string()) + " already exists",
+                                       "Restore failed!"));
   EXPECT_EQ(Rows(database.string()), OriginalRows());
+  EXPECT_THAT(FolderEntries(database.parent_path()), ElementsAre("X.fdb", "X.gbk"));
 }
 
 TEST_F(RestoreRun, ACompressedBackupIsDecompressedBesideItRestoredAndTheWorkFileRemoved) {
@@ -356,6 +370,126 @@ TEST_F(RestoreRun, AWorkFileSwappedForAnotherFileIsNeitherWrittenNorRestored) {
     EXPECT_THAT(lines, Not(Contains("Restore complete!")));
     EXPECT_THAT(lines, Not(Contains(StartsWith("gbak:")))) << "the server never read the swapped in file";
     EXPECT_FALSE(fs::exists(folder / "X.fdb"));
+  }
+}
+
+// The number of rows in the BULK table of a database (AddRandomRows).
+std::string BulkRows(const std::string& database) {
+  const std::string output = testsupport::RunIsql(testsupport::ConnectStatement(database) +
+                                                  "SET HEADING OFF;\nSELECT COUNT(*) FROM BULK;\n");
+  const std::size_t digits = output.find_first_of("0123456789");
+  return digits == std::string::npos ? output : output.substr(digits, output.find_first_not_of("0123456789", digits) - digits);
+}
+
+// Two restores of one backup started at the same moment, as a double click
+// starts them, several times: one makes the whole database, the other says
+// why it did not restore and removes nothing of the first's.
+TEST_F(RestoreRun, TwoRestoresOfOneTargetAtOnceMakeOneWholeDatabase) {
+  ASSERT_TRUE(testsupport::FirebirdServerAnswers());
+  AddRandomRows(Database(), 250);
+  const std::string made = Backup("X.gbk", false);
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    SCOPED_TRACE(attempt);
+    const fs::path folder = Repository("twice " + std::to_string(attempt));
+    const std::string backup = (folder / "X.gbk").string();
+    fs::copy_file(made, backup);
+    LogRecorder logs[2];
+    std::latch start(2);
+    std::vector<std::thread> restores;
+    for (LogRecorder& log : logs)
+      restores.emplace_back([&] {
+        start.arrive_and_wait();
+        app::PerformRestore(Credentials(), backup, log.Callback());
+      });
+    for (std::thread& restore : restores) restore.join();
+
+    int complete = 0;
+    for (const LogRecorder& log : logs) {
+      const std::vector<std::string> lines = log.Lines();
+      ASSERT_GE(lines.size(), 3u);
+      if (lines.back() == "Restore complete!") {
+        ++complete;
+        continue;
+      }
+      EXPECT_EQ(lines.back(), "Restore failed!");
+      EXPECT_THAT(lines[lines.size() - 2],
+                  ::testing::AnyOf(HasSubstr("is already running"), HasSubstr("already exists")))
+          << ::testing::PrintToString(lines);
+    }
+    EXPECT_EQ(complete, 1);
+    EXPECT_THAT(FolderEntries(folder), ElementsAre("X.fdb", "X.gbk"));
+    EXPECT_EQ(Rows((folder / "X.fdb").string()), OriginalRows());
+    EXPECT_EQ(BulkRows((folder / "X.fdb").string()), "250");
+  }
+}
+
+// A restore started while another restore of the same target runs says so
+// at once and changes nothing; the running restore completes.
+TEST_F(RestoreRun, ASecondRestoreOfATargetWhileOneRunsSaysSoAndChangesNothing) {
+  ASSERT_TRUE(testsupport::FirebirdServerAnswers());
+  const std::string backup = Backup("X.gbk", false);
+  const fs::path folder = fs::path(backup).parent_path();
+  LogRecorder first;
+  LogRecorder second;
+  std::vector<std::string> entriesMeanwhile;
+  first.answer = [&](const LogCall& call) {
+    if (call.text.starts_with("Restoring from ")) {
+      app::PerformRestore(Credentials(), backup, second.Callback());
+      entriesMeanwhile = FolderEntries(folder);
+    }
+    return true;
+  };
+
+  app::PerformRestore(Credentials(), backup, first.Callback());
+
+  EXPECT_THAT(second.Lines(), ElementsAre("Restore " + Quoted(backup),
+                                          "A restore into " + Quoted((folder / "X.fdb").string()) +
+                                              " is already running",
+                                          "Restore failed!"));
+  EXPECT_THAT(entriesMeanwhile, Not(Contains("X.fdb")));
+  EXPECT_EQ(first.Lines().back(), "Restore complete!");
+  EXPECT_EQ(Rows((folder / "X.fdb").string()), OriginalRows());
+}
+
+// A restore that does not end complete leaves no database, whether or not
+// the server can still read it: one whose disk fills up, and one whose
+// database refuses the run's attachment afterwards (its ON CONNECT trigger
+// refuses client programs), so that the run cannot see it online.
+TEST_F(RestoreRun, ARestoreThatDoesNotEndCompleteLeavesNoDatabase) {
+  ASSERT_TRUE(testsupport::FirebirdServerAnswers());
+  AddRandomRows(Database(), 250);  // a backup of about 2 MB, restored about 3.4 MB
+  const std::string whole = Backup("whole.gbk", false);
+  std::string refusing;
+  {
+    const testsupport::ClientProgramsRefused refused(Database());
+    refusing = Backup("refusing.gbk", false);
+  }
+  struct Case {
+    const char* name;
+    std::size_t disk;  // bytes; 0: no disk of its own
+    const std::string& backup;
+    const char* message;
+  } cases[] = {
+      {"full disk", 4 * 1024 * 1024, whole, ""},
+      {"unreadable afterwards", 0, refusing, "programs are refused here"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::optional<testsupport::SmallDisk> disk;
+    if (c.disk) disk.emplace(Folder(), c.name, c.disk);
+    const fs::path folder = disk ? disk->Path() : fs::path(Repository(c.name));
+    const std::string backup = (folder / "X.gbk").string();
+    fs::copy_file(c.backup, backup);
+    LogRecorder log;
+
+    app::PerformRestore(Credentials(), backup, log.Callback());
+
+    const std::vector<std::string> lines = log.Lines();
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines.back(), "Restore failed!");
+    EXPECT_THAT(lines[lines.size() - 2], HasSubstr(c.message));
+    EXPECT_THAT(FolderEntries(folder), ElementsAre("X.gbk"));
+    EXPECT_TRUE(ServerLetGo(folder.string())) << "the server still has the database open";
   }
 }
 

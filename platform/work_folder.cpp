@@ -1,0 +1,85 @@
+#include "platform/work_folder.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <memory>
+
+#include "platform/file_lock.h"
+#include "platform/temporary_name.h"
+
+namespace platform {
+
+namespace {
+
+constexpr int kNameAttempts = 100;
+constexpr int kOpenFolder = O_RDONLY | O_DIRECTORY | O_NOFOLLOW;
+
+}  // namespace
+
+WorkFolder::WorkFolder(const std::string& path) {
+  const bool random = path.ends_with(kRandomSuffix);
+  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+    const std::string candidate = random ? WithRandomSuffix(path) : path;
+    if (::mkdir(candidate.c_str(), 0700) != 0) {
+      if (errno == EEXIST && random) continue;
+      return;
+    }
+    // A sweep may remove the empty folder before it is locked: then it is
+    // made anew.
+    const FileLockResult locked = LockFileAtPath(candidate, kOpenFolder, 0, false, folder_);
+    if (locked == FileLockResult::Held) {
+      path_ = candidate;
+      return;
+    }
+    const int reason = errno;
+    folder_ = FileDescriptor();
+    if (locked != FileLockResult::Missing) {
+      ::rmdir(candidate.c_str());
+      errno = reason;
+      return;
+    }
+  }
+  errno = EEXIST;
+}
+
+WorkFolder::~WorkFolder() {
+  if (Valid()) Remove();
+}
+
+bool WorkFolder::Remove() {
+  const bool removed = RemoveFolderTree(path_);
+  const int reason = errno;
+  folder_ = FileDescriptor();
+  errno = reason;
+  return removed;
+}
+
+bool RemoveFolderTree(const std::string& path) {
+  std::error_code error;
+  std::filesystem::remove_all(path, error);
+  errno = error.value();
+  return !error;
+}
+
+void RemoveAbandonedWorkFolders(const std::string& folder, std::string_view marker,
+                                const std::function<bool(std::string_view stem)>& stem_is_ours) {
+  const std::unique_ptr<DIR, int (*)(DIR*)> entries(::opendir(folder.c_str()), ::closedir);
+  if (!entries) return;
+  while (const dirent* entry = ::readdir(entries.get())) {
+    const std::string_view name = entry->d_name;
+    if (!IsTemporaryName(name, marker)) continue;
+    if (stem_is_ours && !stem_is_ours(TemporaryNameStem(name, marker))) continue;
+    const std::string path = folder + "/" + entry->d_name;
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid()) continue;
+    FileDescriptor held;
+    if (LockFileAtPath(path, kOpenFolder, 0, false, held) == FileLockResult::Held) RemoveFolderTree(path);
+  }
+}
+
+}  // namespace platform
