@@ -1,13 +1,13 @@
 #pragma once
-// Whether other users could rearrange a path: rename, remove or replace the
-// entries of its folders, or re-point its links, and so decide what a name
-// on it means (the stance of sshd's StrictModes). A folder is safe when it
-// belongs to a trusted user and no other user may write to it, neither
+// Whether other users could rearrange a folder: rename, remove or replace
+// the entries in it, and so decide what a name in it means (the stance of
+// sshd's StrictModes). A folder is safe when it and every folder above it
+// belong to a trusted user, and no other user may write to it, neither
 // through its mode nor through an entry of its access ACL, unless it is
 // sticky (then nobody else may rename or remove what is not theirs). Write
 // access of the trusted group counts as trusted.
 //
-// The path is walked from "/" one name at a time, as the system resolves it,
+// A path is walked from "/" one name at a time, as the system resolves it,
 // and every folder it enters is judged on entering, before any name in it is
 // looked up. A symbolic link is followed only when it belongs to a trusted
 // user (the folder that holds it has passed already); its target is then
