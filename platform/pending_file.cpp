@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <filesystem>
 #include <memory>
 #include <string_view>
 #include <utility>
@@ -15,6 +14,7 @@
 #include "platform/file_lock.h"
 #include "platform/rename_no_replace.h"
 #include "platform/temporary_name.h"
+#include "platform/path_folder.h"
 
 namespace platform {
 
@@ -95,9 +95,7 @@ void RemoveAbandonedPendingFiles(const std::string& folder, std::string_view mar
 }
 
 void SyncFolderOf(const std::string& path) {
-  std::string folder = std::filesystem::path(path).parent_path().string();
-  if (folder.empty()) folder = ".";
-  const FileDescriptor descriptor(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  const FileDescriptor descriptor(::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (descriptor.Valid()) ::fsync(descriptor.Get());
 }
 

@@ -21,6 +21,8 @@
 #include "dbclient/restore_service.h"
 #include "platform/message_box.h"
 #include "platform/named_lock.h"
+#include "platform/path_folder.h"
+#include "platform/quoted.h"
 #include "platform/rename_no_replace.h"
 #include "platform/termination_signals.h"
 #include "platform/work_folder.h"
@@ -28,8 +30,6 @@
 namespace app {
 
 namespace {
-
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
 // The marker of a restore's database work folder: "X.fdb.restoring-a1B2c3".
 constexpr const char* kRestoringMarker = ".restoring-";
@@ -40,7 +40,7 @@ class RestoreRun {
       : task_(task), file_name_(file_name), on_log_(on_log) {}
 
   void Perform() {
-    ReportLine("Restore " + Quoted(file_name_));
+    ReportLine("Restore " + platform::Quoted(file_name_));
     try {
       Restore();
     } catch (const std::exception& error) {
@@ -60,9 +60,8 @@ class RestoreRun {
   void Restore() {
     // The server reads the backup and creates the database by name: the
     // paths it is given are those judged, as they resolved.
-    const std::filesystem::path given(file_name_);
-    const std::string folder = RequireSafePath(std::filesystem::absolute(given).parent_path());
-    const std::string named = folder + "/" + given.filename().string();
+    const std::string folder = RequireSafePath(platform::FolderOf(file_name_));
+    const std::string named = folder + "/" + std::filesystem::path(file_name_).filename().string();
     const std::string backup = RequireSafePath(named);
     const bool compressed = IsCompressedBackupName(file_name_);
     target_ = ChangeFileExt(compressed ? DecompressedBackupName(named) : named, ".fdb");
@@ -70,8 +69,8 @@ class RestoreRun {
     const platform::NamedLock target_lock("restore " + target_);
     if (!target_lock.Owned())
       throw std::runtime_error(target_lock.Problem().empty()
-                                   ? "A restore into " + Quoted(target_) + " is already running"
-                                   : "Cannot restore into " + Quoted(target_) + ": " + target_lock.Problem());
+                                   ? "A restore into " + platform::Quoted(target_) + " is already running"
+                                   : "Cannot restore into " + platform::Quoted(target_) + ": " + target_lock.Problem());
     if (NameExists(target_)) throw std::runtime_error(ExistsText());
     // Restores of this target killed midway left their databases' folders,
     // as large as a database: they go before this restore needs the space.
@@ -86,7 +85,7 @@ class RestoreRun {
       work_.emplace(named);
       work_->Decompress(source, std::make_unique<TStreamProgressAdapter>(on_log_));
       work_file = work_->Name();
-      ReportLine("Decompressed to " + Quoted(work_file));
+      ReportLine("Decompressed to " + platform::Quoted(work_file));
       if (!work_->AccessProblem().empty()) ReportLine(work_->AccessProblem());
     }
     if (aborted_) {
@@ -109,7 +108,7 @@ class RestoreRun {
         {.attached =
              [this, &work_file] {
                RequireWorkFileAtItsName();
-               ReportLine("Restoring from " + Quoted(work_file));
+               ReportLine("Restoring from " + platform::Quoted(work_file));
              },
          .running = [this](bool running) { service_running_ = running; },
          .output_line =
@@ -137,7 +136,7 @@ class RestoreRun {
     // A name that turned up meanwhile is never replaced.
     if (!platform::RenameNoReplace(database, target_)) {
       if (errno == EEXIST) throw std::runtime_error(ExistsText());
-      throw std::runtime_error("Cannot move the restored database to " + Quoted(target_) + ". " +
+      throw std::runtime_error("Cannot move the restored database to " + platform::Quoted(target_) + ". " +
                                std::strerror(errno));
     }
     RemoveDatabaseFolder();
@@ -145,7 +144,7 @@ class RestoreRun {
     ReportLine("Restore complete!");
   }
 
-  std::string ExistsText() const { return "The database " + Quoted(target_) + " already exists"; }
+  std::string ExistsText() const { return "The database " + platform::Quoted(target_) + " already exists"; }
 
   // The server opens the work file by its name: it must still name the file
   // this run decompressed, else the server is not asked to read it.
@@ -154,7 +153,7 @@ class RestoreRun {
   }
 
   std::string WorkFileReplacedText() const {
-    return "The decompressed file " + Quoted(work_->Name()) +
+    return "The decompressed file " + platform::Quoted(work_->Name()) +
            " is no longer the file this restore wrote: another file took its name";
   }
 
@@ -172,13 +171,13 @@ class RestoreRun {
     if (!database_folder_) return;
     const std::string error = database_folder_->Remove();
     if (!error.empty())
-      ReportLine("Failed to delete the restored database in " + Quoted(database_folder_->Path()) + ": " + error);
+      ReportLine("Failed to delete the restored database in " + platform::Quoted(database_folder_->Path()) + ": " + error);
     database_folder_.reset();
   }
 
   void RemoveWorkFile() {
     if (!work_) return;
-    ReportLine("Removing temporary file " + Quoted(work_->Name()));
+    ReportLine("Removing temporary file " + platform::Quoted(work_->Name()));
     work_.reset();
   }
 
