@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,7 +10,6 @@
 #include <filesystem>
 #include <memory>
 
-#include "platform/file_lock.h"
 #include "platform/temporary_name.h"
 
 namespace platform {
@@ -17,7 +17,27 @@ namespace platform {
 namespace {
 
 constexpr int kNameAttempts = 100;
-constexpr int kOpenFolder = O_RDONLY | O_DIRECTORY | O_NOFOLLOW;
+
+enum class Lock { Held, Busy, Gone, Failed };
+
+// Opens the folder at path, never through a link, and locks it without
+// waiting. Held only while the name still holds that very folder; Gone when
+// nothing, or something else, has the name now.
+Lock LockFolder(const std::string& path, FileDescriptor& folder) {
+  folder = FileDescriptor(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (!folder.Valid()) return errno == ENOENT ? Lock::Gone : Lock::Failed;
+  if (::flock(folder.Get(), LOCK_EX | LOCK_NB) != 0) {
+    const int reason = errno;
+    folder = FileDescriptor();
+    errno = reason;
+    return reason == EWOULDBLOCK ? Lock::Busy : Lock::Failed;
+  }
+  struct stat held {};
+  struct stat named {};
+  if (::fstat(folder.Get(), &held) != 0) return Lock::Failed;
+  if (::lstat(path.c_str(), &named) != 0) return errno == ENOENT ? Lock::Gone : Lock::Failed;
+  return named.st_dev == held.st_dev && named.st_ino == held.st_ino ? Lock::Held : Lock::Gone;
+}
 
 }  // namespace
 
@@ -29,16 +49,16 @@ WorkFolder::WorkFolder(const std::string& path) {
       if (errno == EEXIST && random) continue;
       return;
     }
-    // A sweep may remove the empty folder before it is locked: then it is
-    // made anew.
-    const FileLockResult locked = LockFileAtPath(candidate, kOpenFolder, 0, false, folder_);
-    if (locked == FileLockResult::Held) {
+    // A sweep may take and remove the empty folder before it is locked:
+    // then it is made anew.
+    const Lock locked = LockFolder(candidate, folder_);
+    if (locked == Lock::Held) {
       path_ = candidate;
       return;
     }
     const int reason = errno;
     folder_ = FileDescriptor();
-    if (locked != FileLockResult::Missing) {
+    if (locked == Lock::Failed) {
       ::rmdir(candidate.c_str());
       errno = reason;
       return;
@@ -78,7 +98,7 @@ void RemoveAbandonedWorkFolders(const std::string& folder, std::string_view mark
     struct stat info {};
     if (::lstat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid()) continue;
     FileDescriptor held;
-    if (LockFileAtPath(path, kOpenFolder, 0, false, held) == FileLockResult::Held) RemoveFolderTree(path);
+    if (LockFolder(path, held) == Lock::Held) RemoveFolderTree(path);
   }
 }
 
