@@ -20,6 +20,7 @@
 #include "sqllayer/database/sql_transaction.h"
 #include "sqllayer/statement/sql_query.h"
 #include "sqllayer/statement/xsqlda.h"
+#include "sqllayer/text/char_set_text.h"
 #include "sqllayer/text/fixed_text.h"
 #include "sqllayer/statement/record_buffers.h"
 #include "sqllayer/statement/sql_type_codes.h"
@@ -356,11 +357,14 @@ std::string TVdXSQLVAR::BlobText() {
 
 std::u16string TVdXSQLVAR::AsWideString() {
   if (!wide_text_.empty()) return wide_text_;
+  if (!IsTextType(SQLType())) return runtime::Utf8ToUtf16(AsString());
+  if (IsNull()) return std::u16string();
+  // Text reads in the character set the server describes for it.
   const TVdSqlDatabase* database = Database();
-  if (database != nullptr && database->IsPassThroughCharSet() && IsTextType(SQLType()) && IsUtf8Text()) {
-    return IsNull() ? std::u16string() : runtime::Utf8ToUtf16(RawText());
+  if (IsUtf8Text()) {
+    return runtime::Utf8ToUtf16(database->IsPassThroughCharSet() ? RawText() : AsString());
   }
-  return runtime::Utf8ToUtf16(AsString());
+  return CharSetTextToUtf16(AsString(), CharSetId());
 }
 
 runtime::Variant TVdXSQLVAR::AsVariant() {

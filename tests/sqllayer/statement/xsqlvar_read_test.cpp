@@ -213,9 +213,9 @@ TEST_F(ReadTest, TextOnEachConnectionCharacterSet) {
     runtime::TVarType variant_kind;
   };
   for (const Case& c : {Case{"UTF8", "W", "\xD0\x96", u"\u0416", runtime::varOleStr},
-                        Case{"WIN1251", "W", "\xC6", u"\uFFFD", runtime::varString},
-                        Case{"WIN1251", "V", "\xC6", u"\uFFFD", runtime::varString},
-                        Case{"NONE", "W", "\xC6", u"\uFFFD", runtime::varString},
+                        Case{"WIN1251", "W", "\xC6", u"\u0416", runtime::varString},
+                        Case{"WIN1251", "V", "\xC6", u"\u0416", runtime::varString},
+                        Case{"NONE", "W", "\xC6", u"\u0416", runtime::varString},
                         Case{"NONE", "V", "\xD0\x96", u"\u0416", runtime::varOleStr}}) {
     SqlTestSession session(Database(), c.char_set);
     BoundQuery query(session);
