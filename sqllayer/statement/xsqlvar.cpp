@@ -32,7 +32,6 @@ namespace {
 // Day numbers of the client library count from 17 November 1858.
 constexpr int32_t kTimeStampDayOffset = 678576;
 constexpr int32_t kDateTimeDayOffset = 15018;
-constexpr double kTimeUnitsPerDay = 864000000.0;
 
 [[noreturn]] void ConversionError() { dbclient::RaiseClientError(33); }
 
@@ -255,7 +254,9 @@ runtime::TDateTime TVdXSQLVAR::AsDateTime() {
     case SQL_TIMESTAMP:
       return dbclient::TimeStampToDateTimeSafe(AsTimeStamp());
     case SQL_TYPE_TIME:
-      return ReadRaw<ISC_TIME>(*sql_var_) / kTimeUnitsPerDay;
+      // Whole milliseconds, as for a time stamp: the fraction of a day of the
+      // ten-thousandths would round into the next second, or the next day.
+      return static_cast<double>(AsTimeStamp().Time) / runtime::MSecsPerDay;
     case SQL_TYPE_DATE:
       return ReadRaw<ISC_DATE>(*sql_var_) - kDateTimeDayOffset;
     default:
