@@ -50,7 +50,6 @@ int64_t RawInteger(const XSQLVAR& record) {
   }
 }
 
-bool IsIntegerType(int type) { return type == SQL_SHORT || type == SQL_LONG || type == SQL_INT64; }
 bool IsFloatType(int type) { return type == SQL_DOUBLE || type == SQL_FLOAT || type == SQL_D_FLOAT; }
 bool IsTextType(int type) { return type == SQL_TEXT || type == SQL_VARYING; }
 
@@ -74,6 +73,8 @@ int32_t CheckedInt32(long double value) {
 }
 
 }  // namespace
+
+bool IsIntegerType(int sql_type) { return sql_type == SQL_SHORT || sql_type == SQL_LONG || sql_type == SQL_INT64; }
 
 bool IsNumericType(int sql_type) {
   return IsFloatType(sql_type) || IsIntegerType(sql_type);

@@ -51,6 +51,9 @@ class TVdXSQLDA;
 // The changes SetValue applies.
 enum class TValueChange : uint8_t { ApplyNull = 0, ApplyNullable = 1, Scale = 2, StoreData = 3, CopySqlVar = 4 };
 
+// 16-, 32- and 64-bit integers, scaled or not (SMALLINT, INTEGER, BIGINT,
+// NUMERIC, DECIMAL).
+bool IsIntegerType(int sql_type);
 bool IsNumericType(int sql_type);
 bool IsDateTimeType(int sql_type);
 

@@ -231,7 +231,11 @@ void TVdXSQLVAR::SetAsInt64(int64_t value) {
   SetValue(SQL_INT64, sizeof value, TValueChange::StoreData, &value);
 }
 
-void TVdXSQLVAR::SetAsDouble(double value) { SetValue(SQL_DOUBLE, sizeof value, TValueChange::StoreData, &value); }
+void TVdXSQLVAR::SetAsDouble(double value) {
+  // The server would make the type's minimum of NaN; infinities it refuses.
+  if (std::isnan(value) && IsIntegerType(EffectiveSQLType())) dbclient::RaiseClientError(33);
+  SetValue(SQL_DOUBLE, sizeof value, TValueChange::StoreData, &value);
+}
 
 void TVdXSQLVAR::SetAsCurrency(runtime::Currency value) {
   const TVdSqlDatabase* database = Database();
