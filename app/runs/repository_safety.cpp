@@ -8,13 +8,12 @@
 
 #include "app/runs/server_access.h"
 #include "platform/folder_safety.h"
+#include "platform/quoted.h"
 #include "platform/user_info.h"
 
 namespace app {
 
 namespace {
-
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
 // The name of a user or group, or its number when the database has none.
 std::string UserName(uid_t uid) {
@@ -32,33 +31,33 @@ std::string ModeText(mode_t mode) {
 
 std::string Message(const platform::UnsafeFolder& unsafe) {
   using Cause = platform::UnsafeFolder::Cause;
-  const std::string folder = Quoted(unsafe.folder);
+  const std::string folder = platform::Quoted(unsafe.folder);
   const std::string head = "Unsafe folder " + folder + ": ";
   const std::string harm = " could replace the files that the database server writes and reads there. ";
   const std::string own = "use a folder of your own.";
   const std::string sticky = " or chmod +t " + folder + ", or " + own;
   switch (unsafe.cause) {
     case Cause::Owner:
-      return head + "it belongs to user " + Quoted(UserName(unsafe.id)) + ", who" + harm + "Use a folder of your own.";
+      return head + "it belongs to user " + platform::Quoted(UserName(unsafe.id)) + ", who" + harm + "Use a folder of your own.";
     case Cause::OthersWrite:
       return head + "other users may write to it (mode " + ModeText(unsafe.mode) + ") and" + harm +
              "Mend it with chmod o-w " + folder + sticky;
     case Cause::GroupWrite: {
       const std::string name = GroupName(unsafe.id);
       if (unsafe.has_acl)
-        return head + "the members of group " + Quoted(name) + " may write to it (its access list) and" + harm +
+        return head + "the members of group " + platform::Quoted(name) + " may write to it (its access list) and" + harm +
                "Mend it with setfacl -m g::r-x " + folder + sticky;
-      return head + "the members of group " + Quoted(name) + " may write to it (mode " + ModeText(unsafe.mode) +
+      return head + "the members of group " + platform::Quoted(name) + " may write to it (mode " + ModeText(unsafe.mode) +
              ") and" + harm + "Mend it with chmod g-w " + folder + sticky;
     }
     case Cause::AclUserWrite: {
       const std::string name = UserName(unsafe.id);
-      return head + "user " + Quoted(name) + " may write to it (its access list) and" + harm +
+      return head + "user " + platform::Quoted(name) + " may write to it (its access list) and" + harm +
              "Mend it with setfacl -x u:" + name + " " + folder + sticky;
     }
     case Cause::AclGroupWrite: {
       const std::string name = GroupName(unsafe.id);
-      return head + "the members of group " + Quoted(name) + " may write to it (its access list) and" + harm +
+      return head + "the members of group " + platform::Quoted(name) + " may write to it (its access list) and" + harm +
              "Mend it with setfacl -x g:" + name + " " + folder + sticky;
     }
   }

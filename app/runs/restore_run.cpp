@@ -19,13 +19,12 @@
 #include "app/runs/service_task.h"
 #include "dbclient/restore_service.h"
 #include "platform/message_box.h"
+#include "platform/quoted.h"
 #include "platform/termination_signals.h"
 
 namespace app {
 
 namespace {
-
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
 class RestoreRun {
  public:
@@ -33,7 +32,7 @@ class RestoreRun {
       : task_(task), file_name_(file_name), on_log_(on_log) {}
 
   void Perform() {
-    ReportLine("Restore " + Quoted(file_name_));
+    ReportLine("Restore " + platform::Quoted(file_name_));
     try {
       // The server reads the backup and creates the database by name there.
       RequireSafeFolder(std::filesystem::absolute(file_name_).parent_path());
@@ -59,7 +58,7 @@ class RestoreRun {
       work_.emplace(file_name_);
       work_->Decompress(source, std::make_unique<TStreamProgressAdapter>(on_log_));
       work_file = work_->Name();
-      ReportLine("Decompressed to " + Quoted(work_file));
+      ReportLine("Decompressed to " + platform::Quoted(work_file));
       if (!work_->AccessProblem().empty()) ReportLine(work_->AccessProblem());
     }
     if (aborted_) {
@@ -85,7 +84,7 @@ class RestoreRun {
                              {.attached =
                                   [this, &work_file] {
                                     RequireWorkFileAtItsName();
-                                    ReportLine("Restoring from " + Quoted(work_file));
+                                    ReportLine("Restoring from " + platform::Quoted(work_file));
                                   },
                               .running = [this](bool running) { service_running_ = running; },
                               .output_line =
@@ -133,7 +132,7 @@ class RestoreRun {
   }
 
   std::string WorkFileReplacedText() const {
-    return "The decompressed file " + Quoted(work_->Name()) +
+    return "The decompressed file " + platform::Quoted(work_->Name()) +
            " is no longer the file this restore wrote: another file took its name";
   }
 
@@ -159,12 +158,12 @@ class RestoreRun {
   void RemoveNewDatabase() {
     if (!database_is_new_) return;
     if (std::remove(database_.c_str()) == 0 || errno == ENOENT) return;
-    ReportLine("Failed to delete the restored database " + Quoted(database_) + ": " + std::strerror(errno));
+    ReportLine("Failed to delete the restored database " + platform::Quoted(database_) + ": " + std::strerror(errno));
   }
 
   void RemoveWorkFile() {
     if (!work_) return;
-    ReportLine("Removing temporary file " + Quoted(work_->Name()));
+    ReportLine("Removing temporary file " + platform::Quoted(work_->Name()));
     work_.reset();
   }
 
