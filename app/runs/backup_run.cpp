@@ -25,6 +25,7 @@
 #include "app/runs/backup_run_log.h"
 #include "app/runs/repository_folder.h"
 #include "app/runs/repository_safety.h"
+#include "app/runs/server_reach.h"
 #include "app/runs/restored_database.h"
 #include "app/runs/service_task.h"
 #include "app/runs/skip_flags.h"
@@ -147,7 +148,7 @@ class BackupRun {
   // database it is restoring), the compression under way stops, what they
   // made goes, and a backup that the server finished stays.
   bool MakeBackup() {
-    RequireSafeFolder(task_.Location);
+    RequireRepositoryFit();
     // Compressions and test restores of runs killed midway leave files as
     // large as a backup: they go before this run needs the space.
     RemoveAbandonedCompressions(task_.Location, IsBackupFileStem);
@@ -168,6 +169,16 @@ class BackupRun {
     return true;
   }
 
+  // The repository is safe from other users, and the server's account can
+  // do there what the run will have it do: write the backup file that the
+  // run reserves for it and, for a test restore, create its database.
+  void RequireRepositoryFit() const {
+    ServerNeeds needs;
+    (task_.RestoreTest ? needs.create_in : needs.open_in).push_back(task_.Location);
+    RequireSafeFolder(task_.Location, needs);
+    RequireServerAccess(needs);
+  }
+
   // The backup file is taken once the server has accepted the task's
   // credentials, so that a wrong password or an unreachable server is
   // reported as the server reports it and leaves no file behind. True when
@@ -182,8 +193,9 @@ class BackupRun {
       whole = RunService(service, task_.DB, "backup", [&] {
         StopWhenTerminated();
         for (const std::string& problem : CreateRepositoryFolder(task_.Location)) log_.AddLogLine(problem, false);
-        // Another user may have made a missing folder first.
-        RequireSafeFolder(task_.Location);
+        // Another user may have made a missing folder first, and the
+        // server's account must reach the folders the run made.
+        RequireRepositoryFit();
         files_.emplace(task_.Location, task_.DB, moment_);
         if (!files_->AccessProblem().empty()) log_.AddLogLine(files_->AccessProblem(), false);
         service.BackupFile().Add(files_->BackupFile());

@@ -2,13 +2,18 @@
 
 #include <unistd.h>
 
-#include <cstdio>
 #include <optional>
 #include <stdexcept>
+#include <vector>
 
+#include "app/runs/folder_mend.h"
+#include "app/runs/folder_words.h"
 #include "app/runs/server_access.h"
+#include "app/runs/server_identity.h"
+#include "app/runs/server_reach.h"
+#include "platform/account_access.h"
 #include "platform/folder_safety.h"
-#include "platform/user_info.h"
+#include "platform/group_members.h"
 
 namespace app {
 
@@ -16,65 +21,76 @@ namespace {
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
-// The name of a user or group, or its number when the database has none.
-std::string UserName(uid_t uid) {
-  const std::optional<platform::UserAccount> account = platform::FindUser(uid);
-  return account ? account->name : std::to_string(uid);
+// Who may change the folder, as the message's head says it.
+std::string Cause(const platform::UnsafeFolder& unsafe) {
+  using Cause = platform::UnsafeFolder::Cause;
+  const std::string list = " may write to it (its access list) and";
+  switch (unsafe.cause) {
+    case Cause::Owner:
+      return "it belongs to user " + Quoted(UserName(unsafe.id)) + ", who";
+    case Cause::OthersWrite:
+      return "other users may write to it (mode " + ModeText(unsafe.mode) + ") and";
+    case Cause::GroupWrite:
+      if (unsafe.has_acl) return "the members of group " + Quoted(GroupName(unsafe.id)) + list;
+      return "the members of group " + Quoted(GroupName(unsafe.id)) + " may write to it (mode " +
+             ModeText(unsafe.mode) + ") and";
+    case Cause::AclUserWrite:
+      return "user " + Quoted(UserName(unsafe.id)) + list;
+    case Cause::AclGroupWrite:
+      return "the members of group " + Quoted(GroupName(unsafe.id)) + list;
+  }
+  return "other users";
 }
 
-std::string GroupName(gid_t gid) { return platform::GroupName(gid).value_or(std::to_string(gid)); }
-
-std::string ModeText(mode_t mode) {
-  char text[8];
-  std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode));
+// Each command followed by `then` (when there is one), as alternatives.
+std::string Alternatives(const std::vector<std::string>& commands, const std::string& then) {
+  std::string text;
+  for (const std::string& command : commands) text += command + (then.empty() ? "" : " && " + then) + ", or ";
   return text;
 }
 
-std::string Message(const platform::UnsafeFolder& unsafe) {
-  using Cause = platform::UnsafeFolder::Cause;
-  const std::string folder = Quoted(unsafe.folder);
-  const std::string head = "Unsafe folder " + folder + ": ";
-  const std::string harm = " could replace the files that the database server writes and reads there. ";
-  const std::string own = "use a folder of your own.";
-  const std::string sticky = " or chmod +t " + folder + ", or " + own;
-  switch (unsafe.cause) {
-    case Cause::Owner:
-      return head + "it belongs to user " + Quoted(UserName(unsafe.id)) + ", who" + harm + "Use a folder of your own.";
-    case Cause::OthersWrite:
-      return head + "other users may write to it (mode " + ModeText(unsafe.mode) + ") and" + harm +
-             "Mend it with chmod o-w " + folder + sticky;
-    case Cause::GroupWrite: {
-      const std::string name = GroupName(unsafe.id);
-      if (unsafe.has_acl)
-        return head + "the members of group " + Quoted(name) + " may write to it (its access list) and" + harm +
-               "Mend it with setfacl -m g::r-x " + folder + sticky;
-      return head + "the members of group " + Quoted(name) + " may write to it (mode " + ModeText(unsafe.mode) +
-             ") and" + harm + "Mend it with chmod g-w " + folder + sticky;
-    }
-    case Cause::AclUserWrite: {
-      const std::string name = UserName(unsafe.id);
-      return head + "user " + Quoted(name) + " may write to it (its access list) and" + harm +
-             "Mend it with setfacl -x u:" + name + " " + folder + sticky;
-    }
-    case Cause::AclGroupWrite: {
-      const std::string name = GroupName(unsafe.id);
-      return head + "the members of group " + Quoted(name) + " may write to it (its access list) and" + harm +
-             "Mend it with setfacl -x g:" + name + " " + folder + sticky;
-    }
-  }
-  return head + harm;
+// The grants that the server's account needs in the other folders of the
+// run, so that the unsafe folder's mend is the last one the run asks for.
+std::string OtherGrants(const std::string& folder, const ServerNeeds& needs, const ServerIdentity& server,
+                        uid_t runner) {
+  std::vector<ServerLack> lacks = FindServerLacks(needs, server);
+  std::erase_if(lacks, [&](const ServerLack& lack) { return lack.path == folder; });
+  return GrantCommands(lacks, server, runner);
+}
+
+std::string Message(const platform::UnsafeFolder& unsafe, const ServerNeeds& needs,
+                    const platform::FolderTrust& trust) {
+  const std::string head = "Unsafe folder " + Quoted(unsafe.folder) + ": " + Cause(unsafe) +
+                           " could replace the files that the database server writes and reads there. ";
+  const std::optional<ServerIdentity> server = FindServerIdentity();
+  const std::optional<platform::FileAccess> file = platform::ReadFileAccess(unsafe.folder);
+  if (!server || !file) return head + "Use a folder of your own.";
+  const std::map<std::string, ServerUse> uses = ServerUses(needs);
+  const auto found = uses.find(unsafe.folder);
+  const ServerUse use = found == uses.end() ? ServerUse::PassThrough : found->second;
+  const auto trusted_group = [&](gid_t gid) {
+    return (trust.group && *trust.group == gid) || platform::GroupHasOnlyMembers(gid, trust.users);
+  };
+  const uid_t runner = ::geteuid();
+  const std::vector<std::string> mends = UnsafeFolderMends(unsafe, *file, use, *server, runner, trusted_group);
+  if (!mends.empty())
+    return head + "Mend it with " + Alternatives(mends, OtherGrants(unsafe.folder, needs, *server, runner)) +
+           "use a folder of your own.";
+  const std::vector<std::string> by_root = UnsafeFolderMends(unsafe, *file, use, *server, 0, trusted_group);
+  if (by_root.empty()) return head + "Use a folder of your own.";
+  return head + "Root can mend it with " + by_root.front() + "; or use a folder of your own.";
 }
 
 }  // namespace
 
-void RequireSafeFolder(const std::string& folder) {
+void RequireSafeFolder(const std::string& folder, const ServerNeeds& needs) {
   platform::FolderTrust trust{{0, ::geteuid()}, std::nullopt};
   if (const std::optional<ServerAccountIds> server = ServerAccount()) {
     trust.users.push_back(server->uid);
     trust.group = server->gid;
   }
   if (const std::optional<platform::UnsafeFolder> unsafe = platform::FindUnsafeFolder(folder, trust))
-    throw std::runtime_error(Message(*unsafe));
+    throw std::runtime_error(Message(*unsafe, needs, trust));
 }
 
 }  // namespace app

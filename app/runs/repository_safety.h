@@ -6,16 +6,23 @@
 // opens, and so take the backup or have the server overwrite a file of its
 // account. Such a folder is refused: it and every folder above it must
 // belong to root, this process's user or the server's account, and nobody
-// else may write to it unless it is sticky; the server's group counts as
-// the server (see platform/folder_safety.h).
+// else may write to it unless it is sticky; the server's group, and a group
+// whose members are all of those users, count as them (see
+// platform/folder_safety.h).
 #include <string>
+
+#include "app/runs/server_needs.h"
 
 namespace app {
 
 // Raises std::runtime_error when folder, or a folder above it, is not safe:
 // "Unsafe folder "<folder>": <who may change it> could replace the files that
-// the database server writes and reads there. <the mend>", the mend being
-// chmod o-w, chmod g-w or setfacl with chmod +t, or a folder of one's own.
-void RequireSafeFolder(const std::string& folder);
+// the database server writes and reads there. Mend it with <command>, or
+// <command>, or use a folder of your own." The commands (folder_mend.h) are
+// those the user who runs the program can run, and each also leaves the
+// server's account able to do there what `needs` say; when only root can
+// change the folder, "Root can mend it with <command>; or use a folder of
+// your own."; for a folder of another user, "Use a folder of your own."
+void RequireSafeFolder(const std::string& folder, const ServerNeeds& needs);
 
 }  // namespace app

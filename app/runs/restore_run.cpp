@@ -13,7 +13,9 @@
 #include "app/archive/stream_progress_adapter.h"
 #include "app/common/file_name_parts.h"
 #include "app/common/fresh_file.h"
+#include "app/runs/backup_content.h"
 #include "app/runs/repository_safety.h"
+#include "app/runs/server_reach.h"
 #include "app/runs/restore_work_file.h"
 #include "app/runs/restored_database.h"
 #include "app/runs/service_task.h"
@@ -36,7 +38,7 @@ class RestoreRun {
     ReportLine("Restore " + Quoted(file_name_));
     try {
       // The server reads the backup and creates the database by name there.
-      RequireSafeFolder(std::filesystem::absolute(file_name_).parent_path());
+      RequireFolderFit();
       Restore();
     } catch (const std::exception& error) {
       platform::MessageBeep();
@@ -51,9 +53,28 @@ class RestoreRun {
     if (on_log_) aborted_ = !on_log_(message, service_running_, true);
   }
 
+  // The backup's folder is safe from other users, and the server's account
+  // can create the database there and read a plain backup (a compressed
+  // one's work file the run shares with it).
+  void RequireFolderFit() const {
+    ServerNeeds needs;
+    needs.create_in.push_back(std::filesystem::absolute(file_name_).parent_path().string());
+    if (!IsCompressedBackupName(file_name_)) needs.read.push_back(file_name_);
+    RequireSafeFolder(needs.create_in.front(), needs);
+    RequireServerAccess(needs);
+  }
+
   void Restore() {
+    const bool compressed = IsCompressedBackupName(file_name_);
+    const std::string database = ChangeFileExt(compressed ? DecompressedBackupName(file_name_) : file_name_, ".fdb");
+    // A restore makes a new database; the server would refuse to replace one
+    // in words of its own tool's switches.
+    if (NameExists(database))
+      throw std::runtime_error("The database " + Quoted(database) +
+                               " already exists: a restore creates a new database and never replaces one. Move or "
+                               "rename it, then restore again.");
     std::string work_file = file_name_;
-    if (IsCompressedBackupName(file_name_)) {
+    if (compressed) {
       ReportLine("Backup is compressed, decompressing: ");
       FileStream source = FileStream::OpenRead(file_name_);
       work_.emplace(file_name_);
@@ -66,12 +87,16 @@ class RestoreRun {
       ReportAborted();
       return;
     }
+    const std::string problem = BackupContentProblem(work_file);
+    if (!problem.empty()) {
+      if (problem.rfind("Cannot ", 0) == 0) throw std::runtime_error(problem);
+      throw std::runtime_error(compressed ? "Compressed backup " + Quoted(file_name_) + " holds no backup: " + problem
+                                          : "The file " + Quoted(file_name_) + " is not a backup: " + problem);
+    }
     dbclient::TVdRestoreService service;
     ConnectServiceAsTask(service, task_);
-    std::string backup_name = work_ ? DecompressedBackupName(file_name_) : file_name_;
-    database_ = ChangeFileExt(backup_name, ".fdb");
-    // The server refuses to restore over a database; one that is there
-    // already is never this run's to remove.
+    database_ = database;
+    // A database that turned up since is never this run's to remove.
     database_is_new_ = !NameExists(database_);
     service.DatabaseName().Add(database_);
     service.BackupFile().Add(work_file);

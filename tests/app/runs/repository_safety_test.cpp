@@ -241,7 +241,7 @@ TEST_F(RepositorySafety, ASecondUserRacingTheRunGetsNothingAndDestroysNothing) {
     if (*c.refusal) {
       const std::string message = "Unsafe folder \"" + repository + "\": " + c.refusal;
       EXPECT_THAT(log, AllOf(HasSubstr(message), HasSubstr(kFailed), Not(HasSubstr("gbak:"))));
-      EXPECT_THAT(log, HasSubstr(c.mode == 0777 ? "Mend it with chmod o-w \"" + repository + "\" or chmod +t \"" +
+      EXPECT_THAT(log, HasSubstr(c.mode == 0777 ? "Mend it with chmod o-w \"" + repository + "\", or chmod +t \"" +
                                                       repository + "\", or use a folder of your own."
                                                 : std::string("Use a folder of your own.")));
       EXPECT_EQ(backup, "");
