@@ -1,9 +1,8 @@
 #pragma once
 // A short attachment to a database for one statement that returns one value,
-// through the client library: attached as a user with the database's file
-// name passed as the UTF-8 it is (isc_dpb_utf8_filename, read by the client
-// library in a UTF-8 locale: see platform/thread_utf8_locale.h),
-// one transaction, and the handles closed quietly on every way out that did
+// through the client library: attached as a user (the caller makes the
+// client library read the database's file name as UTF-8 by attaching in a
+// UTF-8 locale: see platform/thread_utf8_locale.h), one transaction, and the handles closed quietly on every way out that did
 // not finish them. Every failed call raises the database error of the calling
 // thread's status vector.
 #include <string>

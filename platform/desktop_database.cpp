@@ -1,16 +1,17 @@
 #include "platform/desktop_database.h"
 
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <system_error>
 
 #include "platform/pending_file.h"
 #include "platform/scheduler/run_program.h"
+#include "platform/user_info.h"
 
 namespace platform {
 
@@ -81,8 +82,8 @@ fs::path UserDataFolder() {
   if (data_home && data_home[0] == '/') return data_home;
   const char* home = std::getenv("HOME");
   if (home && *home) return fs::path(home) / ".local" / "share";
-  const passwd* entry = ::getpwuid(::geteuid());
-  return fs::path(entry ? entry->pw_dir : "/") / ".local" / "share";
+  const std::optional<UserAccount> user = FindUser(::geteuid());
+  return fs::path(user ? user->home : "/") / ".local" / "share";
 }
 
 fs::path MachineDataFolder() { return "/usr/local/share"; }

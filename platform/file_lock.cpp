@@ -2,9 +2,10 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/stat.h>
 
 #include <cerrno>
+
+#include "platform/file_identity.h"
 
 namespace platform {
 
@@ -29,13 +30,18 @@ FileLockResult LockFileAtPath(const std::string& path, int flags, mode_t mode, b
       errno = reason;
       return reason == EWOULDBLOCK ? FileLockResult::Busy : FileLockResult::Failed;
     }
-    struct stat locked {};
-    struct stat named {};
-    if (::fstat(fd.Get(), &locked) != 0) return FileLockResult::Failed;
-    if (::stat(path.c_str(), &named) == 0) {
-      if (named.st_dev == locked.st_dev && named.st_ino == locked.st_ino) return FileLockResult::Held;
-    } else if (errno != ENOENT) {
-      return FileLockResult::Failed;
+    // Someone may have removed or replaced the file before we locked it:
+    // then lock what the name holds now.
+    switch (WhatNameHolds(path, fd, !(flags & O_NOFOLLOW))) {
+      case NameHolds::TheFile:
+        return FileLockResult::Held;
+      case NameHolds::Nothing:
+      case NameHolds::AnotherFile:
+        break;
+      case NameHolds::SymbolicLink:
+      case NameHolds::NotAFile:
+      case NameHolds::Unknown:
+        return FileLockResult::Failed;
     }
   }
 }

@@ -5,49 +5,30 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <mutex>
 #include <optional>
-#include <string>
 
+#include "platform/growing_buffer.h"
 #include "platform/user_info.h"
 
 namespace platform {
 
 namespace {
 
-// Runs lookup(buffer, size), a reentrant user or group database call that
-// returns its error, with a buffer that grows until the entry fits.
-template <typename Lookup>
-void WithGrowingBuffer(Lookup lookup) {
-  std::vector<char> buffer(16384);
-  while (lookup(buffer.data(), buffer.size()) == ERANGE && buffer.size() < (1u << 24))
-    buffer.resize(buffer.size() * 2);
-}
-
-std::optional<uid_t> UserId(const char* name) {
-  std::optional<uid_t> uid;
-  WithGrowingBuffer([&](char* buffer, size_t size) {
-    passwd entry;
-    passwd* found = nullptr;
-    const int error = ::getpwnam_r(name, &entry, buffer, size, &found);
-    if (error == 0 && found) uid = found->pw_uid;
-    return error;
-  });
-  return uid;
-}
-
-// The users the group database lists for the group; nothing when it has no
-// such group, and a name it cannot tell the user of counts as nobody's id.
+// The users the group database lists for the group, a name the user
+// database does not know as nobody; nothing when there is no such group.
 std::optional<std::vector<std::optional<uid_t>>> ListedMembers(gid_t gid) {
   std::optional<std::vector<std::optional<uid_t>>> members;
-  WithGrowingBuffer([&](char* buffer, size_t size) {
+  WithGrowingBuffer(::sysconf(_SC_GETGR_R_SIZE_MAX), [&](char* buffer, size_t size) {
     group entry;
     group* found = nullptr;
     const int error = ::getgrgid_r(gid, &entry, buffer, size, &found);
     if (error != 0 || !found) return error;
     members.emplace();
-    for (char** name = found->gr_mem; name && *name; ++name) members->push_back(UserId(*name));
+    for (char** name = found->gr_mem; name && *name; ++name) {
+      const std::optional<UserAccount> user = FindUser(std::string(*name));
+      members->push_back(user ? std::optional<uid_t>(user->uid) : std::nullopt);
+    }
     return 0;
   });
   return members;
@@ -59,18 +40,16 @@ std::vector<uid_t> PrimaryMembers(gid_t gid) {
   static std::mutex walk;
   const std::lock_guard<std::mutex> hold(walk);
   std::vector<uid_t> users;
-  std::vector<char> buffer(16384);
   ::setpwent();
-  for (;;) {
-    passwd entry;
-    passwd* found = nullptr;
-    const int error = ::getpwent_r(&entry, buffer.data(), buffer.size(), &found);
-    if (error == ERANGE && buffer.size() < (1u << 24)) {
-      buffer.resize(buffer.size() * 2);
-      continue;
-    }
-    if (error != 0 || !found) break;
-    if (found->pw_gid == gid) users.push_back(found->pw_uid);
+  for (bool more = true; more;) {
+    WithGrowingBuffer(::sysconf(_SC_GETPW_R_SIZE_MAX), [&](char* buffer, size_t size) {
+      passwd entry;
+      passwd* found = nullptr;
+      const int error = ::getpwent_r(&entry, buffer, size, &found);
+      more = error == 0 && found;
+      if (more && found->pw_gid == gid) users.push_back(found->pw_uid);
+      return error;
+    });
   }
   ::endpwent();
   return users;
@@ -99,7 +78,7 @@ std::vector<gid_t> AccountGroups(uid_t uid, gid_t primary_group) {
       groups.resize(static_cast<size_t>(count));
       return groups;
     }
-    groups.resize(static_cast<size_t>(count) > groups.size() ? static_cast<size_t>(count) : groups.size() * 2);
+    groups.resize(std::max(static_cast<size_t>(count), groups.size() * 2));
   }
 }
 

@@ -16,6 +16,7 @@
 #include "platform/file_descriptor.h"
 #include "platform/file_lock.h"
 #include "platform/ini_text.h"
+#include "platform/path_folder.h"
 #include "platform/pending_file.h"
 
 namespace platform {
@@ -46,8 +47,8 @@ std::string RewriteTarget(const std::string& path) {
 std::string TooLarge() { return "it is larger than " + std::to_string(IniFileSizeLimit >> 20) + " MiB"; }
 
 // Refuses what no INI file is: a pipe, socket or device, or a file beyond the
-// size limit. A folder fails to open for writing and reads as empty, as
-// before. name is the path as the caller gave it.
+// size limit. A folder fails to open for writing and reads as empty. name is
+// the path as the caller gave it.
 void RefuseUnlessIniLike(const std::string& name, const struct stat& info) {
   if (S_ISDIR(info.st_mode)) return;
   if (!S_ISREG(info.st_mode)) throw IniFileRefused(name, "it is not a regular file");
@@ -101,11 +102,8 @@ std::optional<std::string> ReadWhole(const std::string& path) {
 // left behind; called under the file's lock, which every writer of the file
 // holds for as long as its own temporary file exists.
 void RemoveLeftovers(const std::string& path) {
-  const std::filesystem::path file(path);
-  std::string folder = file.parent_path().string();
-  if (folder.empty()) folder = ".";
-  const std::string name = file.filename().string();
-  RemoveAbandonedPendingFiles(folder, kTemporaryMarker, [&](std::string_view stem) { return stem == name; });
+  const std::string name = std::filesystem::path(path).filename().string();
+  RemoveAbandonedPendingFiles(FolderOf(path), kTemporaryMarker, [&](std::string_view stem) { return stem == name; });
 }
 
 // Overwrites the locked file itself with content and cuts it to that length.

@@ -8,13 +8,13 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <filesystem>
 #include <memory>
 #include <random>
 #include <string_view>
 #include <utility>
 
 #include "platform/file_lock.h"
+#include "platform/path_folder.h"
 
 namespace platform {
 
@@ -126,9 +126,7 @@ void RemoveAbandonedPendingFiles(const std::string& folder, std::string_view mar
 }
 
 void SyncFolderOf(const std::string& path) {
-  std::string folder = std::filesystem::path(path).parent_path().string();
-  if (folder.empty()) folder = ".";
-  const FileDescriptor descriptor(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  const FileDescriptor descriptor(::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (descriptor.Valid()) ::fsync(descriptor.Get());
 }
 

@@ -16,9 +16,9 @@ struct SpawnOptions {
   // The program leads a session of its own, apart from the caller's terminal.
   bool new_session = false;
   // The program's working folder; empty keeps the caller's.
-  std::string folder;
+  std::string folder{};
   // Descriptors of the caller handed to the program: (caller's, program's).
-  std::vector<std::pair<int, int>> descriptors;
+  std::vector<std::pair<int, int>> descriptors{};
 };
 
 // Starts argv[0] with argv[1..] as its arguments. Returns 0 and sets pid

@@ -1,49 +1,60 @@
 #include "platform/user_info.h"
 
 #include <arpa/inet.h>
+#include <grp.h>
 #include <ifaddrs.h>
 #include <limits.h>
 #include <net/if.h>
 #include <netinet/in.h>
-#include <grp.h>
 #include <pwd.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstddef>
 #include <memory>
+#include <string>
 #include <vector>
+
+#include "platform/growing_buffer.h"
 
 namespace platform {
 
 namespace {
 
-// Runs lookup(buffer, size), a call of the reentrant user or group database
-// functions that returns its error, with a buffer that grows until the entry
-// fits.
+// The user database's entry that lookup(entry, buffer, size, found), a
+// reentrant passwd lookup, finds.
 template <typename Lookup>
-void WithGrowingBuffer(long size_hint, Lookup lookup) {
-  std::vector<char> buffer(size_hint > 0 ? static_cast<size_t>(size_hint) : 4096);
-  while (lookup(buffer.data(), buffer.size()) == ERANGE && buffer.size() < (1u << 20))
-    buffer.resize(buffer.size() * 2);
-}
-
-}  // namespace
-
-std::optional<UserAccount> FindUser(uid_t uid) {
+std::optional<UserAccount> FindUserBy(Lookup lookup) {
   std::optional<UserAccount> account;
-  WithGrowingBuffer(::sysconf(_SC_GETPW_R_SIZE_MAX), [&](char* buffer, size_t size) {
+  WithGrowingBuffer(::sysconf(_SC_GETPW_R_SIZE_MAX), [&](char* buffer, std::size_t size) {
     passwd entry;
     passwd* found = nullptr;
-    const int error = ::getpwuid_r(uid, &entry, buffer, size, &found);
+    const int error = lookup(&entry, buffer, size, &found);
     if (error == 0 && found && found->pw_name)
-      account = UserAccount{found->pw_name, found->pw_dir ? found->pw_dir : ""};
+      account = UserAccount{found->pw_name, found->pw_dir ? found->pw_dir : "", found->pw_uid, found->pw_gid};
     return error;
   });
   return account;
 }
 
+}  // namespace
+
+std::optional<UserAccount> FindUser(uid_t uid) {
+  return FindUserBy([uid](passwd* entry, char* buffer, std::size_t size, passwd** found) {
+    return ::getpwuid_r(uid, entry, buffer, size, found);
+  });
+}
+
+std::optional<UserAccount> FindUser(const std::string& name) {
+  return FindUserBy([&name](passwd* entry, char* buffer, std::size_t size, passwd** found) {
+    return ::getpwnam_r(name.c_str(), entry, buffer, size, found);
+  });
+}
+
 std::optional<std::string> GroupName(gid_t gid) {
   std::optional<std::string> name;
-  WithGrowingBuffer(::sysconf(_SC_GETGR_R_SIZE_MAX), [&](char* buffer, size_t size) {
+  WithGrowingBuffer(::sysconf(_SC_GETGR_R_SIZE_MAX), [&](char* buffer, std::size_t size) {
     group entry;
     group* found = nullptr;
     const int error = ::getgrgid_r(gid, &entry, buffer, size, &found);

@@ -9,12 +9,16 @@
 
 namespace platform {
 
-// A user's entry in the user database: the login name and the home folder.
+// A user's entry in the user database: the login name, the home folder, the
+// user's number and primary group.
 struct UserAccount {
   std::string name;
   std::string home;
+  uid_t uid = 0;
+  gid_t gid = 0;
 };
 std::optional<UserAccount> FindUser(uid_t uid);
+std::optional<UserAccount> FindUser(const std::string& name);
 
 // The name the group database gives a group.
 std::optional<std::string> GroupName(gid_t gid);

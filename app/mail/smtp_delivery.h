@@ -28,8 +28,8 @@ struct SmtpEndpoint {
   bool starttls = false;
   // AUTH LOGIN with these, used only when the server lists LOGIN among its
   // AUTH mechanisms; an empty user means no authentication.
-  std::string user;
-  std::string password;
+  std::string user{};
+  std::string password{};
   // A server that does not answer ends the attempt with an error: the
   // connection and the server's greeting may take at most connect_timeout
   // seconds, and each later reply of the server, like any stretch of the

@@ -3,8 +3,8 @@
 #include <locale.h>
 #include <time.h>
 
-#include "app/common/app_globals.h"
 #include "app/tasks/settings_file.h"
+#include "app/tasks/task_lock_name.h"
 #include "app/tasks/task_settings.h"
 #include "platform/message_box.h"
 #include "platform/named_lock.h"
@@ -32,8 +32,8 @@ std::string LocalDateTimeText() {
 
 void ShowBackupErrorNotice(const std::string& TaskName, const std::string& LogProblem) {
   platform::MessageBeep();
-  // One notice per task: per settings file and section, as the task's runs lock.
-  platform::NamedLock notice_open("backup error " + IniFileName + "\n" + TaskSectionName(TaskName));
+  // One notice per task at a time.
+  platform::NamedLock notice_open(TaskLockName("backup error", TaskName));
   // Without a usable lock the notice still shows: a failure is never dropped unseen.
   if (!notice_open.Owned() && notice_open.Problem().empty()) return;
   if (!IniSectionExists(TaskName)) throw ENoSuchTask("show the backup error of", TaskName);

@@ -17,6 +17,7 @@
 #include "app/common/fresh_file.h"
 #include "app/runs/backup_file_names.h"
 #include "app/runs/server_access.h"
+#include "platform/file_identity.h"
 
 namespace app {
 
@@ -62,14 +63,21 @@ BackupFileReservation::BackupFileReservation(const std::string& location, const 
 std::string BackupFileReservation::Replacement() const {
   const std::string head = "The backup file \"" + backup_file_ + "\" ";
   const std::string tail = " while the database server wrote it.";
-  struct stat held {};
-  struct stat named {};
-  if (::fstat(file_.Get(), &held) != 0) return head + "cannot be checked: " + std::strerror(errno);
-  if (::lstat(backup_file_.c_str(), &named) != 0) return head + "was removed" + tail;
-  if (S_ISLNK(named.st_mode)) return head + "was replaced by a symbolic link" + tail;
-  if (!S_ISREG(named.st_mode)) return head + "was replaced by something other than a file" + tail;
-  if (named.st_dev != held.st_dev || named.st_ino != held.st_ino) return head + "was replaced by another file" + tail;
-  return {};
+  switch (platform::WhatNameHolds(backup_file_, file_)) {
+    case platform::NameHolds::TheFile:
+      return {};
+    case platform::NameHolds::Nothing:
+      return head + "was removed" + tail;
+    case platform::NameHolds::SymbolicLink:
+      return head + "was replaced by a symbolic link" + tail;
+    case platform::NameHolds::NotAFile:
+      return head + "was replaced by something other than a file" + tail;
+    case platform::NameHolds::AnotherFile:
+      return head + "was replaced by another file" + tail;
+    case platform::NameHolds::Unknown:
+      break;
+  }
+  return head + "cannot be checked: " + std::strerror(errno);
 }
 
 void BackupFileReservation::BackupWritten() {

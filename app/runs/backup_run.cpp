@@ -30,6 +30,7 @@
 #include "app/runs/service_task.h"
 #include "app/runs/skip_flags.h"
 #include "app/tasks/settings_file.h"
+#include "app/tasks/task_lock_name.h"
 #include "dbclient/backup_service.h"
 #include "dbclient/restore_service.h"
 #include "platform/message_box.h"
@@ -69,13 +70,10 @@ std::string CannotRunText(const std::string& TaskName, const std::string& cause)
   return "Cannot run backup task \"" + TaskName + "\": " + cause + ".";
 }
 
-// A task's runs exclude each other by the settings file and the task's
-// section name as the file spells it, so that tasks of one name in two
-// installations never meet and names that differ only in case, which find
-// one section, take one lock; a run that belongs to no task (a file verb's)
-// by its database file.
+// A task's runs exclude each other by the task's lock; a run that belongs to
+// no task (a file verb's) by its database file.
 std::string RunLockName(const TBackupTaskSettings& Task) {
-  if (!Task.TaskName.empty()) return "task " + IniFileName + "\n" + TaskSectionName(Task.TaskName);
+  if (!Task.TaskName.empty()) return TaskLockName("task", Task.TaskName);
   std::error_code error;
   const auto file = std::filesystem::weakly_canonical(Task.DB, error);
   return "database " + (error ? Task.DB : file.string());

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "app/runs/folder_words.h"
+#include "platform/quoted.h"
 
 namespace app {
 
@@ -13,8 +14,6 @@ namespace {
 
 using platform::AclEntry;
 using platform::FileAccess;
-
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
 std::string PermissionText(unsigned perm) {
   std::string text = "---";
@@ -66,7 +65,7 @@ bool ServerMay(const FileAccess& file, ServerUse use, const ServerIdentity& serv
 }
 
 std::string AclGrant(const std::string& path, ServerUse use, const ServerIdentity& server) {
-  return "setfacl -m u:" + server.name + ":" + GrantedRightsText(use) + " " + Quoted(path);
+  return "setfacl -m u:" + server.name + ":" + GrantedRightsText(use) + " " + platform::Quoted(path);
 }
 
 // `first`, followed by the ACL entry for the server when the folder as
@@ -81,25 +80,26 @@ std::string ThenGrant(const std::string& first, const std::string& path, const F
 
 bool CanMend(const FileAccess& file, uid_t runner) { return runner == 0 || runner == file.owner; }
 
-std::string GrantCommand(const std::string& path, const FileAccess& file, ServerUse use,
-                         const ServerIdentity& server, uid_t runner) {
+std::string GrantCommand(const std::string& path, const FileAccess& file, ServerUse use, const ServerIdentity& server,
+                         uid_t runner) {
   const std::string rights = GrantedRightsText(use);
-  if (file.owner == server.ids.uid) return "chmod u+" + rights + " " + Quoted(path);
+  if (file.owner == server.ids.uid) return "chmod u+" + rights + " " + platform::Quoted(path);
   // Root gives what the server writes or reads to the server's group, which
   // needs no ACLs; a folder it only passes gets an ACL entry, so that the
   // folder keeps its group.
   if (runner == 0 && use != ServerUse::PassThrough && file.acl.empty())
-    return "chgrp " + server.group_name + " " + Quoted(path) + " && chmod g+" + rights + " " + Quoted(path);
+    return "chgrp " + server.group_name + " " + platform::Quoted(path) + " && chmod g+" + rights + " " +
+           platform::Quoted(path);
   return AclGrant(path, use, server);
 }
 
-std::vector<std::string> UnsafeFolderMends(const platform::UnsafeFolder& unsafe, const FileAccess& file,
-                                           ServerUse use, const ServerIdentity& server, uid_t runner,
+std::vector<std::string> UnsafeFolderMends(const platform::UnsafeFolder& unsafe, const FileAccess& file, ServerUse use,
+                                           const ServerIdentity& server, uid_t runner,
                                            const std::function<bool(gid_t)>& trusted_group) {
   using Cause = platform::UnsafeFolder::Cause;
   if (unsafe.cause == Cause::Owner || !CanMend(file, runner)) return {};
   const std::string& path = unsafe.folder;
-  const std::string folder = Quoted(path);
+  const std::string folder = platform::Quoted(path);
   const bool root = runner == 0;
   const bool plain = file.acl.empty();
   std::vector<std::string> mends;
@@ -122,8 +122,7 @@ std::vector<std::string> UnsafeFolderMends(const platform::UnsafeFolder& unsafe,
         const unsigned perm = GroupObjectPerm(file) & ~02u;
         const FileAccess after = WithGroupObject(file, perm);
         std::string command = "setfacl -m g::" + PermissionText(perm);
-        if (!ServerMay(after, use, server))
-          command += ",u:" + server.name + ":" + GrantedRightsText(use);
+        if (!ServerMay(after, use, server)) command += ",u:" + server.name + ":" + GrantedRightsText(use);
         mends.push_back(command + " " + folder);
       } else if (root) {
         FileAccess after = file;
@@ -140,8 +139,8 @@ std::vector<std::string> UnsafeFolderMends(const platform::UnsafeFolder& unsafe,
       const bool user = unsafe.cause == Cause::AclUserWrite;
       const FileAccess after = WithoutEntry(file, user ? ACL_USER : ACL_GROUP, unsafe.id);
       const std::string name = user ? UserName(unsafe.id) : GroupName(unsafe.id);
-      mends.push_back(ThenGrant("setfacl -x " + std::string(user ? "u:" : "g:") + name + " " + folder, path, after,
-                                use, server));
+      mends.push_back(
+          ThenGrant("setfacl -x " + std::string(user ? "u:" : "g:") + name + " " + folder, path, after, use, server));
       break;
     }
   }

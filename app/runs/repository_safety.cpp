@@ -14,12 +14,11 @@
 #include "platform/account_access.h"
 #include "platform/folder_safety.h"
 #include "platform/group_members.h"
+#include "platform/quoted.h"
 
 namespace app {
 
 namespace {
-
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
 // Who may change the folder, as the message's head says it.
 std::string Cause(const platform::UnsafeFolder& unsafe) {
@@ -27,17 +26,17 @@ std::string Cause(const platform::UnsafeFolder& unsafe) {
   const std::string list = " may write to it (its access list) and";
   switch (unsafe.cause) {
     case Cause::Owner:
-      return "it belongs to user " + Quoted(UserName(unsafe.id)) + ", who";
+      return "it belongs to user " + platform::Quoted(UserName(unsafe.id)) + ", who";
     case Cause::OthersWrite:
       return "other users may write to it (mode " + ModeText(unsafe.mode) + ") and";
     case Cause::GroupWrite:
-      if (unsafe.has_acl) return "the members of group " + Quoted(GroupName(unsafe.id)) + list;
-      return "the members of group " + Quoted(GroupName(unsafe.id)) + " may write to it (mode " +
+      if (unsafe.has_acl) return "the members of group " + platform::Quoted(GroupName(unsafe.id)) + list;
+      return "the members of group " + platform::Quoted(GroupName(unsafe.id)) + " may write to it (mode " +
              ModeText(unsafe.mode) + ") and";
     case Cause::AclUserWrite:
-      return "user " + Quoted(UserName(unsafe.id)) + list;
+      return "user " + platform::Quoted(UserName(unsafe.id)) + list;
     case Cause::AclGroupWrite:
-      return "the members of group " + Quoted(GroupName(unsafe.id)) + list;
+      return "the members of group " + platform::Quoted(GroupName(unsafe.id)) + list;
   }
   return "other users";
 }
@@ -60,7 +59,7 @@ std::string OtherGrants(const std::string& folder, const ServerNeeds& needs, con
 
 std::string Message(const platform::UnsafeFolder& unsafe, const ServerNeeds& needs,
                     const platform::FolderTrust& trust) {
-  const std::string head = "Unsafe folder " + Quoted(unsafe.folder) + ": " + Cause(unsafe) +
+  const std::string head = "Unsafe folder " + platform::Quoted(unsafe.folder) + ": " + Cause(unsafe) +
                            " could replace the files that the database server writes and reads there. ";
   const std::optional<ServerIdentity> server = FindServerIdentity();
   const std::optional<platform::FileAccess> file = platform::ReadFileAccess(unsafe.folder);

@@ -21,13 +21,12 @@
 #include "app/runs/service_task.h"
 #include "dbclient/restore_service.h"
 #include "platform/message_box.h"
+#include "platform/quoted.h"
 #include "platform/termination_signals.h"
 
 namespace app {
 
 namespace {
-
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
 class RestoreRun {
  public:
@@ -35,7 +34,7 @@ class RestoreRun {
       : task_(task), file_name_(file_name), on_log_(on_log) {}
 
   void Perform() {
-    ReportLine("Restore " + Quoted(file_name_));
+    ReportLine("Restore " + platform::Quoted(file_name_));
     try {
       // The server reads the backup and creates the database by name there.
       RequireFolderFit();
@@ -70,7 +69,7 @@ class RestoreRun {
     // A restore makes a new database; the server would refuse to replace one
     // in words of its own tool's switches.
     if (NameExists(database))
-      throw std::runtime_error("The database " + Quoted(database) +
+      throw std::runtime_error("The database " + platform::Quoted(database) +
                                " already exists: a restore creates a new database and never replaces one. Move or "
                                "rename it, then restore again.");
     std::string work_file = file_name_;
@@ -80,7 +79,7 @@ class RestoreRun {
       work_.emplace(file_name_);
       work_->Decompress(source, std::make_unique<TStreamProgressAdapter>(on_log_));
       work_file = work_->Name();
-      ReportLine("Decompressed to " + Quoted(work_file));
+      ReportLine("Decompressed to " + platform::Quoted(work_file));
       if (!work_->AccessProblem().empty()) ReportLine(work_->AccessProblem());
     }
     if (aborted_) {
@@ -90,8 +89,9 @@ class RestoreRun {
     const std::string problem = BackupContentProblem(work_file);
     if (!problem.empty()) {
       if (problem.rfind("Cannot ", 0) == 0) throw std::runtime_error(problem);
-      throw std::runtime_error(compressed ? "Compressed backup " + Quoted(file_name_) + " holds no backup: " + problem
-                                          : "The file " + Quoted(file_name_) + " is not a backup: " + problem);
+      const std::string name = platform::Quoted(file_name_);
+      throw std::runtime_error(compressed ? "Compressed backup " + name + " holds no backup: " + problem
+                                          : "The file " + name + " is not a backup: " + problem);
     }
     dbclient::TVdRestoreService service;
     ConnectServiceAsTask(service, task_);
@@ -110,7 +110,7 @@ class RestoreRun {
                              {.attached =
                                   [this, &work_file] {
                                     RequireWorkFileAtItsName();
-                                    ReportLine("Restoring from " + Quoted(work_file));
+                                    ReportLine("Restoring from " + platform::Quoted(work_file));
                                   },
                               .running = [this](bool running) { service_running_ = running; },
                               .output_line =
@@ -158,7 +158,7 @@ class RestoreRun {
   }
 
   std::string WorkFileReplacedText() const {
-    return "The decompressed file " + Quoted(work_->Name()) +
+    return "The decompressed file " + platform::Quoted(work_->Name()) +
            " is no longer the file this restore wrote: another file took its name";
   }
 
@@ -184,12 +184,12 @@ class RestoreRun {
   void RemoveNewDatabase() {
     if (!database_is_new_) return;
     if (std::remove(database_.c_str()) == 0 || errno == ENOENT) return;
-    ReportLine("Failed to delete the restored database " + Quoted(database_) + ": " + std::strerror(errno));
+    ReportLine("Failed to delete the restored database " + platform::Quoted(database_) + ": " + std::strerror(errno));
   }
 
   void RemoveWorkFile() {
     if (!work_) return;
-    ReportLine("Removing temporary file " + Quoted(work_->Name()));
+    ReportLine("Removing temporary file " + platform::Quoted(work_->Name()));
     work_.reset();
   }
 

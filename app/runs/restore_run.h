@@ -9,7 +9,7 @@
 // repository_safety.h). The restore is complete only when the server's task
 // ran to its end and the database it made is online (restored_database.h): a
 // backup cut short leaves it shut down, and the run then reports "Backup
-// "<file>" ended before its end: the restored database "<database>" is
+// "<file>" is cut short: the restored database "<database>" is
 // incomplete" and "Restore failed!". Every step and every line of the
 // server's output is reported through OnLog; nothing else is written.
 #include <string>

@@ -10,6 +10,8 @@
 
 #include "app/archive/compressed_backup.h"
 #include "app/runs/server_access.h"
+#include "platform/file_identity.h"
+#include "platform/path_folder.h"
 
 namespace app {
 
@@ -19,17 +21,12 @@ namespace {
 // and the random part.
 constexpr const char* kRestoringMarker = ".restoring-";
 
-std::string FolderOf(const std::string& path) {
-  const std::string folder = std::filesystem::path(path).parent_path().string();
-  return folder.empty() ? "." : folder;
-}
-
 // The pending file of the work, created after the leftovers of killed
 // restores of the same backup are gone (they are as large as the backup).
 platform::PendingFile CreateWorkFile(const std::string& FileName) {
   const std::string backup = DecompressedBackupName(FileName);
   const std::string stem = std::filesystem::path(backup).filename().string();
-  platform::RemoveAbandonedPendingFiles(FolderOf(backup), kRestoringMarker,
+  platform::RemoveAbandonedPendingFiles(platform::FolderOf(backup), kRestoringMarker,
                                         [&stem](std::string_view candidate) { return candidate == stem; });
   return platform::PendingFile(backup, backup + kRestoringMarker + "XXXXXX", 0600);
 }
@@ -51,9 +48,7 @@ void RestoreWorkFile::Decompress(FileStream& Source, std::unique_ptr<TStreamProg
 }
 
 bool RestoreWorkFile::AtItsName() const {
-  struct stat named {}, held {};
-  return ::lstat(Name().c_str(), &named) == 0 && ::fstat(file_.File().Get(), &held) == 0 && S_ISREG(named.st_mode) &&
-         named.st_dev == held.st_dev && named.st_ino == held.st_ino;
+  return platform::WhatNameHolds(Name(), file_.File()) == platform::NameHolds::TheFile;
 }
 
 }  // namespace app

@@ -12,7 +12,7 @@ bool RestoredDatabaseIsWhole(const TBackupTaskSettings& Task, const std::string&
 }
 
 std::string IncompleteRestoreText(const std::string& Backup, const std::string& Database) {
-  return "Backup \"" + Backup + "\" ended before its end: the restored database \"" + Database + "\" is incomplete";
+  return "Backup \"" + Backup + "\" is cut short: the restored database \"" + Database + "\" is incomplete";
 }
 
 }  // namespace app

@@ -15,7 +15,7 @@ namespace app {
 bool RestoredDatabaseIsWhole(const TBackupTaskSettings& Task, const std::string& Database);
 
 // The line of a restore whose database is not whole:
-// "Backup "<backup>" ended before its end: the restored database "<database>" is incomplete".
+// "Backup "<backup>" is cut short: the restored database "<database>" is incomplete".
 std::string IncompleteRestoreText(const std::string& Backup, const std::string& Database);
 
 }  // namespace app

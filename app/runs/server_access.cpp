@@ -1,6 +1,5 @@
 #include "app/runs/server_access.h"
 
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,7 +7,9 @@
 #include <cstring>
 #include <fstream>
 #include <optional>
-#include <vector>
+#include <string>
+
+#include "platform/user_info.h"
 
 namespace app {
 
@@ -29,11 +30,9 @@ mode_t CurrentUmask() {
 }  // namespace
 
 std::optional<ServerAccountIds> ServerAccount() {
-  std::vector<char> buffer(16384);
-  passwd entry {};
-  passwd* found = nullptr;
-  if (::getpwnam_r(kServerAccount, &entry, buffer.data(), buffer.size(), &found) != 0 || !found) return std::nullopt;
-  return ServerAccountIds{found->pw_uid, found->pw_gid};
+  const std::optional<platform::UserAccount> account = platform::FindUser(kServerAccount);
+  if (!account) return std::nullopt;
+  return ServerAccountIds{account->uid, account->gid};
 }
 
 mode_t BackupFileMode() { return 0644 & ~CurrentUmask(); }

@@ -7,12 +7,11 @@
 
 #include "app/runs/folder_mend.h"
 #include "app/runs/folder_words.h"
+#include "platform/quoted.h"
 
 namespace app {
 
 namespace {
-
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
 std::string Lack(ServerUse use) {
   switch (use) {
@@ -59,10 +58,10 @@ void RequireServerAccess(const ServerNeeds& needs) {
   if (lacks.empty()) return;
   std::vector<std::string> what;
   for (const ServerLack& lack : lacks)
-    what.push_back(Lack(lack.use) + Quoted(lack.path) + " (mode " + ModeText(lack.file.mode) +
+    what.push_back(Lack(lack.use) + platform::Quoted(lack.path) + " (mode " + ModeText(lack.file.mode) +
                    (lack.file.acl.empty() ? "" : " and its access list") + ")");
-  const std::string head = "The database server's account " + Quoted(server->name) + " " + Joined(what, " and ") +
-                           ", which this run needs of it. ";
+  const std::string head = "The database server's account " + platform::Quoted(server->name) + " " +
+                           Joined(what, " and ") + ", which this run needs of it. ";
   const std::string mend = GrantCommands(lacks, *server, ::geteuid());
   if (!mend.empty()) throw std::runtime_error(head + "Mend it with " + mend + ".");
   throw std::runtime_error(head + "Root can mend it with " + GrantCommands(lacks, *server, 0) +

@@ -8,4 +8,10 @@ std::string SwitchLikeTaskNameFault(const std::string& TaskName) {
   return "";
 }
 
+std::string TaskNameFault(const std::string& TaskName) {
+  if (TaskName.find_first_not_of(" \t") == std::string::npos) return "A task name must not be empty or blank.";
+  if (TaskName.find_first_of("\r\n") != std::string::npos) return "A task name must not hold a line break.";
+  return SwitchLikeTaskNameFault(TaskName);
+}
+
 }  // namespace app

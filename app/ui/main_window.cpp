@@ -20,12 +20,12 @@
 #include "app/schedule/scheduled_task.h"
 #include "app/tasks/password_cipher.h"
 #include "app/tasks/settings_file.h"
+#include "app/tasks/task_name_rule.h"
 #include "app/ui/background_call.h"
 #include "app/ui/dir_dialog.h"
 #include "app/ui/guarded_slot.h"
 #include "app/ui/log_window.h"
 #include "app/ui/password_edit.h"
-#include "app/ui/task_name_rule.h"
 #include "app/ui/wait_cursor.h"
 #include "platform/ascii_case.h"
 #include "platform/message_box.h"
@@ -197,7 +197,7 @@ void TMain::SaveFormToTask(const std::string& TaskName) {
 
 QString TMain::TaskFolder() const {
   const std::string lastBackup = FCurrentTask.empty() ? std::string() : app::ReadIniString(FCurrentTask, "LastBackup");
-  for (const std::filesystem::path folder : {std::filesystem::path(Text(LEBackupLocation)),
+  for (const std::filesystem::path& folder : {std::filesystem::path(Text(LEBackupLocation)),
                                              std::filesystem::path(lastBackup).parent_path(),
                                              std::filesystem::path(Text(LEDB)).parent_path()}) {
     std::error_code error;
@@ -229,7 +229,7 @@ void TMain::BTNewClick() {
   const std::string TaskName =
       QInputDialog::getText(this, "New task", "Task name", QLineEdit::Normal, QString(), &confirmed).toStdString();
   if (!confirmed) return;
-  if (const std::string fault = TaskNameFault(TaskName); !fault.empty()) {
+  if (const std::string fault = app::TaskNameFault(TaskName); !fault.empty()) {
     ShowError(fault);
     return;
   }

@@ -25,9 +25,9 @@ namespace platform {
 
 std::string CronLine(const WorkItem& item);
 
-// The line as versions before the begin-date test wrote it: the same without
-// the test. Jobs made then stay readable and run as they always did, until
-// they are written again.
+// The same line without the begin-date test: a job whose line lacks the test
+// is still read as a work item and runs as its line says, until it is
+// written again.
 std::string CronLineWithoutBeginTest(const WorkItem& item);
 
 }  // namespace platform

@@ -2,17 +2,12 @@
 
 #include <utility>
 
+#include "platform/quoted.h"
 #include "platform/scheduler/crontab_file.h"
 #include "platform/scheduler/crontab_table.h"
 #include "platform/scheduler/scheduler_error.h"
 
 namespace platform {
-
-namespace {
-
-std::string Quoted(const std::string& name) { return "\"" + name + "\""; }
-
-}  // namespace
 
 CrontabScheduler::CrontabScheduler(std::string user) : user_(std::move(user)) {}
 

@@ -25,6 +25,20 @@ TEST(UserInfo, NamesMatchTheSystemTools) {
   EXPECT_EQ(platform::ComputerName(), Output({"hostname"}));
 }
 
+// The database server's account, looked up by name and by number, as getent
+// reads the user database.
+TEST(UserInfo, AUserIsFoundByNameAndByNumber) {
+  const std::optional<platform::UserAccount> by_name = platform::FindUser(std::string("firebird"));
+  ASSERT_TRUE(by_name.has_value());
+  EXPECT_EQ(std::to_string(by_name->uid), Output({"id", "-u", "firebird"}));
+  EXPECT_EQ(std::to_string(by_name->gid), Output({"id", "-g", "firebird"}));
+  const std::optional<platform::UserAccount> by_number = platform::FindUser(by_name->uid);
+  ASSERT_TRUE(by_number.has_value());
+  EXPECT_EQ(by_number->name, "firebird");
+  EXPECT_EQ(by_number->home, by_name->home);
+  EXPECT_FALSE(platform::FindUser(std::string("no-such-user-of-vardeck")).has_value());
+}
+
 TEST(UserInfo, AddressIsAnIPv4AddressOfThisMachine) {
   std::optional<std::string> address = platform::FirstIPv4Address();
   ASSERT_TRUE(address.has_value());

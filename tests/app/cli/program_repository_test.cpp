@@ -3,12 +3,11 @@
 // private group: a safe set-up runs with its test restore; a set-up that is
 // refused says which folder and why, and its first suggested command, run as
 // printed by the user who saw it, makes the same task's next run work.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <functional>
@@ -140,7 +139,8 @@ TEST_F(ProgramRepository, AsRootEachRefusalsFirstMendLeadsToAWorkingRun) {
   } cases[] = {
       {"root's 0755", 0755, 0, "", "cannot create files in \""},
       {"open to all", 0777, 0, "Unsafe folder \"", "other users may write to it (mode 0777)"},
-      {"staff may write", 02775, staff, "Unsafe folder \"", "the members of group \"staff\" may write to it (mode 2775)"},
+      {"staff may write", 02775, staff, "Unsafe folder \"",
+       "the members of group \"staff\" may write to it (mode 2775)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -5,10 +5,9 @@
 // as it stands, with only the README's paths, the server's address and the
 // backup's name replaced by the test's own (and no scheduled job made, which
 // would change root's crontab).
-#include <unistd.h>
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <regex>

@@ -1,8 +1,8 @@
 // A repository whose disk fills up during a run, against the local database
 // server. The test runs alone and waits until the server has let go of the
 // test-restore database it could not grow: after such a failure the server
-// (3.0.11) was seen to answer other tests' attachments meanwhile with "Bad
-// file descriptor" on their own databases.
+// (3.0.11) answers other tests' attachments meanwhile with "Bad file
+// descriptor" on their own databases.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 

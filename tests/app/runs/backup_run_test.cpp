@@ -342,7 +342,7 @@ TEST_F(BackupRun, ATestRestoreOfABackupCutShortFailsTheRun) {
   ASSERT_FALSE(backup.empty());
   const std::string restored = app::ChangeFileExt(backup, ".restore_test");
   const std::string message =
-      "Backup \"" + backup + "\" ended before its end: the restored database \"" + restored + "\" is incomplete";
+      "Backup \"" + backup + "\" is cut short: the restored database \"" + restored + "\" is incomplete";
   const std::vector<std::string> lines = log.Lines();
   EXPECT_THAT(lines, Not(Contains("Test restore complete")));
   EXPECT_THAT(lines, Not(Contains(kComplete)));

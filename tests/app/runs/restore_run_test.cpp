@@ -326,9 +326,10 @@ TEST_F(RestoreRun, APlainBackupCutShortFailsAndLeavesNoDatabase) {
     }
     EXPECT_THAT(lines, Not(Contains("Restore complete!")));
     EXPECT_EQ(lines.back(), "Restore failed!");
-    if (c.serverSilent)
-      EXPECT_EQ(lines[lines.size() - 2], "Backup " + Quoted(backup) + " ended before its end: the restored database " +
+    if (c.serverSilent) {
+      EXPECT_EQ(lines[lines.size() - 2], "Backup " + Quoted(backup) + " is cut short: the restored database " +
                                              Quoted(database) + " is incomplete");
+    }
     EXPECT_THAT(FolderEntries(repository), ElementsAre("X.gbk"));
   }
 }
@@ -404,7 +405,9 @@ TEST_F(RestoreRun, AWorkFileSwappedForAnotherFileIsNeitherWrittenNorRestored) {
     ASSERT_TRUE(watching) << "the other account cannot watch the folder: " << swapped;
     EXPECT_EQ(swapped, 0) << "the other account swapped the work file";
     EXPECT_EQ(ReadFile(victim), "a file of the run's user");
-    if (!linkToVictim) EXPECT_EQ(ReadFile(planted), "a file of the other account");
+    if (!linkToVictim) {
+      EXPECT_EQ(ReadFile(planted), "a file of the other account");
+    }
     const std::vector<std::string> lines = log.Lines();
     EXPECT_THAT(lines, Contains("Restore failed!"));
     EXPECT_THAT(lines, Not(Contains("Restore complete!")));
@@ -433,7 +436,9 @@ TEST_F(RestoreRun, AnAbortDuringTheServersRestoreLeavesNoDatabaseAndSaysSoLast) 
     EXPECT_EQ(lines[waiting], "Waiting for the server to stop the restore...");
     EXPECT_THAT(lines[waiting + 1],
                 StartsWith("The server's restore cannot be stopped, the run waits until the server ends it: "));
-    if (compressed) EXPECT_THAT(lines[waiting + 2], StartsWith("Removing temporary file"));
+    if (compressed) {
+      EXPECT_THAT(lines[waiting + 2], StartsWith("Removing temporary file"));
+    }
     EXPECT_EQ(lines.back(), "Restore aborted by user!");
     EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& line) { return line.starts_with("gbak:"); }),
               1) << "no server line after the abort";

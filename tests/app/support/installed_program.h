@@ -22,14 +22,14 @@ struct ProgramResult {
 
 struct RunOptions {
   // Runs the copy as this user (and its group) instead of the test's own.
-  std::optional<uid_t> user;
+  std::optional<uid_t> user{};
   // Variables set for the run on top of the test's environment, from which
   // DISPLAY and WAYLAND_DISPLAY are removed (no desktop session).
-  std::map<std::string, std::string> environment;
+  std::map<std::string, std::string> environment{};
   // Called with the copy's process id once it has started, on a thread of
   // its own that Run waits for before it collects the copy's end (so the id
   // stays the copy's while the call lasts).
-  std::function<void(pid_t)> while_running;
+  std::function<void(pid_t)> while_running{};
 };
 
 class InstalledProgram {

@@ -292,7 +292,8 @@ TEST_F(MainWindowTest, DeleteRemovesTheSectionAndTheTasksScheduledJob) {
 std::vector<std::string> Listed(QFileDialog* dialog, int expected) {
   auto* list = dialog->findChild<QListView*>("listView");
   std::vector<std::string> names;
-  QTest::qWaitFor([&] { return list->model()->rowCount(list->rootIndex()) >= expected; });
+  EXPECT_TRUE(QTest::qWaitFor([&] { return list->model()->rowCount(list->rootIndex()) >= expected; }))
+      << "the dialog listed fewer than " << expected << " names";
   QTest::qWait(200);
   for (int row = 0; row < list->model()->rowCount(list->rootIndex()); ++row)
     names.push_back(list->model()->index(row, 0, list->rootIndex()).data().toString().toStdString());

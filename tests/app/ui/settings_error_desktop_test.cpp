@@ -1,6 +1,6 @@
 // The installed program started from a desktop (Xvfb) by a user who may
 // write neither its settings file nor its folder, with no way to elevate (no
-// pkexec): it says why on standard error as before, shows the same in a
+// pkexec): it says why on standard error, shows the same in a
 // message box, and ends with exit code 0 once the box is closed. The box,
 // grabbed from the screen, is the one the program's own presenter draws for
 // the expected text, pixel for pixel.

@@ -80,8 +80,8 @@ TEST(CrontabTableTest, ReportsEachDamageOfABlock) {
   }
 }
 
-// Jobs written before the cron line tested the begin date stay valid work
-// items, and the next write gives them the test.
+// Jobs whose cron line lacks the begin-date test stay valid work items, and
+// the next write gives them the test.
 TEST(CrontabTableTest, ReadsABlockWrittenWithoutTheBeginDateTest) {
   const std::string earlier = Replaced(platform::RenderWorkItemBlock(Daily()),
                                        "[ \"$(date +\\%Y\\%m\\%d)\" -ge 20261212 ] && ", "");

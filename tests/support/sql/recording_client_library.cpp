@@ -35,9 +35,11 @@ struct RecordingSlot {
   std::size_t index;
 };
 
-#define VARDECK_RECORDING_SLOT(name, type, busy)                                       \
-  extern "C" __attribute__((visibility("hidden"))) RecordingSlot recording_slot_##name{ \
-      static_cast<std::size_t>(ClientEntry::name)};
+#define VARDECK_RECORDING_SLOT(name, type, busy)                                         \
+  extern "C" {                                                                             \
+  __attribute__((visibility("hidden"))) RecordingSlot recording_slot_##name{               \
+      static_cast<std::size_t>(ClientEntry::name)};                                        \
+  }
 VARDECK_CLIENT_ENTRIES(VARDECK_RECORDING_SLOT)
 #undef VARDECK_RECORDING_SLOT
 
