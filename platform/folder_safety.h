@@ -7,9 +7,9 @@
 // sticky (then nobody else may rename or remove what is not theirs). Write
 // access of the trusted group counts as trusted, and so does that of a group
 // whose members are all trusted users (platform/group_members.h), such as a
-// user's own private group. The path is judged as it
-// resolves (links followed); of a path that does not exist yet, the folders
-// that exist above it.
+// user's own private group. The path is judged as it resolves (links
+// followed); of a path that does not exist yet, the folders that exist above
+// it.
 #include <sys/types.h>
 
 #include <optional>

@@ -222,6 +222,24 @@ TEST_F(ProgramRepository, AsAUserWithAPrivateGroupEachRefusalsFirstMendLeadsToAW
     ExpectRefusalWhoseFirstMendWorks(task, user.Name(), "Unsafe folder \"" + repository.string() + "\"",
                                      "the members of group \"" + user.Name() + "\" may write to it (mode 0775)");
   }
+
+  {
+    // A folder of root's that lets the user's group in, but not the server:
+    // only root can mend it, and root's command does.
+    SCOPED_TRACE("root's folder for the user's group");
+    const fs::path shared = scratch_.Path() / "for the group";
+    fs::create_directory(shared);
+    Own(shared, 0, group, 0770);
+    const Task task = RestoringTask("for the group", shared / "backups");
+    ASSERT_EQ(::chown(program_.IniFile().c_str(), uid, group), 0);
+    const std::string log = RunTask(task, user.Name());
+    const std::string message = LineStarting(log, kServerAccount);
+    const std::string root_mend = "setfacl -m u:firebird:x \"" + shared.string() + "\"";
+    ASSERT_THAT(message, HasSubstr("cannot pass through \"" + shared.string() + "\"")) << log;
+    EXPECT_THAT(message, HasSubstr("Root can mend it with " + root_mend + "; or use another folder."));
+    ASSERT_EQ(RunCommandAs(std::nullopt, root_mend), 0);
+    EXPECT_THAT(RunTask(task, user.Name()).substr(log.size()), AllOf(HasSubstr(kComplete), Not(HasSubstr(kFailed))));
+  }
 }
 
 }  // namespace
