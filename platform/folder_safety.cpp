@@ -1,19 +1,17 @@
 #include "platform/folder_safety.h"
 
-#include <endian.h>
 #include <limits.h>
 #include <linux/posix_acl.h>
-#include <linux/posix_acl_xattr.h>
 #include <sys/stat.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdint>
-#include <cstring>
 #include <deque>
 #include <filesystem>
+
+#include "platform/access_acl.h"
+#include "platform/group_members.h"
 
 namespace platform {
 
@@ -21,46 +19,21 @@ namespace {
 
 constexpr unsigned kWrite = 02;
 
-struct AclEntry {
-  uint16_t tag;
-  uint16_t perm;
-  uint32_t id;
-};
-
-// The entries of the folder's access ACL; none when it has only the mode.
-std::vector<AclEntry> AccessAcl(const std::string& folder) {
-  std::vector<unsigned char> bytes(1024);
-  for (;;) {
-    const ssize_t size = ::lgetxattr(folder.c_str(), "system.posix_acl_access", bytes.data(), bytes.size());
-    if (size >= 0) {
-      bytes.resize(static_cast<size_t>(size));
-      break;
-    }
-    if (errno != ERANGE) return {};
-    bytes.resize(bytes.size() * 4);
-  }
-  std::vector<AclEntry> entries;
-  for (size_t at = sizeof(posix_acl_xattr_header); at + sizeof(posix_acl_xattr_entry) <= bytes.size();
-       at += sizeof(posix_acl_xattr_entry)) {
-    posix_acl_xattr_entry entry{};
-    std::memcpy(&entry, bytes.data() + at, sizeof entry);
-    entries.push_back({le16toh(entry.e_tag), le16toh(entry.e_perm), le32toh(entry.e_id)});
-  }
-  return entries;
-}
-
 std::optional<UnsafeFolder> Judge(const std::string& folder, const struct stat& info, const FolderTrust& trust) {
   const auto trusted_user = [&](uid_t uid) {
     return std::find(trust.users.begin(), trust.users.end(), uid) != trust.users.end();
   };
-  const auto trusted_group = [&](gid_t gid) { return trust.group && *trust.group == gid; };
+  // A group whose members are all trusted users is as good as they are.
+  const auto trusted_group = [&](gid_t gid) {
+    return (trust.group && *trust.group == gid) || GroupHasOnlyMembers(gid, trust.users);
+  };
   const auto unsafe = [&](UnsafeFolder::Cause cause, unsigned id, bool has_acl) {
     return UnsafeFolder{folder, cause, id, info.st_mode & 07777, has_acl};
   };
   if (!trusted_user(info.st_uid)) return unsafe(UnsafeFolder::Cause::Owner, info.st_uid, false);
   if (info.st_mode & S_ISVTX) return std::nullopt;
   if (info.st_mode & S_IWOTH) return unsafe(UnsafeFolder::Cause::OthersWrite, 0, false);
-  const std::vector<AclEntry> acl = AccessAcl(folder);
+  const std::vector<AclEntry> acl = ReadAccessAcl(folder);
   if (acl.empty()) {
     if ((info.st_mode & S_IWGRP) && !trusted_group(info.st_gid))
       return unsafe(UnsafeFolder::Cause::GroupWrite, info.st_gid, false);

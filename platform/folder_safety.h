@@ -5,7 +5,9 @@
 // belong to a trusted user, and no other user may write to it, neither
 // through its mode nor through an entry of its access ACL, unless it is
 // sticky (then nobody else may rename or remove what is not theirs). Write
-// access of the trusted group counts as trusted.
+// access of the trusted group counts as trusted, and so does that of a group
+// whose members are all trusted users (platform/group_members.h), such as a
+// user's own private group.
 //
 // A path is walked from "/" one name at a time, as the system resolves it,
 // and every folder it enters is judged on entering, before any name in it is

@@ -28,6 +28,7 @@
 #include "app/runs/database_work_folder.h"
 #include "app/runs/repository_folder.h"
 #include "app/runs/repository_safety.h"
+#include "app/runs/server_reach.h"
 #include "app/runs/restored_database.h"
 #include "app/runs/service_task.h"
 #include "app/runs/skip_flags.h"
@@ -147,7 +148,11 @@ class BackupRun {
   // database it is restoring), the compression under way stops, what they
   // made goes, and a backup that the server finished stays.
   bool MakeBackup() {
-    AcceptRepository();
+    AcceptRepository(task_.Location);
+    std::string_view written = task_.Location;
+    while (written.size() > 1 && written.ends_with('/')) written.remove_suffix(1);
+    if (repository_ != written)
+      log_.AddLogLine("The repository \"" + task_.Location + "\" is the folder \"" + repository_ + "\"", false);
     // Compressions and test restores of runs killed midway leave files as
     // large as a backup: they go before this run needs the space.
     RemoveAbandonedCompressions(repository_, IsBackupFileStem);
@@ -169,19 +174,19 @@ class BackupRun {
   }
 
   // Judges the repository's path and takes it as it resolved, without links,
-  // for everything the run and the server do in it; logs the folder when
-  // that differs from what "Location" says. A refused repository raises the
-  // refusal and leaves repository_ empty: nothing is created or written in
-  // it, not even the backup log.
-  void AcceptRepository() {
+  // for everything the run and the server do in it; then requires that the
+  // server's account can pass through to it and open there what the run
+  // makes for it (the backup file, the test restore's folder). A refused
+  // path raises the refusal and leaves repository_ empty: nothing is created
+  // or written in it, not even the backup log.
+  void AcceptRepository(const std::string& path) {
     repository_.clear();
-    std::string resolved = RequireSafePath(task_.Location);
-    std::string_view written = task_.Location;
-    while (written.size() > 1 && written.ends_with('/')) written.remove_suffix(1);
-    if (resolved != written)
-      log_.AddLogLine("The repository \"" + task_.Location + "\" is the folder \"" + resolved + "\"", false);
-    repository_ = std::move(resolved);
+    ServerNeeds needs;
+    needs.open_in.push_back(path);
+    repository_ = RequireSafePath(path, needs);
     log_path_ = BackupLogPath(repository_);
+    needs.open_in = {repository_};
+    RequireServerAccess(needs);
   }
 
   // The backup file is taken once the server has accepted the task's
@@ -198,8 +203,9 @@ class BackupRun {
       whole = RunService(service, task_.DB, "backup", [&] {
         StopWhenTerminated();
         for (const std::string& problem : CreateRepositoryFolder(repository_)) log_.AddLogLine(problem, false);
-        // Another user may have made a missing folder first.
-        repository_ = RequireSafePath(std::exchange(repository_, {}));
+        // Another user may have made a missing folder first, and the
+        // server's account must reach the folders the run made.
+        AcceptRepository(std::string(repository_));
         files_.emplace(repository_, task_.DB, moment_);
         if (!files_->AccessProblem().empty()) log_.AddLogLine(files_->AccessProblem(), false);
         service.BackupFile().Add(files_->BackupFile());

@@ -13,8 +13,10 @@
 #include "app/archive/stream_progress_adapter.h"
 #include "app/common/file_name_parts.h"
 #include "app/common/fresh_file.h"
+#include "app/runs/backup_content.h"
 #include "app/runs/database_work_folder.h"
 #include "app/runs/repository_safety.h"
+#include "app/runs/server_reach.h"
 #include "app/runs/restore_work_file.h"
 #include "app/runs/restored_database.h"
 #include "app/runs/service_task.h"
@@ -59,11 +61,20 @@ class RestoreRun {
 
   void Restore() {
     // The server reads the backup and creates the database by name: the
-    // paths it is given are those judged, as they resolved.
-    const std::string folder = RequireSafePath(platform::FolderOf(file_name_));
-    const std::string named = folder + "/" + std::filesystem::path(file_name_).filename().string();
-    const std::string backup = RequireSafePath(named);
+    // paths it is given are those judged, as they resolved. Its account must
+    // pass through to the backup's folder, where the run makes the folder it
+    // restores into, and read a plain backup (a compressed one's work file
+    // the run shares with it).
     const bool compressed = IsCompressedBackupName(file_name_);
+    ServerNeeds needs;
+    needs.open_in.push_back(platform::FolderOf(file_name_));
+    if (!compressed) needs.read.push_back(file_name_);
+    const std::string folder = RequireSafePath(platform::FolderOf(file_name_), needs);
+    const std::string named = folder + "/" + std::filesystem::path(file_name_).filename().string();
+    const std::string backup = RequireSafePath(named, needs);
+    needs.open_in = {folder};
+    if (!compressed) needs.read = {backup};
+    RequireServerAccess(needs);
     target_ = ChangeFileExt(compressed ? DecompressedBackupName(named) : named, ".fdb");
     // Held until the database has its name or the restore has failed.
     const platform::NamedLock target_lock("restore " + target_);
@@ -91,6 +102,13 @@ class RestoreRun {
     if (aborted_) {
       ReportAborted();
       return;
+    }
+    const std::string problem = BackupContentProblem(work_file);
+    if (!problem.empty()) {
+      if (problem.rfind("Cannot ", 0) == 0) throw std::runtime_error(problem);
+      const std::string name = platform::Quoted(file_name_);
+      throw std::runtime_error(compressed ? "Compressed backup " + name + " holds no backup: " + problem
+                                          : "The file " + name + " is not a backup: " + problem);
     }
     database_folder_.emplace(target_ + kRestoringMarker + "XXXXXX");
     if (!database_folder_->AccessProblem().empty()) ReportLine(database_folder_->AccessProblem());
@@ -144,7 +162,13 @@ class RestoreRun {
     ReportLine("Restore complete!");
   }
 
-  std::string ExistsText() const { return "The database " + platform::Quoted(target_) + " already exists"; }
+  // A restore makes a new database; the server would refuse to replace one
+  // in words of its own tool's switches.
+  std::string ExistsText() const {
+    return "The database " + platform::Quoted(target_) +
+           " already exists: a restore creates a new database and never replaces one. Move or rename it, then "
+           "restore again.";
+  }
 
   // The server opens the work file by its name: it must still name the file
   // this run decompressed, else the server is not asked to read it.

@@ -258,7 +258,7 @@ TEST_F(RepositorySafety, ASecondUserRacingTheRunGetsNothingAndDestroysNothing) {
     if (*c.refusal) {
       const std::string message = "Unsafe folder \"" + repository + "\": " + c.refusal;
       EXPECT_THAT(error, AllOf(HasSubstr(message), Not(HasSubstr("gbak:")))) << "the error box";
-      EXPECT_THAT(error, HasSubstr(c.mode == 0777 ? "Mend it with chmod o-w \"" + repository + "\" or chmod +t \"" +
+      EXPECT_THAT(error, HasSubstr(c.mode == 0777 ? "Mend it with chmod o-w \"" + repository + "\", or chmod +t \"" +
                                                         repository + "\", or use a folder of your own."
                                                   : std::string("Use a folder of your own.")));
       EXPECT_EQ(backup, "");

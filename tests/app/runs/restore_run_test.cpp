@@ -20,6 +20,7 @@
 #include <string_view>
 #include <thread>
 
+#include "app/archive/compressed_backup.h"
 #include "app/runs/backup_run.h"
 #include "app/tasks/settings_file.h"
 #include "tests/app/runs/backup_run_fixture.h"
@@ -114,22 +115,73 @@ TEST_F(RestoreRun, APlainBackupBecomesADatabaseBesideItWithTheReportsInOrder) {
   EXPECT_THAT(FolderEntries(fs::path(backup).parent_path()), ElementsAre("X.fdb", "X.gbk"));
 }
 
-// A restore never replaces a database: one that exists is refused before
-// the server is asked, and stays as it was.
-TEST_F(RestoreRun, AnExistingDatabaseIsRefusedAndKept) {
+// A database of the name the restore would create is never replaced: the
+// run says so in its own words (the server's would name a switch of its own
+// tool) before anything is decompressed or the server is asked.
+TEST_F(RestoreRun, AnExistingDatabaseIsRefusedInTheProgramsOwnWords) {
   ASSERT_TRUE(testsupport::FirebirdServerAnswers());
-  std::string backup = Backup("X.gbk", false);
-  app::PerformRestore(Credentials(), backup, LogRecorder().Callback());
-  fs::path database = fs::path(backup).parent_path() / "X.fdb";
-  LogRecorder log;
+  for (const bool compressed : {false, true}) {
+    SCOPED_TRACE(compressed ? "compressed" : "plain");
+    const std::string backup = Backup(compressed ? "X.fbkz" : "X.gbk", compressed);
+    app::PerformRestore(Credentials(), backup, LogRecorder().Callback());
+    const std::string database = (fs::path(backup).parent_path() / "X.fdb").string();
+    LogRecorder log;
 
-  app::PerformRestore(Credentials(), backup, log.Callback());
+    app::PerformRestore(Credentials(), backup, log.Callback());
 
-  EXPECT_THAT(log.Lines(), ElementsAre("Restore " + Quoted(backup),
-                                       "The database " + Quoted(database.string()) + " already exists",
-                                       "Restore failed!"));
-  EXPECT_EQ(Rows(database.string()), OriginalRows());
-  EXPECT_THAT(FolderEntries(database.parent_path()), ElementsAre("X.fdb", "X.gbk"));
+    EXPECT_THAT(log.Lines(),
+                ElementsAre("Restore " + Quoted(backup),
+                            "The database " + Quoted(database) +
+                                " already exists: a restore creates a new database and never replaces one. Move or "
+                                "rename it, then restore again.",
+                            "Restore failed!"));
+    EXPECT_EQ(Rows(database), OriginalRows());
+  }
+}
+
+// A file that is no backup, or only the first bytes of one, plain or
+// compressed, is named as such before the server is asked, and leaves only
+// itself behind.
+TEST_F(RestoreRun, AFileThatIsNoBackupIsNamedAsSuch) {
+  ASSERT_TRUE(testsupport::FirebirdServerAnswers());
+  const std::string whole = ReadFile(Backup("whole.gbk", false));
+  struct Case {
+    const char* name;
+    std::string content;
+    std::string problem;
+  } cases[] = {
+      {"X.gbk", whole.substr(0, 12), "is not a backup: it is too short to be one (12 bytes)"},
+      {"X.gbk", "", "is not a backup: it is too short to be one (0 bytes)"},
+      {"X.gbk", "SQLite format 3" + std::string(100, '\0'),
+       "is not a backup: it does not begin as a backup of the database server does"},
+      {"X.fbkz", whole.substr(0, 20), "holds no backup: it is too short to be one (20 bytes)"},
+  };
+  int made = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.problem);
+    const std::string repository = Repository("no backup " + std::to_string(++made));
+    const std::string plain = repository + "/plain";
+    std::ofstream(plain, std::ios::binary) << c.content;
+    std::string backup = repository + "/" + c.name;
+    if (fs::path(c.name).extension() == ".fbkz") {
+      fs::rename(plain, repository + "/X.gbk");
+      std::string compressed = repository + "/X.gbk";
+      app::CompressBackupFile(compressed, nullptr);
+      fs::remove(repository + "/X.gbk");
+    } else {
+      fs::rename(plain, backup);
+    }
+    LogRecorder log;
+
+    app::PerformRestore(Credentials(), backup, log.Callback());
+
+    const std::vector<std::string> lines = log.Lines();
+    const std::string head = fs::path(backup).extension() == ".fbkz" ? "Compressed backup " : "The file ";
+    EXPECT_THAT(lines, Contains(head + Quoted(backup) + " " + c.problem)) << ::testing::PrintToString(lines);
+    EXPECT_EQ(lines[lines.size() - (head == "The file " ? 1 : 2)], "Restore failed!");
+    EXPECT_THAT(lines, Not(Contains("Connecting to server..")));
+    EXPECT_THAT(FolderEntries(repository), ElementsAre(c.name));
+  }
 }
 
 TEST_F(RestoreRun, ACompressedBackupIsDecompressedBesideItRestoredAndTheWorkFileRemoved) {
@@ -183,7 +235,7 @@ TEST_F(RestoreRun, AFailedDecompressionIsReportedAndLeavesOnlyWhatWasThere) {
     bool removesWorkFile;
   } cases[] = {
       {"missing.fbkz", nullptr, "Cannot open file ", false},
-      {"damaged.fbkz", "\x78\x9c this is not deflate data", "Data error", true},
+      {"damaged.fbkz", "\x78\x9c this is not deflate data", "Compressed backup ", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -197,6 +249,7 @@ TEST_F(RestoreRun, AFailedDecompressionIsReportedAndLeavesOnlyWhatWasThere) {
     std::vector<std::string> lines = log.Lines();
     ASSERT_GE(lines.size(), 4u);
     EXPECT_THAT(lines[2], StartsWith(c.message));
+    EXPECT_THAT(lines[2], HasSubstr("\"" + backup + "\"")) << "the message names the file";
     EXPECT_EQ(lines[3], "Restore failed!");
     if (c.removesWorkFile) {
       ASSERT_EQ(lines.size(), 5u);
