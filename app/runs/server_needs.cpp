@@ -27,24 +27,20 @@ platform::AccessRights RightsFor(ServerUse use) {
   switch (use) {
     case ServerUse::PassThrough:
       return 01;
-    case ServerUse::CreateFiles:
-      return 03;
     case ServerUse::ReadFile:
       return 04;
   }
-  return 07;
+  return 05;
 }
 
 std::string GrantedRightsText(ServerUse use) {
   switch (use) {
     case ServerUse::PassThrough:
       return "x";
-    case ServerUse::CreateFiles:
-      return "rwx";
     case ServerUse::ReadFile:
       return "r";
   }
-  return "rwx";
+  return "rx";
 }
 
 std::string ResolvedPath(const std::string& path) {
@@ -57,18 +53,12 @@ std::string ResolvedPath(const std::string& path) {
 
 std::map<std::string, ServerUse> ServerUses(const ServerNeeds& needs) {
   std::map<std::string, ServerUse> uses;
-  for (const std::string& folder : needs.create_in) {
-    const std::string resolved = ResolvedPath(folder);
-    std::error_code error;
-    if (fs::is_directory(resolved, error)) uses[resolved] = ServerUse::CreateFiles;
-  }
   for (const std::string& file : needs.read) {
     const std::string resolved = ResolvedPath(file);
     std::error_code error;
     if (fs::exists(resolved, error)) uses[resolved] = ServerUse::ReadFile;
     PassDownTo(fs::path(resolved).parent_path().string(), uses);
   }
-  for (const std::string& folder : needs.create_in) PassDownTo(ResolvedPath(folder), uses);
   for (const std::string& folder : needs.open_in) PassDownTo(ResolvedPath(folder), uses);
   return uses;
 }

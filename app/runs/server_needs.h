@@ -2,8 +2,9 @@
 // What the database server's account does with the folders and files of a
 // run. The server opens them by name as its own account, so it must pass
 // through (search) every folder from the root down to each folder it uses,
-// create files in the folders where it creates them (the test restore's
-// database, a restore's database) and read the backups it restores.
+// and read the backups it restores. It creates files only in the folders that
+// the run makes and shares with it (the test restore's and a restore's work
+// folder), so it needs no more in any folder of the user's.
 #include <map>
 #include <string>
 #include <vector>
@@ -12,17 +13,16 @@
 
 namespace app {
 
-enum class ServerUse { PassThrough, CreateFiles, ReadFile };
+enum class ServerUse { PassThrough, ReadFile };
 
 struct ServerNeeds {
-  std::vector<std::string> create_in;  // folders it creates files in
-  std::vector<std::string> open_in;    // folders it only opens files in that the run made for it
-  std::vector<std::string> read;       // files it reads
+  std::vector<std::string> open_in;  // folders it only opens files in that the run made for it
+  std::vector<std::string> read;     // files it reads
 };
 
-// The rights a use needs: search 1, write and search 3, read 4.
+// The rights a use needs: search 1, read 4.
 platform::AccessRights RightsFor(ServerUse use);
-// The same as a command writes them for a grant: "x", "rwx", "r".
+// The same as a command writes them for a grant: "x", "r".
 std::string GrantedRightsText(ServerUse use);
 
 // Every folder and file the needs name or pass through that exists, by its

@@ -17,8 +17,6 @@ std::string Lack(ServerUse use) {
   switch (use) {
     case ServerUse::PassThrough:
       return "cannot pass through ";
-    case ServerUse::CreateFiles:
-      return "cannot create files in ";
     case ServerUse::ReadFile:
       return "cannot read ";
   }

@@ -30,7 +30,7 @@ std::string GrantCommands(const std::vector<ServerLack>& lacks, const ServerIden
 
 // Raises std::runtime_error when the server's account lacks anything the
 // needs name: "The database server's account "firebird" cannot pass through
-// "<folder>" (mode 0750) and cannot create files in "<folder>" (mode 0755),
+// "<folder>" (mode 0750) and cannot read "<backup>" (mode 0600),
 // which this run needs of it. Mend it with <commands>.", the commands being
 // those that the user who runs the program can run (folder_mend.h), joined
 // by "&&"; when only root can, "Root can mend it with <commands>; or use

@@ -62,26 +62,23 @@ TEST(FolderMends, EachCommandRootIsOfferedMakesTheFolderUsable) {
   struct Case {
     const char* name;
     const char* set_up;  // shell commands on "$f", the folder
-    bool create;         // the server creates files in it, else passes through
     const char* says;
   } cases[] = {
-      {"open to all", "chmod 0777 \"$f\"", true, "other users may write to it (mode 0777)"},
-      {"open to all, passed through", "chmod 0777 \"$f\"", false, "other users may write to it (mode 0777)"},
-      {"open to all and to staff", "chgrp staff \"$f\" && chmod 0777 \"$f\"", true, "other users may write"},
-      {"staff may write", "chgrp staff \"$f\" && chmod 2775 \"$f\"", true, "the members of group \"staff\""},
-      {"staff may write, passed through", "chgrp staff \"$f\" && chmod 0775 \"$f\"", false,
+      {"open to all", "chmod 0777 \"$f\"", "other users may write to it (mode 0777)"},
+      {"open to all and to staff", "chgrp staff \"$f\" && chmod 0777 \"$f\"", "other users may write"},
+      {"staff may write", "chgrp staff \"$f\" && chmod 2775 \"$f\"", "the members of group \"staff\""},
+      {"staff may write, closed to others", "chgrp staff \"$f\" && chmod 0770 \"$f\"",
        "the members of group \"staff\""},
-      {"an entry lets nobody write", "chmod 0755 \"$f\" && setfacl -m u:nobody:rwx \"$f\"", true,
+      {"an entry lets nobody write", "chmod 0755 \"$f\" && setfacl -m u:nobody:rwx \"$f\"",
        "user \"nobody\" may write to it (its access list)"},
-      {"an entry lets staff write", "chmod 0750 \"$f\" && setfacl -m g:staff:rwx \"$f\"", false,
+      {"an entry lets staff write", "chmod 0750 \"$f\" && setfacl -m g:staff:rwx \"$f\"",
        "the members of group \"staff\" may write to it (its access list)"},
       {"the owning group writes through the list",
-       "chgrp staff \"$f\" && chmod 0770 \"$f\" && setfacl -m u:nobody:r \"$f\"", true,
+       "chgrp staff \"$f\" && chmod 0770 \"$f\" && setfacl -m u:nobody:r \"$f\"",
        "the members of group \"staff\" may write to it (its access list)"},
-      {"root's 0755", "chmod 0755 \"$f\"", true, "cannot create files in"},
-      {"root's 0700, passed through", "chmod 0700 \"$f\"", false, "cannot pass through"},
-      {"an entry, but not the server's", "chmod 0700 \"$f\" && setfacl -m u:nobody:rx \"$f\"", true,
-       "cannot create files in"},
+      {"root's 0700", "chmod 0700 \"$f\"", "cannot pass through"},
+      {"an entry, but not the server's", "chmod 0700 \"$f\" && setfacl -m u:nobody:rx \"$f\"",
+       "cannot pass through"},
   };
   int copies = 0;
   for (const Case& c : cases) {
@@ -95,11 +92,10 @@ TEST(FolderMends, EachCommandRootIsOfferedMakesTheFolderUsable) {
       EXPECT_EQ(Shell("f='" + folder.string() + "'; " + c.set_up), 0);
       return folder;
     };
+    // A folder passed through on the way to another the run makes.
     const auto needs_of = [&](const fs::path& folder) {
       app::ServerNeeds needs;
-      if (c.create) needs.create_in.push_back(folder.string());
-      // A folder passed through on the way to another the run makes.
-      if (!c.create) needs.open_in.push_back((folder / "made by the run").string());
+      needs.open_in.push_back((folder / "made by the run").string());
       return needs;
     };
     const fs::path first = fresh();
