@@ -1,20 +1,18 @@
 #include "platform/pending_file.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <memory>
 #include <string_view>
 #include <utility>
 
 #include "platform/file_lock.h"
+#include "platform/path_folder.h"
 #include "platform/rename_no_replace.h"
 #include "platform/temporary_name.h"
-#include "platform/path_folder.h"
 
 namespace platform {
 
@@ -84,14 +82,7 @@ bool PendingFile::Commit(bool replace) {
 
 void RemoveAbandonedPendingFiles(const std::string& folder, std::string_view marker,
                                  const std::function<bool(std::string_view stem)>& stem_is_ours) {
-  const std::unique_ptr<DIR, int (*)(DIR*)> entries(::opendir(folder.c_str()), ::closedir);
-  if (!entries) return;
-  while (const dirent* entry = ::readdir(entries.get())) {
-    const std::string_view name = entry->d_name;
-    if (!IsTemporaryName(name, marker)) continue;
-    if (stem_is_ours && !stem_is_ours(TemporaryNameStem(name, marker))) continue;
-    RemoveWhenAbandoned(folder + "/" + entry->d_name);
-  }
+  ForEachTemporaryName(folder, marker, stem_is_ours, RemoveWhenAbandoned);
 }
 
 void SyncFolderOf(const std::string& path) {

@@ -1,6 +1,9 @@
 #include "platform/temporary_name.h"
 
+#include <dirent.h>
+
 #include <algorithm>
+#include <memory>
 #include <random>
 
 namespace platform {
@@ -29,6 +32,19 @@ bool IsTemporaryName(std::string_view name, std::string_view marker) {
 
 std::string_view TemporaryNameStem(std::string_view name, std::string_view marker) {
   return name.substr(0, name.size() - marker.size() - kRandomSuffix.size());
+}
+
+void ForEachTemporaryName(const std::string& folder, std::string_view marker,
+                          const std::function<bool(std::string_view stem)>& stem_is_ours,
+                          const std::function<void(const std::string& path)>& found) {
+  const std::unique_ptr<DIR, int (*)(DIR*)> entries(::opendir(folder.c_str()), ::closedir);
+  if (!entries) return;
+  while (const dirent* entry = ::readdir(entries.get())) {
+    const std::string_view name = entry->d_name;
+    if (!IsTemporaryName(name, marker)) continue;
+    if (stem_is_ours && !stem_is_ours(TemporaryNameStem(name, marker))) continue;
+    found(folder + "/" + entry->d_name);
+  }
 }
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 // Names of the temporary files and folders that a process makes beside their
 // final place: a pattern whose trailing "XXXXXX" becomes six random letters
 // and digits, and the test whether a name is such a name.
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -20,5 +21,12 @@ bool IsTemporaryName(std::string_view name, std::string_view marker);
 
 // The stem of such a name.
 std::string_view TemporaryNameStem(std::string_view name, std::string_view marker);
+
+// Calls found with the path of each entry of folder that bears such a name
+// with marker and, when stem_is_ours is given, a stem it accepts. A folder
+// that cannot be read holds none.
+void ForEachTemporaryName(const std::string& folder, std::string_view marker,
+                          const std::function<bool(std::string_view stem)>& stem_is_ours,
+                          const std::function<void(const std::string& path)>& found);
 
 }  // namespace platform

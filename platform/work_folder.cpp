@@ -1,6 +1,5 @@
 #include "platform/work_folder.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -8,7 +7,6 @@
 
 #include <cerrno>
 #include <filesystem>
-#include <memory>
 
 #include "platform/temporary_name.h"
 
@@ -88,18 +86,12 @@ bool RemoveFolderTree(const std::string& path) {
 
 void RemoveAbandonedWorkFolders(const std::string& folder, std::string_view marker,
                                 const std::function<bool(std::string_view stem)>& stem_is_ours) {
-  const std::unique_ptr<DIR, int (*)(DIR*)> entries(::opendir(folder.c_str()), ::closedir);
-  if (!entries) return;
-  while (const dirent* entry = ::readdir(entries.get())) {
-    const std::string_view name = entry->d_name;
-    if (!IsTemporaryName(name, marker)) continue;
-    if (stem_is_ours && !stem_is_ours(TemporaryNameStem(name, marker))) continue;
-    const std::string path = folder + "/" + entry->d_name;
+  ForEachTemporaryName(folder, marker, stem_is_ours, [](const std::string& path) {
     struct stat info {};
-    if (::lstat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid()) continue;
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid()) return;
     FileDescriptor held;
     if (LockFolder(path, held) == Lock::Held) RemoveFolderTree(path);
-  }
+  });
 }
 
 }  // namespace platform
