@@ -105,7 +105,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const app::EZlibError& error) {
     const std::string text = error.what();
     const std::string named = "Compressed backup \"" + source.string() + "\" ";
-    if (expected.outcome == Outcome::DataError) FUZZ_CHECK(text == "Data error");
+    if (expected.outcome == Outcome::DataError)
+      FUZZ_CHECK(text == named + "is damaged: it does not begin as a zlib stream does" ||
+                 text.rfind(named + "is damaged: its compressed data is invalid (", 0) == 0);
     if (expected.outcome == Outcome::ChecksumMismatch)
       FUZZ_CHECK(text == named + "is damaged: its checksum does not match its data");
     if (expected.outcome == Outcome::Incomplete) FUZZ_CHECK(text == named + "is incomplete: it ends before its end marker");

@@ -5,9 +5,18 @@
 // belong to a trusted user, and no other user may write to it, neither
 // through its mode nor through an entry of its access ACL, unless it is
 // sticky (then nobody else may rename or remove what is not theirs). Write
-// access of the trusted group counts as trusted. The path is judged as it
-// resolves (links followed); of a path that does not exist yet, the folders
-// that exist above it.
+// access of the trusted group counts as trusted, and so does that of a group
+// whose members are all trusted users (platform/group_members.h), such as a
+// user's own private group.
+//
+// A path is walked from "/" one name at a time, as the system resolves it,
+// and every folder it enters is judged on entering, before any name in it is
+// looked up. A symbolic link is followed only when it belongs to a trusted
+// user (the folder that holds it has passed already); its target is then
+// walked the same way. The walk yields the path it resolved, absolute and
+// without links, "." or "..": what was judged is what that path names, since
+// no other user can change any name on it. Of a path that does not exist
+// yet, the folders that exist are judged and the missing names follow them.
 #include <sys/types.h>
 
 #include <optional>
@@ -28,6 +37,8 @@ struct UnsafeFolder {
     GroupWrite,     // id: the folder's own group, whose members may write to it
     AclUserWrite,   // id: a user that an ACL entry lets write to it
     AclGroupWrite,  // id: a group that an ACL entry lets write to it
+    LinkOwner,      // folder is a symbolic link; id: its owner
+    CannotCheck,    // folder could not be looked at; id: the system's error number
   };
   std::string folder;
   Cause cause;
@@ -36,9 +47,19 @@ struct UnsafeFolder {
   bool has_acl;  // the mode's group bits show the ACL's mask
 };
 
-// The first folder from the top of path down that is not safe; nothing when
-// all are, or when the path cannot be resolved (it is then no folder a run
-// can use either).
-std::optional<UnsafeFolder> FindUnsafeFolder(const std::string& path, const FolderTrust& trust);
+struct JudgedPath {
+  // The path as resolved: absolute, without links, "." or "..", and with no
+  // doubled or trailing "/"; empty when unsafe is set.
+  std::string path;
+  // The first folder or link on the way that other users could change, or
+  // the name at which the walk could not go on (no permission to look, a
+  // link loop or more than 40 links, a file where a folder must be).
+  std::optional<UnsafeFolder> unsafe;
+};
+
+// Walks path (a relative one from the working folder) as described above.
+// The last name may be any kind of file; every name before it must be a
+// folder or a link to one.
+JudgedPath JudgePath(const std::string& path, const FolderTrust& trust);
 
 }  // namespace platform

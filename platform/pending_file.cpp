@@ -1,55 +1,34 @@
 #include "platform/pending_file.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <memory>
-#include <random>
+#include <functional>
 #include <string_view>
 #include <utility>
 
 #include "platform/file_lock.h"
-#include "platform/process_umask.h"
 #include "platform/path_folder.h"
+#include "platform/process_umask.h"
+#include "platform/rename_no_replace.h"
+#include "platform/temporary_name.h"
 
 namespace platform {
 
 namespace {
 
 constexpr int kNameAttempts = 100;
-constexpr std::string_view kRandomSuffix = "XXXXXX";
-constexpr std::string_view kLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-
-std::string WithRandomSuffix(const std::string& pattern) {
-  thread_local std::mt19937_64 engine{std::random_device{}()};
-  std::string name = pattern;
-  if (!name.ends_with(kRandomSuffix)) name += kRandomSuffix;
-  std::uniform_int_distribution<std::size_t> pick(0, kLetters.size() - 1);
-  for (std::size_t i = name.size() - kRandomSuffix.size(); i < name.size(); ++i) name[i] = kLetters[pick(engine)];
-  return name;
-}
-
-// A name that a pending file with marker in its pattern gets: a stem, the
-// marker and the random part.
-bool IsTemporaryName(std::string_view name, std::string_view marker) {
-  if (name.size() <= marker.size() + kRandomSuffix.size()) return false;
-  const std::string_view random = name.substr(name.size() - kRandomSuffix.size());
-  return name.substr(0, name.size() - random.size()).ends_with(marker) &&
-         std::all_of(random.begin(), random.end(), [](char c) { return kLetters.find(c) != std::string_view::npos; });
-}
 
 // Removes path when it is a regular file of this process's user with one
 // link whose lock nobody holds and whose stem is ours; nothing else is even
 // opened, and the opened file must be such a file itself. The lock, taken
 // without waiting, shows that no writer has the file; it is held while the
-// path is checked to name that very file and removed. A writer that created the name a moment before
-// it took its lock finds its file gone once it gets the lock, and creates it
-// anew (see the constructor).
+// path is checked to name that very file and removed. A writer that created
+// the name a moment before it took its lock finds its file gone once it gets
+// the lock, and creates it anew (see the constructor).
 void RemoveWhenAbandoned(const std::string& path, const std::function<bool()>& stem_is_ours) {
   struct stat named {};
   if (::lstat(path.c_str(), &named) != 0 || !S_ISREG(named.st_mode) || named.st_uid != ::geteuid()) return;
@@ -62,17 +41,6 @@ void RemoveWhenAbandoned(const std::string& path, const std::function<bool()>& s
   struct stat info {};
   if (::fstat(file.Get(), &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid() && info.st_nlink == 1)
     ::unlink(path.c_str());
-}
-
-// Renames without replacing; file systems that cannot do that atomically get
-// a hard link to the new name (which also refuses an existing one) and the
-// removal of the old name.
-bool RenameNoReplace(const std::string& from, const std::string& to) {
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
-  if (errno != EINVAL && errno != ENOSYS) return false;
-  if (::link(from.c_str(), to.c_str()) != 0) return false;
-  ::unlink(from.c_str());
-  return true;
 }
 
 }  // namespace
@@ -123,14 +91,11 @@ bool PendingFile::Commit(bool replace) {
 
 void RemoveAbandonedPendingFiles(const std::string& folder, std::string_view marker,
                                  const std::function<bool(std::string_view stem)>& stem_is_ours) {
-  const std::unique_ptr<DIR, int (*)(DIR*)> entries(::opendir(folder.c_str()), ::closedir);
-  if (!entries) return;
-  while (const dirent* entry = ::readdir(entries.get())) {
-    const std::string_view name = entry->d_name;
-    if (!IsTemporaryName(name, marker)) continue;
-    const std::string_view stem = name.substr(0, name.size() - marker.size() - kRandomSuffix.size());
-    RemoveWhenAbandoned(folder + "/" + entry->d_name, [&] { return !stem_is_ours || stem_is_ours(stem); });
-  }
+  // The stem is asked only of a file of ours (see RemoveWhenAbandoned).
+  ForEachTemporaryName(folder, marker, {}, [&](const std::string& path) {
+    const std::string_view name = std::string_view(path).substr(folder.size() + 1);
+    RemoveWhenAbandoned(path, [&] { return !stem_is_ours || stem_is_ours(TemporaryNameStem(name, marker)); });
+  });
 }
 
 void SyncFolderOf(const std::string& path) {

@@ -16,19 +16,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/growing_buffer.h"
+
 namespace platform {
 
 namespace {
-
-// Runs lookup(buffer, size), a call of the reentrant user or group database
-// functions that returns its error, with a buffer that grows until the entry
-// fits.
-template <typename Lookup>
-void WithGrowingBuffer(long size_hint, Lookup lookup) {
-  std::vector<char> buffer(size_hint > 0 ? static_cast<std::size_t>(size_hint) : 4096);
-  while (lookup(buffer.data(), buffer.size()) == ERANGE && buffer.size() < (1u << 20))
-    buffer.resize(buffer.size() * 2);
-}
 
 // The user database's entry that lookup(entry, buffer, size, found), a
 // reentrant passwd lookup, finds.

@@ -55,9 +55,10 @@ struct Inflater {
 
 // The two bytes before the deflate data: method 8 with a window of at most
 // 32 KiB, the header check, and no preset dictionary.
-void CheckHeader(const unsigned char (&header)[2]) {
+// `file` begins the messages: "Compressed backup "<name>" ".
+void CheckHeader(const unsigned char (&header)[2], const std::string& file) {
   const bool valid = (header[0] * 256 + header[1]) % 31 == 0 && (header[0] & 0x0F) == Z_DEFLATED && (header[0] >> 4) <= 7;
-  if (!valid) CheckZlib(Z_DATA_ERROR);
+  if (!valid) throw EZlibError(file + "is damaged: it does not begin as a zlib stream does");
   if (header[1] & 0x20) throw EZlibError(kPresetDictionaryError);
 }
 
@@ -98,6 +99,7 @@ void DecompressZlibStream(FileStream& source, FileStream& target, const std::fun
     }
   });
 
+  const std::string file = "Compressed backup \"" + source.FileName() + "\" ";
   enum class Part { Header, Data, Checksum } part = Part::Header;
   unsigned char header[2];
   unsigned char checksum[4];
@@ -120,11 +122,15 @@ void DecompressZlibStream(FileStream& source, FileStream& target, const std::fun
     }
     if (part == Part::Header) {
       if (!TakeBytes(zs, header, taken)) continue;
-      CheckHeader(header);
+      CheckHeader(header, file);
       part = Part::Data;
       taken = 0;
     } else if (part == Part::Data) {
-      const int code = CheckZlib(inflate(&zs, Z_NO_FLUSH));
+      const int inflated = inflate(&zs, Z_NO_FLUSH);
+      if (inflated == Z_DATA_ERROR)
+        throw EZlibError(file + "is damaged: its compressed data is invalid (" +
+                         (zs.msg ? zs.msg : "Data error") + ")");
+      const int code = CheckZlib(inflated);
       if (zs.avail_out == 0) {
         out->size = out->bytes.size();
         output.PutFull();
@@ -144,7 +150,6 @@ void DecompressZlibStream(FileStream& source, FileStream& target, const std::fun
   output.RaiseFailure();
   // The stream must end in its end marker and a whole checksum that matches
   // the data; anything less is a backup cut short or damaged.
-  const std::string file = "Compressed backup \"" + source.FileName() + "\" ";
   if (part != Part::Checksum || taken != sizeof checksum)
     throw EZlibError(file + "is incomplete: it ends before its end marker");
   const uLong expected = static_cast<uLong>(checksum[0]) << 24 | static_cast<uLong>(checksum[1]) << 16 |

@@ -18,7 +18,11 @@ namespace app {
 // whole checksum raises "Compressed backup "<source>" is incomplete: it ends
 // before its end marker", a checksum that does not match raises "Compressed
 // backup "<source>" is damaged: its checksum does not match its data", once
-// what was read has been inflated and written. on_progress (may be empty)
+// what was read has been inflated and written. A source that does not begin
+// as a zlib stream raises "Compressed backup "<source>" is damaged: it does
+// not begin as a zlib stream does", and deflate data that cannot be inflated
+// "Compressed backup "<source>" is damaged: its compressed data is invalid
+// (<zlib's reason>)". on_progress (may be empty)
 // is called on the calling thread each time inflating moves on to the next
 // block of the source, with the source's position at that block's end.
 // Raises the errors of FileStream and EZlibError; no thread is left running

@@ -18,6 +18,7 @@
 #include "app/runs/backup_file_names.h"
 #include "app/runs/server_access.h"
 #include "platform/file_identity.h"
+#include "platform/work_folder.h"
 
 namespace app {
 
@@ -55,7 +56,7 @@ BackupFileReservation::BackupFileReservation(const std::string& location, const 
   }
   access_problem_ = ShareWithServer(backup.file, backup.name, BackupFileMode(), kServerWrites);
   backup_file_ = std::move(backup.name);
-  restore_test_file_ = ChangeFileExt(backup_file_, ".restore_test");
+  restore_test_folder_ = ChangeFileExt(backup_file_, ".restore_test");
   compressed_file_ = ChangeFileExt(backup_file_, ".fbkz");
   file_ = std::move(backup.file);
 }
@@ -94,7 +95,6 @@ std::string BackupFileReservation::Discard() {
 
 void RemoveAbandonedRestoreTests(const std::string& folder, const std::string& database) {
   const std::optional<ServerAccountIds> server = ServerAccount();
-  if (!server) return;
   const std::regex name(R"([0-9]{2}\.[0-9]{2}\.[0-9]{2}_[0-9]{4}_)" +
                         Literal(ChangeFileExt(DatabaseFilePart(database), "")) + R"((~[0-9]+)?\.restore_test)");
   const std::unique_ptr<DIR, int (*)(DIR*)> entries(::opendir(folder.c_str()), ::closedir);
@@ -104,8 +104,14 @@ void RemoveAbandonedRestoreTests(const std::string& folder, const std::string& d
     if (!std::regex_match(entry->d_name, name)) continue;
     const std::string path = prefix + entry->d_name;
     struct stat info {};
-    if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != server->uid) continue;
-    if (!HeldByALiveRun(ChangeFileExt(path, ".gbk"))) ::unlink(path.c_str());
+    if (::lstat(path.c_str(), &info) != 0) continue;
+    const bool work_folder = S_ISDIR(info.st_mode) && info.st_uid == ::geteuid();
+    const bool database = S_ISREG(info.st_mode) && server && info.st_uid == server->uid;
+    if ((!work_folder && !database) || HeldByALiveRun(ChangeFileExt(path, ".gbk"))) continue;
+    if (work_folder)
+      platform::RemoveFolderTree(path);
+    else
+      ::unlink(path.c_str());
   }
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // The files one backup run makes in its repository, named so that no other
 // run picks the same names: the backup ("<date>_<time>_<database>.gbk", see
-// backup_file_names.h), its compressed form (".fbkz") and the test-restore
-// database (".restore_test") share one stem. When a file of any of the three
+// backup_file_names.h), its compressed form (".fbkz") and the test restore's
+// work folder (".restore_test", see database_work_folder.h) share one stem. When a file of any of the three
 // names exists, the stem takes the first free numbered form ("..._SALES~1",
 // "..._SALES~2", ...). The backup file itself is created empty at once, which
 // holds the stem against every other run, in this process or another, now
@@ -15,7 +15,7 @@
 // descriptor opened meanwhile nor a killed run leaves it open to them.
 //
 // For as long as the run lasts it holds a lock (flock) on its backup file: a
-// test-restore database whose backup nobody holds was left by a run that
+// test restore's folder whose backup nobody holds was left by a run that
 // ended midway (see RemoveAbandonedRestoreTests).
 #include <ctime>
 #include <string>
@@ -31,7 +31,7 @@ class BackupFileReservation {
   BackupFileReservation(const std::string& location, const std::string& database, std::time_t moment);
 
   const std::string& BackupFile() const { return backup_file_; }
-  const std::string& RestoreTestFile() const { return restore_test_file_; }
+  const std::string& RestoreTestFolder() const { return restore_test_folder_; }
   const std::string& CompressedFile() const { return compressed_file_; }
   // The line for the run's log when the server's account could not be given
   // access to the backup file; empty when it was.
@@ -54,17 +54,19 @@ class BackupFileReservation {
 
  private:
   std::string backup_file_;
-  std::string restore_test_file_;
+  std::string restore_test_folder_;
   std::string compressed_file_;
   std::string access_problem_;
   platform::FileDescriptor file_;
 };
 
-// Removes from the folder the test-restore databases that runs of the
-// database left when they ended midway: files named like a run's test
-// restore of that database ("<date>_<time>_<database>[~n].restore_test")
-// whose backup file no live run holds, and which belong to the database
-// server's account, which made them. Nothing else is touched. Best effort.
+// Removes from the folder what test restores of the database left when their
+// runs ended midway: entries named like a run's test restore of that
+// database ("<date>_<time>_<database>[~n].restore_test") whose backup file
+// no live run holds, when they are a work folder of this process's user
+// (removed with the database in it) or a database file of the server's
+// account (which runs made there before they used work folders). Nothing
+// else is touched. Best effort.
 void RemoveAbandonedRestoreTests(const std::string& folder, const std::string& database);
 
 }  // namespace app

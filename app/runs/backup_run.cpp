@@ -10,12 +10,14 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <string_view>
+#include <utility>
 
 #include "app/archive/compressed_backup.h"
 #include "app/archive/stream_progress_adapter.h"
 #include "app/common/app_globals.h"
 #include "app/common/app_message.h"
-#include "app/common/fresh_file.h"
+#include "app/common/file_name_parts.h"
 #include "app/common/machine_identity.h"
 #include "app/mail/backup_failure_mail.h"
 #include "app/notice/error_notice_process.h"
@@ -23,8 +25,10 @@
 #include "app/runs/backup_file_reservation.h"
 #include "app/runs/backup_log_file.h"
 #include "app/runs/backup_run_log.h"
+#include "app/runs/database_work_folder.h"
 #include "app/runs/repository_folder.h"
 #include "app/runs/repository_safety.h"
+#include "app/runs/server_reach.h"
 #include "app/runs/restored_database.h"
 #include "app/runs/service_task.h"
 #include "app/runs/skip_flags.h"
@@ -104,7 +108,6 @@ class BackupRun {
   // The run; a run that may not go ahead (refusal says why) fails with that
   // message before anything is made.
   void Perform(const std::string& refusal) {
-    log_path_ = BackupLogPath(task_.Location);
     if (task_.DoSendMail && task_.Sender.empty()) task_.Sender = DefaultSender();
     if (SkipRestoreTest) task_.RestoreTest = false;
     if (SkipMail) task_.DoSendMail = false;
@@ -119,6 +122,12 @@ class BackupRun {
     try {
       if (!refusal.empty()) {
         TellNotice(refusal);
+        // The backup log says why too, in a repository that takes one (one
+        // that is refused takes nothing; the next run says why).
+        try {
+          AcceptRepository(task_.Location);
+        } catch (const std::exception&) {
+        }
         throw std::runtime_error(refusal);
       }
       if (!MakeBackup()) return;
@@ -155,11 +164,15 @@ class BackupRun {
   // database it is restoring), the compression under way stops, what they
   // made goes, and a backup that the server finished stays.
   bool MakeBackup() {
-    RequireSafeFolder(task_.Location);
+    AcceptRepository(task_.Location);
+    std::string_view written = task_.Location;
+    while (written.size() > 1 && written.ends_with('/')) written.remove_suffix(1);
+    if (repository_ != written)
+      log_.AddLogLine("The repository \"" + task_.Location + "\" is the folder \"" + repository_ + "\"", false);
     // Compressions and test restores of runs killed midway leave files as
     // large as a backup: they go before this run needs the space.
-    RemoveAbandonedCompressions(task_.Location, IsBackupFileStem);
-    RemoveAbandonedRestoreTests(task_.Location, task_.DB);
+    RemoveAbandonedCompressions(repository_, IsBackupFileStem);
+    RemoveAbandonedRestoreTests(repository_, task_.DB);
     const bool whole = RunBackupService();
     if (log_.Aborted()) {
       log_.AddLogLine("Backup aborted by user!", false);
@@ -176,6 +189,22 @@ class BackupRun {
     return true;
   }
 
+  // Judges the repository's path and takes it as it resolved, without links,
+  // for everything the run and the server do in it; then requires that the
+  // server's account can pass through to it and open there what the run
+  // makes for it (the backup file, the test restore's folder). A refused
+  // path raises the refusal and leaves repository_ empty: nothing is created
+  // or written in it, not even the backup log.
+  void AcceptRepository(const std::string& path) {
+    repository_.clear();
+    ServerNeeds needs;
+    needs.open_in.push_back(path);
+    repository_ = RequireSafePath(path, needs);
+    log_path_ = BackupLogPath(repository_);
+    needs.open_in = {repository_};
+    RequireServerAccess(needs);
+  }
+
   // The backup file is taken once the server has accepted the task's
   // credentials, so that a wrong password or an unreachable server is
   // reported as the server reports it and leaves no file behind. True when
@@ -189,10 +218,11 @@ class BackupRun {
     try {
       whole = RunService(service, task_.DB, "backup", [&] {
         StopWhenTerminated();
-        for (const std::string& problem : CreateRepositoryFolder(task_.Location)) log_.AddLogLine(problem, false);
-        // Another user may have made a missing folder first.
-        RequireSafeFolder(task_.Location);
-        files_.emplace(task_.Location, task_.DB, moment_);
+        for (const std::string& problem : CreateRepositoryFolder(repository_)) log_.AddLogLine(problem, false);
+        // Another user may have made a missing folder first, and the
+        // server's account must reach the folders the run made.
+        AcceptRepository(std::string(repository_));
+        files_.emplace(repository_, task_.DB, moment_);
         if (!files_->AccessProblem().empty()) log_.AddLogLine(files_->AccessProblem(), false);
         service.BackupFile().Add(files_->BackupFile());
       });
@@ -234,15 +264,21 @@ class BackupRun {
     throw std::runtime_error("Backup interrupted by signal " + platform::SignalName(signal));
   }
 
+  // The server creates the test restore's database in a work folder of the
+  // run (database_work_folder.h): a name that another user planted there
+  // before, as a link into a folder of theirs say, fails the step, and the
+  // folder goes with everything in it, whatever the outcome.
   bool TestRestore() {
     if (verbose_) log_.AddLogLine("Test restore starting...", true);
-    const std::string& restore_file = files_->RestoreTestFile();
-    // A file of that name that turned up since the names were taken is not ours to remove.
-    const bool ours = !NameExists(restore_file);
+    std::optional<DatabaseWorkFolder> folder;
     try {
+      folder.emplace(files_->RestoreTestFolder());
+      if (!folder->AccessProblem().empty()) log_.AddLogLine(folder->AccessProblem(), false);
+      const std::string database =
+          folder->Database(ChangeFileExt(std::filesystem::path(files_->BackupFile()).filename().string(), ".fdb"));
       dbclient::TVdRestoreService service;
       ConnectServiceAsTask(service, task_);
-      service.DatabaseName().Add(restore_file);
+      service.DatabaseName().Add(database);
       service.BackupFile().Add(files_->BackupFile());
       // The server restores at the backup's own page size, so the test proves
       // the backup as it was taken: a smaller page could refuse a valid
@@ -250,32 +286,33 @@ class BackupRun {
       service.SetPageSize(0);
       // The server restores a backup cut short without an error: only a
       // database that came online at the restore's end proves the backup.
-      if (RunService(service, restore_file, "test restore") && !RestoredDatabaseIsWhole(task_, restore_file))
-        throw std::runtime_error(IncompleteRestoreText(files_->BackupFile(), restore_file));
+      if (RunService(service, database, "test restore") && !RestoredDatabaseIsWhole(task_, database))
+        throw std::runtime_error(IncompleteRestoreText(files_->BackupFile(), database));
     } catch (...) {
-      if (ours) RemoveRestoreTest(true);
+      RemoveRestoreTest(folder);
       throw;
     }
     if (platform::ReceivedTerminationSignal()) {
-      if (ours) RemoveRestoreTest(true);
+      RemoveRestoreTest(folder);
       StopWhenTerminated();
     }
     if (log_.Aborted()) {
-      if (ours) RemoveRestoreTest(true);
+      RemoveRestoreTest(folder);
       RemoveBackup();
       log_.AddLogLine("Restore aborted by user!", false);
       return false;
     }
     if (verbose_) log_.AddLogLine("Test restore complete", true);
-    RemoveRestoreTest(false);
+    RemoveRestoreTest(folder);
     return true;
   }
 
-  // Deletes the test-restore database; after a restore that did not finish
-  // there may be none to delete.
-  void RemoveRestoreTest(bool may_be_missing) {
-    if (std::remove(files_->RestoreTestFile().c_str()) == 0 || (may_be_missing && errno == ENOENT)) return;
-    log_.AddLogLine(std::string("Failed to delete restore test:") + std::strerror(errno), false);
+  // Deletes the test restore's folder with its database; a step that failed
+  // before it was made has none to delete.
+  void RemoveRestoreTest(std::optional<DatabaseWorkFolder>& folder) {
+    if (!folder) return;
+    const std::string error = folder->Remove();
+    if (!error.empty()) log_.AddLogLine("Failed to delete restore test:" + error, false);
   }
 
   void Compress() {
@@ -319,8 +356,9 @@ class BackupRun {
     log_.AddLogLine(message, false);
   }
 
-  // What the failure notice says beyond the failure, one line each.
+  // What the failure notice says beyond the failure, each once.
   void TellNotice(const std::string& problem) {
+    if (("\r\n" + notice_problems_ + "\r\n").find("\r\n" + problem + "\r\n") != std::string::npos) return;
     notice_problems_ += (notice_problems_.empty() ? "" : "\r\n") + problem;
   }
 
@@ -360,11 +398,19 @@ class BackupRun {
   // Appends the run's record to the backup log, a failed run's up to its
   // failure banner, so that the failure mail carries it. A log that is not
   // the run's own regular file (another user may have put a link or a file
-  // of theirs in its place) is left alone. Why the log could not be written
-  // goes to the notice, to the mail and, leaving the run, to its caller.
+  // of theirs in its place) is left alone, and a refused repository gets no
+  // log at all. Why the log could not be written (the refusal itself for a
+  // refused repository) goes to the notice, to the mail and, leaving the
+  // run, to its caller.
   void WriteBackupLog() {
     if (SkipLogFile) return;
     if (failed_) log_.AddLogLine(kFailedBanner, false);
+    if (repository_.empty()) {
+      log_problem_ = failure_message_;
+      KeepForCaller(log_problem_);
+      TellNotice(log_problem_);
+      return;
+    }
     try {
       log_file_.emplace(log_path_);
       AppendToLog();
@@ -389,7 +435,9 @@ class BackupRun {
   // it, this run's record included; without it, the mail says why.
   void MailFailure() {
     std::optional<MailAttachment> attachment;
-    std::string no_log_reason = SkipLogFile ? "this run writes no backup log" : log_problem_;
+    std::string no_log_reason = SkipLogFile          ? "this run writes no backup log"
+                                : repository_.empty() ? "a run writes nothing into a repository it refused"
+                                                      : log_problem_;
     if (log_file_) {
       try {
         attachment = MailAttachment{std::filesystem::path(log_path_).filename().string(), log_file_->Content()};
@@ -428,6 +476,8 @@ class BackupRun {
   bool verbose_;
   TBackupRunLog log_;
   std::time_t moment_ = 0;
+  // The repository as it resolved once accepted; empty before, and when refused.
+  std::string repository_;
   std::string log_path_;
   std::optional<BackupFileReservation> files_;
   bool backup_removed_ = false;

@@ -35,15 +35,22 @@
 // mail that fails then goes to the notice and leaves the run with the log's
 // error.
 //
-// Each run first refuses a repository that other users could rearrange
-// (repository_safety.h): the run fails with the message, before the server
-// is asked. It then removes from its repository the temporary files that
-// compressions killed midway left there, and the test-restore databases of
-// its database that killed runs left (never one still in use, nor a file of a
-// name the program does not make, nor one that another user made). It
-// creates a missing repository private to its user and open to the server's
-// account (repository_folder.h), and its backup file private from the start
-// (backup_file_reservation.h). A backup file that the server's backup finds
+// Each run first refuses a repository that other users could rearrange, or
+// whose path passes a link that they could re-point (repository_safety.h):
+// the run fails with the message, before the server is asked, and leaves the
+// repository untouched: nothing is created or written in it, not even the
+// backup log; the refusal goes to the caller (the error box), the notice and
+// the mail instead. A repository accepted is used as its path resolved,
+// without links, by the run and by the server; the log names that folder
+// when it differs from "Location". The run then removes from its repository
+// the temporary files that compressions killed midway left there, and the
+// test restores of its database that killed runs left (never one still in
+// use, nor a file of a name the program does not make, nor one that another
+// user made). It creates a missing repository private to its user and open
+// to the server's account (repository_folder.h), and its backup file private
+// from the start (backup_file_reservation.h). The test restore's database is
+// made in a work folder of the run (database_work_folder.h), which goes with
+// it; a name planted where that folder is to be fails the test restore. A backup file that the server's backup finds
 // replaced by another file or a link fails the run and is named by no
 // "LastBackup". A backup log that is not a regular file of the run's user
 // with one name is never written through (backup_log_file.h). When the log

@@ -2,78 +2,116 @@
 
 #include <unistd.h>
 
-#include <cstdio>
+#include <cerrno>
+#include <cstring>
 #include <optional>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
+#include "app/runs/folder_mend.h"
+#include "app/runs/folder_words.h"
 #include "app/runs/server_access.h"
+#include "app/runs/server_identity.h"
+#include "app/runs/server_reach.h"
+#include "platform/account_access.h"
 #include "platform/folder_safety.h"
+#include "platform/group_members.h"
 #include "platform/quoted.h"
-#include "platform/user_info.h"
 
 namespace app {
 
 namespace {
 
-// The name of a user or group, or its number when the database has none.
-std::string UserName(uid_t uid) {
-  const std::optional<platform::UserAccount> account = platform::FindUser(uid);
-  return account ? account->name : std::to_string(uid);
+// Who may change the folder, as the message's head says it.
+std::string Cause(const platform::UnsafeFolder& unsafe) {
+  using Cause = platform::UnsafeFolder::Cause;
+  const std::string list = " may write to it (its access list) and";
+  switch (unsafe.cause) {
+    case Cause::Owner:
+      return "it belongs to user " + platform::Quoted(UserName(unsafe.id)) + ", who";
+    case Cause::OthersWrite:
+      return "other users may write to it (mode " + ModeText(unsafe.mode) + ") and";
+    case Cause::GroupWrite:
+      if (unsafe.has_acl) return "the members of group " + platform::Quoted(GroupName(unsafe.id)) + list;
+      return "the members of group " + platform::Quoted(GroupName(unsafe.id)) + " may write to it (mode " +
+             ModeText(unsafe.mode) + ") and";
+    case Cause::AclUserWrite:
+      return "user " + platform::Quoted(UserName(unsafe.id)) + list;
+    case Cause::AclGroupWrite:
+      return "the members of group " + platform::Quoted(GroupName(unsafe.id)) + list;
+    case Cause::LinkOwner:
+      return "it is a symbolic link that belongs to user " + platform::Quoted(UserName(unsafe.id)) +
+             ", who could point it elsewhere and so";
+    case Cause::CannotCheck:
+      break;
+  }
+  return "other users";
 }
 
-std::string GroupName(gid_t gid) { return platform::GroupName(gid).value_or(std::to_string(gid)); }
+// A path that cannot be walked: the system's reason and what lets the walk
+// through.
+std::string CannotCheckMessage(const platform::UnsafeFolder& unsafe) {
+  const int reason = static_cast<int>(unsafe.id);
+  const std::string mend = reason == EACCES  ? "Let this user enter every folder on the path, or use a folder of your own."
+                           : reason == ELOOP ? "Mend the links on the path, or use a folder of your own."
+                                             : "Use a folder of your own.";
+  return "Cannot check folder " + platform::Quoted(unsafe.folder) + ": " + std::strerror(reason) + ". " + mend;
+}
 
-std::string ModeText(mode_t mode) {
-  char text[8];
-  std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode));
+// Each command followed by `then` (when there is one), as alternatives.
+std::string Alternatives(const std::vector<std::string>& commands, const std::string& then) {
+  std::string text;
+  for (const std::string& command : commands) text += command + (then.empty() ? "" : " && " + then) + ", or ";
   return text;
 }
 
-std::string Message(const platform::UnsafeFolder& unsafe) {
-  using Cause = platform::UnsafeFolder::Cause;
-  const std::string folder = platform::Quoted(unsafe.folder);
-  const std::string head = "Unsafe folder " + folder + ": ";
-  const std::string harm = " could replace the files that the database server writes and reads there. ";
-  const std::string own = "use a folder of your own.";
-  const std::string sticky = " or chmod +t " + folder + ", or " + own;
-  switch (unsafe.cause) {
-    case Cause::Owner:
-      return head + "it belongs to user " + platform::Quoted(UserName(unsafe.id)) + ", who" + harm + "Use a folder of your own.";
-    case Cause::OthersWrite:
-      return head + "other users may write to it (mode " + ModeText(unsafe.mode) + ") and" + harm +
-             "Mend it with chmod o-w " + folder + sticky;
-    case Cause::GroupWrite: {
-      const std::string name = GroupName(unsafe.id);
-      if (unsafe.has_acl)
-        return head + "the members of group " + platform::Quoted(name) + " may write to it (its access list) and" + harm +
-               "Mend it with setfacl -m g::r-x " + folder + sticky;
-      return head + "the members of group " + platform::Quoted(name) + " may write to it (mode " + ModeText(unsafe.mode) +
-             ") and" + harm + "Mend it with chmod g-w " + folder + sticky;
-    }
-    case Cause::AclUserWrite: {
-      const std::string name = UserName(unsafe.id);
-      return head + "user " + platform::Quoted(name) + " may write to it (its access list) and" + harm +
-             "Mend it with setfacl -x u:" + name + " " + folder + sticky;
-    }
-    case Cause::AclGroupWrite: {
-      const std::string name = GroupName(unsafe.id);
-      return head + "the members of group " + platform::Quoted(name) + " may write to it (its access list) and" + harm +
-             "Mend it with setfacl -x g:" + name + " " + folder + sticky;
-    }
-  }
-  return head + harm;
+// The grants that the server's account needs in the other folders of the
+// run, so that the unsafe folder's mend is the last one the run asks for.
+std::string OtherGrants(const std::string& folder, const ServerNeeds& needs, const ServerIdentity& server,
+                        uid_t runner) {
+  std::vector<ServerLack> lacks = FindServerLacks(needs, server);
+  std::erase_if(lacks, [&](const ServerLack& lack) { return lack.path == folder; });
+  return GrantCommands(lacks, server, runner);
+}
+
+std::string Message(const platform::UnsafeFolder& unsafe, const ServerNeeds& needs,
+                    const platform::FolderTrust& trust) {
+  if (unsafe.cause == platform::UnsafeFolder::Cause::CannotCheck) return CannotCheckMessage(unsafe);
+  const std::string head = "Unsafe folder " + platform::Quoted(unsafe.folder) + ": " + Cause(unsafe) +
+                           " could replace the files that the database server writes and reads there. ";
+  // A link of another user is theirs to re-point, whatever its folder allows.
+  if (unsafe.cause == platform::UnsafeFolder::Cause::LinkOwner) return head + "Use a folder of your own.";
+  const std::optional<ServerIdentity> server = FindServerIdentity();
+  const std::optional<platform::FileAccess> file = platform::ReadFileAccess(unsafe.folder);
+  if (!server || !file) return head + "Use a folder of your own.";
+  const std::map<std::string, ServerUse> uses = ServerUses(needs);
+  const auto found = uses.find(unsafe.folder);
+  const ServerUse use = found == uses.end() ? ServerUse::PassThrough : found->second;
+  const auto trusted_group = [&](gid_t gid) {
+    return (trust.group && *trust.group == gid) || platform::GroupHasOnlyMembers(gid, trust.users);
+  };
+  const uid_t runner = ::geteuid();
+  const std::vector<std::string> mends = UnsafeFolderMends(unsafe, *file, use, *server, runner, trusted_group);
+  if (!mends.empty())
+    return head + "Mend it with " + Alternatives(mends, OtherGrants(unsafe.folder, needs, *server, runner)) +
+           "use a folder of your own.";
+  const std::vector<std::string> by_root = UnsafeFolderMends(unsafe, *file, use, *server, 0, trusted_group);
+  if (by_root.empty()) return head + "Use a folder of your own.";
+  return head + "Root can mend it with " + by_root.front() + "; or use a folder of your own.";
 }
 
 }  // namespace
 
-void RequireSafeFolder(const std::string& folder) {
+std::string RequireSafePath(const std::string& path, const ServerNeeds& needs) {
   platform::FolderTrust trust{{0, ::geteuid()}, std::nullopt};
   if (const std::optional<ServerAccountIds> server = ServerAccount()) {
     trust.users.push_back(server->uid);
     trust.group = server->gid;
   }
-  if (const std::optional<platform::UnsafeFolder> unsafe = platform::FindUnsafeFolder(folder, trust))
-    throw std::runtime_error(Message(*unsafe));
+  platform::JudgedPath judged = platform::JudgePath(path, trust);
+  if (judged.unsafe) throw std::runtime_error(Message(*judged.unsafe, needs, trust));
+  return std::move(judged.path);
 }
 
 }  // namespace app

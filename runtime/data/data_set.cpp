@@ -244,6 +244,22 @@ void TDataSet::SetBlobData(const TField& field, const std::string* value) {
   WriteStored(field, value == nullptr ? TStoredBytes() : TStoredBytes(*value));
 }
 
+void TDataSet::ClearStoredValue(const TField& field, std::string_view value) {
+  if (field.record_slot_ < 0) return;
+  const TSlotPlace& place = field.record_place_;
+  for (int row = 0; row < rows_.Count(); ++row) {
+    const TStoredBytes stored = TRecordLayout::Read(rows_.View(row), place);
+    if (stored && *stored == value) rows_.Write(row, field.record_slot_, std::nullopt);
+  }
+  if (editing_ != dsInactive) {
+    const TStoredBytes stored = TRecordLayout::Read(edit_row_.View(), place);
+    if (stored && *stored == value) {
+      rows_.Layout().Write(edit_row_.Bytes.data(), edit_row_.Blobs.data(), field.record_slot_, std::nullopt);
+    }
+  }
+  FollowState();
+}
+
 void TDataSet::RaiseClosed() { throw EFieldError("Cannot perform this operation on a closed dataset"); }
 
 void TDataSet::RaiseEditing() { throw EFieldError("Dataset already in edit or insert mode"); }

@@ -16,6 +16,7 @@
 // SetFieldData through StoredBytes and WriteStored.
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "runtime/component.h"
@@ -108,6 +109,9 @@ class TDataSet : public TComponent {
   // Stores `value` (nullopt for null) as the field's value in the row being
   // written, after the checks of SetFieldData.
   void WriteStored(const TField& field, TStoredBytes value);
+  // Makes the field's value null in every row that holds `value`, the row
+  // being edited included, in any state.
+  void ClearStoredValue(const TField& field, std::string_view value);
 
  private:
   friend class TField;

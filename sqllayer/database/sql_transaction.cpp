@@ -1,6 +1,7 @@
 #include "sqllayer/database/sql_transaction.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "dbclient/owner_chain.h"
 #include "dbclient/vd_errors.h"
@@ -54,6 +55,8 @@ void TVdSqlTransaction::StartTransaction() {
   CheckTransactionCall(library.isc_start_multiple(dbclient::CurrentStatusVector(), &tr_handle_,
                                                   static_cast<short>(blocks.size()), blocks.data()),
                        true);
+  static std::atomic<uint64_t> last_start_number{0};
+  start_number_ = ++last_start_number;
 }
 
 void TVdSqlTransaction::RequireStarted() const {

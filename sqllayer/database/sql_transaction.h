@@ -10,6 +10,7 @@
 #include <ibase.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "runtime/component.h"
@@ -32,6 +33,10 @@ class TVdSqlTransaction : public runtime::TComponent {
   TVdSqlDatabase& GetDatabaseAt(std::size_t index) const { return *databases_.at(index); }
 
   bool IsStarted() const { return tr_handle_ != 0; }
+  // The number of the transaction's current start, 0 while not started.
+  // Every start takes a new number, unique in the process, so a number
+  // stands for one transaction from its start to its commit or rollback.
+  uint64_t StartNumber() const { return IsStarted() ? start_number_ : 0; }
   isc_tr_handle TRHandle() const { return tr_handle_; }
   isc_tr_handle* TRHandleAddress() { return &tr_handle_; }
 
@@ -73,6 +78,7 @@ class TVdSqlTransaction : public runtime::TComponent {
   bool activity_flag_ = false;
   std::vector<TVdSqlDatabase*> databases_;
   isc_tr_handle tr_handle_ = 0;
+  uint64_t start_number_ = 0;
   bool streamed_active_ = false;
   runtime::TWorkerHolder* worker_holder_ = nullptr;
 };

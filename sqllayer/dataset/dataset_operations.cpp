@@ -74,6 +74,7 @@ void ReadArrayValue(TVdSqlDataSet& data_set, const TVdArrayField& field, runtime
   value = runtime::Variant(false);
   TVdXSQLVAR& column = data_set.SelectQuery().ColumnByName(field.FieldName());
   if (column.ColumnArray() == nullptr) return;
+  data_set.DropEndedArrays();
   const TVdArray& array = *column.ColumnArray();
   if (const std::vector<char>* written = data_set.WrittenArray(field.FieldName(), FieldArrayId(array, field))) {
     value = array.SliceValue(*written);
@@ -90,6 +91,9 @@ void WriteArrayValue(TVdSqlDataSet& data_set, TVdArrayField& field, const runtim
   }
   TVdXSQLVAR& column = data_set.SelectQuery().ColumnByName(field.FieldName());
   if (column.ColumnArray() == nullptr) return;
+  // Before the new array's identifier reaches a row, where it could equal
+  // one of an ended start.
+  data_set.DropEndedArrays();
   AutoStartUpdateTransaction(data_set);
   CheckUpdateTransaction(data_set);
   const TVdArray& array = *column.ColumnArray();

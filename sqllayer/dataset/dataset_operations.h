@@ -44,15 +44,16 @@ void CheckUpdateTransaction(TVdSqlDataSet& data_set);
 
 // `value` becomes False, then, when the field's column (client error 41 when
 // SelectQuery has none of that name) has an array object, the whole array of
-// the field's identifier: the slice this dataset wrote under it, or else the
-// server's.
+// the field's identifier: the slice this dataset wrote under it in the update
+// transaction's current start, or else the server's. Slices of an ended start
+// are dropped first (DropEndedArrays).
 void ReadArrayValue(TVdSqlDataSet& data_set, const TVdArrayField& field, runtime::Variant& value);
 // Only while the dataset edits or inserts: Empty or Null clears the field;
 // any other value is written as a new array through the update transaction
 // (started first when AutoStartUpdate says so), its identifier stored in the
-// field and its slice kept by the dataset. No row holds the new array until
-// the program stores its identifier in one. A column without an array object
-// takes nothing.
+// field and its slice kept by the dataset for that transaction's start. No
+// row holds the new array until the program stores its identifier in one. A
+// column without an array object takes nothing.
 void WriteArrayValue(TVdSqlDataSet& data_set, TVdArrayField& field, const runtime::Variant& value);
 
 }  // namespace sqllayer

@@ -9,6 +9,7 @@
 #include "runtime/bcd.h"
 #include "runtime/data/field.h"
 #include "sqllayer/database/sql_database.h"
+#include "sqllayer/database/sql_transaction.h"
 #include "sqllayer/dataset/column_fields.h"
 #include "sqllayer/dataset/native_values.h"
 #include "sqllayer/fields/bcd_field.h"
@@ -110,12 +111,30 @@ uint64_t IdKey(const ISC_QUAD& id) {
 
 }  // namespace
 
+uint64_t TVdSqlDataSet::UpdateStartNumber() const {
+  const TVdSqlTransaction* transaction = update_query_.GetTransaction();
+  return transaction == nullptr ? 0 : transaction->StartNumber();
+}
+
+void TVdSqlDataSet::DropEndedArrays() {
+  if (written_arrays_.empty() || written_arrays_start_ == UpdateStartNumber()) return;
+  for (const auto& [key, slice] : written_arrays_) {
+    if (const runtime::TField* field = FindField(key.first)) {
+      ClearStoredValue(*field, std::string_view(reinterpret_cast<const char*>(&key.second), sizeof key.second));
+    }
+  }
+  written_arrays_.clear();
+}
+
 const std::vector<char>* TVdSqlDataSet::WrittenArray(const std::string& field_name, const ISC_QUAD& id) const {
+  if (written_arrays_start_ != UpdateStartNumber()) return nullptr;
   const auto found = written_arrays_.find({field_name, IdKey(id)});
   return found == written_arrays_.end() ? nullptr : &found->second;
 }
 
 void TVdSqlDataSet::KeepWrittenArray(const std::string& field_name, const ISC_QUAD& id, std::vector<char> slice) {
+  DropEndedArrays();
+  written_arrays_start_ = UpdateStartNumber();
   written_arrays_[{field_name, IdKey(id)}] = std::move(slice);
 }
 

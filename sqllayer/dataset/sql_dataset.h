@@ -18,8 +18,13 @@
 // Post keeps a row in memory; only array values reach the server (through
 // the update transaction, see the dataset operations), as new arrays that no
 // row holds. The server reads such an array only once a row holds it, so the
-// dataset keeps the slices it wrote, by field and identifier, until it
-// closes, and an array field reads them back from there.
+// dataset keeps the slices it wrote, by field and identifier, and an array
+// field reads them back from there. The server numbers these arrays per
+// transaction and drops them when it ends, so the slices are kept for the
+// update transaction's current start (StartNumber) only. Once it has
+// committed or rolled back, the next array read or write of the dataset
+// drops them, and the rows that hold their identifiers become null there:
+// another transaction may give the same identifier to another array.
 #include <ibase.h>
 
 #include <cstdint>
@@ -82,9 +87,15 @@ class TVdSqlDataSet : public runtime::TDataSet {
   // definitions are its columns.
   int FieldDefNo(const runtime::TField& field) override;
 
+  // Drops the slices written in an update transaction's start that has
+  // ended, and makes null the array fields of the rows that hold them.
+  void DropEndedArrays();
   // The slice written for the array field `field_name` under the identifier
-  // `id` while this dataset was open; null when there is none.
+  // `id` while this dataset was open, in the update transaction's current
+  // start; null when there is none.
   const std::vector<char>* WrittenArray(const std::string& field_name, const ISC_QUAD& id) const;
+  // Keeps a slice written in the update transaction's current start (after
+  // DropEndedArrays).
   void KeepWrittenArray(const std::string& field_name, const ISC_QUAD& id, std::vector<char> slice);
 
   bool GetFieldData(const runtime::TField& field, void* buffer) const override;
@@ -104,8 +115,13 @@ class TVdSqlDataSet : public runtime::TDataSet {
   bool text_is_utf8_ = false;
   // The fields Open made because the dataset had none; Close frees them.
   std::vector<std::unique_ptr<runtime::TField>> default_fields_;
-  // The slices of the arrays written while open, by field name and identifier.
+  // The StartNumber of the update transaction, 0 without one.
+  uint64_t UpdateStartNumber() const;
+
+  // The slices of the arrays written while open, by field name and
+  // identifier, and the update transaction's start they were written in.
   std::map<std::pair<std::string, uint64_t>, std::vector<char>> written_arrays_;
+  uint64_t written_arrays_start_ = 0;
 };
 
 }  // namespace sqllayer

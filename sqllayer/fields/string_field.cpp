@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "dbclient/text/hex_text.h"
+#include "dbclient/vd_errors.h"
 #include "runtime/data/field_error.h"
 #include "runtime/utf_text.h"
 #include "sqllayer/dataset/sql_dataset.h"
@@ -60,7 +61,13 @@ runtime::Variant TVdStringField::AsVariant() const {
 }
 
 void TVdStringField::SetAsString(const std::string& value) {
-  StoreText(UsesUtf8() ? runtime::AnsiToUtf8(value) : value);
+  if (!UsesUtf8()) {
+    StoreText(value);
+    return;
+  }
+  const std::optional<std::string> bytes = Utf16ToCharSetText(runtime::AnsiToUtf16(value), ColumnCharSet());
+  if (!bytes) dbclient::RaiseClientError(33);
+  StoreText(*bytes);
 }
 
 void TVdStringField::StoreText(const std::string& text) {

@@ -3,8 +3,10 @@
 //
 // Character sets: when its dataset is the layer's dataset with TextIsUtf8
 // and the column's character set is neither NONE (0) nor OCTETS (1), the
-// field's text crosses between the ANSI code page and UTF-8 in the column;
-// ill-formed UTF-8 reads as U+FFFD per ill-formed sequence. AsVariant gives
+// field's text crosses between the ANSI code page (UTF-8) and the column's
+// character set as the server describes it (CharSetTextToUtf16): ill-formed
+// UTF-8 and a byte without a character read as U+FFFD; a character the set
+// lacks is refused (client error 33) and nothing is written. AsVariant gives
 // the stored bytes unconverted.
 //
 // A column that the dataset marks BinaryText reads as hexadecimal digits:
@@ -29,6 +31,7 @@
 #include "runtime/data/string_field.h"
 #include "runtime/utf_text.h"
 #include "sqllayer/dataset/sql_dataset.h"
+#include "sqllayer/text/char_set_text.h"
 
 namespace sqllayer {
 
@@ -52,7 +55,8 @@ class TVdStringField : public runtime::TStringField {
     const std::optional<std::string_view> stored = StoredBytes();
     if (!stored) return std::string();
     const std::string_view text = TextOf(*stored, Size());
-    return columns != nullptr && UsesUtf8In(*columns) ? runtime::Utf8ToAnsi(text) : std::string(text);
+    return columns != nullptr && UsesUtf8In(*columns) ? runtime::Utf16ToAnsi(CharSetTextToUtf16(text, ColumnCharSet()))
+                                                      : std::string(text);
   }
   void SetAsString(const std::string& value) override;
   runtime::Variant AsVariant() const override;
@@ -99,6 +103,8 @@ class TVdStringField : public runtime::TStringField {
   bool UsesUtf8In(const TVdSqlDataSet& columns) const {
     return columns.TextIsUtf8() && static_cast<uint32_t>(GetColumnCharSetId()) >= kFirstConvertedCharSet;
   }
+  // The column's character set: the low byte of its id.
+  uint8_t ColumnCharSet() const { return static_cast<uint8_t>(GetColumnCharSetId() & 0xFF); }
   // AsString of a binary column: its hexadecimal digits.
   std::string BinaryAsString() const;
   // Hands the text to the dataset NUL-terminated in Size + 1 bytes (an empty

@@ -20,6 +20,7 @@
 #include "sqllayer/database/sql_transaction.h"
 #include "sqllayer/statement/sql_query.h"
 #include "sqllayer/statement/xsqlda.h"
+#include "sqllayer/text/char_set_text.h"
 #include "sqllayer/text/fixed_text.h"
 #include "sqllayer/statement/record_buffers.h"
 #include "sqllayer/statement/sql_type_codes.h"
@@ -31,7 +32,6 @@ namespace {
 // Day numbers of the client library count from 17 November 1858.
 constexpr int32_t kTimeStampDayOffset = 678576;
 constexpr int32_t kDateTimeDayOffset = 15018;
-constexpr double kTimeUnitsPerDay = 864000000.0;
 
 [[noreturn]] void ConversionError() { dbclient::RaiseClientError(33); }
 
@@ -50,7 +50,6 @@ int64_t RawInteger(const XSQLVAR& record) {
   }
 }
 
-bool IsIntegerType(int type) { return type == SQL_SHORT || type == SQL_LONG || type == SQL_INT64; }
 bool IsFloatType(int type) { return type == SQL_DOUBLE || type == SQL_FLOAT || type == SQL_D_FLOAT; }
 bool IsTextType(int type) { return type == SQL_TEXT || type == SQL_VARYING; }
 
@@ -74,6 +73,8 @@ int32_t CheckedInt32(long double value) {
 }
 
 }  // namespace
+
+bool IsIntegerType(int sql_type) { return sql_type == SQL_SHORT || sql_type == SQL_LONG || sql_type == SQL_INT64; }
 
 bool IsNumericType(int sql_type) {
   return IsFloatType(sql_type) || IsIntegerType(sql_type);
@@ -254,7 +255,9 @@ runtime::TDateTime TVdXSQLVAR::AsDateTime() {
     case SQL_TIMESTAMP:
       return dbclient::TimeStampToDateTimeSafe(AsTimeStamp());
     case SQL_TYPE_TIME:
-      return ReadRaw<ISC_TIME>(*sql_var_) / kTimeUnitsPerDay;
+      // Whole milliseconds, as for a time stamp: the fraction of a day of the
+      // ten-thousandths would round into the next second, or the next day.
+      return static_cast<double>(AsTimeStamp().Time) / runtime::MSecsPerDay;
     case SQL_TYPE_DATE:
       return ReadRaw<ISC_DATE>(*sql_var_) - kDateTimeDayOffset;
     default:
@@ -356,11 +359,14 @@ std::string TVdXSQLVAR::BlobText() {
 
 std::u16string TVdXSQLVAR::AsWideString() {
   if (!wide_text_.empty()) return wide_text_;
+  if (!IsTextType(SQLType())) return runtime::Utf8ToUtf16(AsString());
+  if (IsNull()) return std::u16string();
+  // Text reads in the character set the server describes for it.
   const TVdSqlDatabase* database = Database();
-  if (database != nullptr && database->IsPassThroughCharSet() && IsTextType(SQLType()) && IsUtf8Text()) {
-    return IsNull() ? std::u16string() : runtime::Utf8ToUtf16(RawText());
+  if (IsUtf8Text()) {
+    return runtime::Utf8ToUtf16(database->IsPassThroughCharSet() ? RawText() : AsString());
   }
-  return runtime::Utf8ToUtf16(AsString());
+  return CharSetTextToUtf16(AsString(), CharSetId());
 }
 
 runtime::Variant TVdXSQLVAR::AsVariant() {

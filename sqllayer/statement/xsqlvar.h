@@ -3,24 +3,30 @@
 // reads the record's value in every representation and writes values of
 // every kind into it.
 //
-// Reads: a null value reads as 0, 0.0, False, empty text, a zero identifier,
-// the time stamp (0, 0) or a Null variant. A column reads as null while its
-// query has fetched no row (RecordCount 0), except after EXECUTE PROCEDURE. A
-// conversion the type does not allow, a text that is no number or date, and
-// an integer result outside the asked width raise client error 33.
+// Reads: a null value reads as 0, 0.0, False, empty text, a zero
+// identifier, the time stamp (0, 0) or a Null variant. A column reads as null
+// while its query has fetched no row (RecordCount 0), except after EXECUTE
+// PROCEDURE. A conversion the type does not allow, a text that is no number
+// or date, and an integer result outside the asked width raise client error
+// 33. AsWideString reads text in the character set the server describes for
+// it (CharSetTextToUtf16); AsString gives its bytes.
 //
 // Writes: every typed setter goes through SetValue, which applies the change
 // to the whole same-name group of a parameter (every descriptor registered
 // under exactly the same name in the area's SameNames) and marks this
 // descriptor ValueAssigned. Text and variants are converted for the type the
 // parameter should have (EffectiveSQLType), not for what earlier assignments
-// left in the record. UTF-8 text travels in a UTF-8 character set that holds
-// every character (UTF8 unless the parameter's own set is UNICODE_FSS). Text
-// longer than 32767 bytes is held on the client in ValueStream as a blob value
-// until the statement is executed: for a text parameter a text blob (subtype
-// 1) in the text's character set. Every assignment replaces the value held
-// before, ValueStream included. A parameter reads back the text it was given;
-// only values the server filled in (columns) read as the n characters of a
+// left in the record. Wide text is characters: it travels as UTF-8 in a
+// UTF-8 character set that holds every character (UTF8 unless the
+// parameter's own set is UNICODE_FSS), and as its UTF-8 bytes to a NONE or
+// OCTETS parameter. 8-bit text keeps its bytes: in that UTF-8 set on a UTF8
+// or UNICODE_FSS connection and for a UTF-8 parameter on a NONE connection,
+// otherwise in the parameter's own set. Text longer than 32767 bytes is held
+// on the client in ValueStream as a blob value until the statement is
+// executed: for a text parameter a text blob (subtype 1) in the text's
+// character set. Every assignment replaces the value held before,
+// ValueStream included. A parameter reads back the text it was given; only
+// values the server filled in (columns) read as the n characters of a
 // fixed-length UTF-8 text. Array values go to the server at once, through the
 // column's ColumnArray.
 #include <ibase.h>
@@ -45,6 +51,9 @@ class TVdXSQLDA;
 // The changes SetValue applies.
 enum class TValueChange : uint8_t { ApplyNull = 0, ApplyNullable = 1, Scale = 2, StoreData = 3, CopySqlVar = 4 };
 
+// 16-, 32- and 64-bit integers, scaled or not (SMALLINT, INTEGER, BIGINT,
+// NUMERIC, DECIMAL).
+bool IsIntegerType(int sql_type);
 bool IsNumericType(int sql_type);
 bool IsDateTimeType(int sql_type);
 

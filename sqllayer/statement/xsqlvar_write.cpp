@@ -28,6 +28,8 @@ constexpr int32_t kTimeStampDayOffset = 678576;
 constexpr std::size_t kMaxTextLength = 32767;
 
 constexpr int32_t kTextBlobSubtype = 1;
+// Character sets below this one (NONE, OCTETS) hold bytes, not characters.
+constexpr uint8_t kFirstCharacterSet = 2;
 constexpr uint8_t kUnicodeFss = 3;
 constexpr uint8_t kUtf8 = 4;
 
@@ -229,7 +231,11 @@ void TVdXSQLVAR::SetAsInt64(int64_t value) {
   SetValue(SQL_INT64, sizeof value, TValueChange::StoreData, &value);
 }
 
-void TVdXSQLVAR::SetAsDouble(double value) { SetValue(SQL_DOUBLE, sizeof value, TValueChange::StoreData, &value); }
+void TVdXSQLVAR::SetAsDouble(double value) {
+  // The server would make the type's minimum of NaN; infinities it refuses.
+  if (std::isnan(value) && IsIntegerType(EffectiveSQLType())) dbclient::RaiseClientError(33);
+  SetValue(SQL_DOUBLE, sizeof value, TValueChange::StoreData, &value);
+}
 
 void TVdXSQLVAR::SetAsCurrency(runtime::Currency value) {
   const TVdSqlDatabase* database = Database();
@@ -287,19 +293,28 @@ void TVdXSQLVAR::AssignText(const std::string* text, const std::u16string* wide)
   const int32_t scale = EffectiveScale();
   bool utf8 = false;
   const TVdSqlDatabase* database = Database();
+  const bool text_type = type == SQL_VARYING || type == SQL_TEXT;
+  const auto described_char_set = static_cast<uint8_t>(subtype & 0xFF);
   if (!is_macro_ && database != nullptr && database->IsPassThroughCharSet()) {
     wide_text_ = wide != nullptr ? *wide : std::u16string();
-    if (type == SQL_VARYING || type == SQL_TEXT) {
-      const auto char_set = static_cast<uint8_t>(subtype & 0xFF);
-      utf8 = (database->IsUtf8CharSet() && char_set >= 2) || database->GetUtf8CharSetIds().count(char_set) != 0;
+    if (text_type) {
+      utf8 = (database->IsUtf8CharSet() && described_char_set >= kFirstCharacterSet) ||
+             database->GetUtf8CharSetIds().count(described_char_set) != 0;
     }
+  }
+  // Wide text is characters on every connection: in UTF8 the server converts
+  // them to the column's character set, or refuses one that the set lacks.
+  // Only NONE and OCTETS take its bytes as they are.
+  if (!is_macro_ && database != nullptr && wide != nullptr && text_type &&
+      described_char_set >= kFirstCharacterSet) {
+    utf8 = true;
   }
   // The system's 8-bit code page is UTF-8: both forms store UTF-8 bytes.
   const std::string bytes = wide != nullptr ? runtime::Utf16ToUtf8(*wide) : *text;
   // The character set the text travels in: UTF-8 text keeps a set that holds
   // every character it can carry.
   const int32_t char_set = utf8 ? Utf8CharSetFor(*database, subtype) : subtype;
-  if (type == SQL_VARYING || type == SQL_TEXT) sql_var_->sqlsubtype = static_cast<ISC_SHORT>(char_set);
+  if (text_type) sql_var_->sqlsubtype = static_cast<ISC_SHORT>(char_set);
   if (bytes.size() > kMaxTextLength) {
     if (wide != nullptr) {
       throw std::runtime_error(dbclient::FullComponentName(query_) + ". Value for WideString Parameter \"" + name_ +

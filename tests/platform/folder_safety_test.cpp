@@ -1,5 +1,6 @@
-// Which folders other users could rearrange: owners, mode bits, the sticky
-// bit and ACL entries of real folders, judged from the top down.
+// Which paths other users could rearrange: owners, mode bits, the sticky bit
+// and ACL entries of real folders, judged from the top down, links on the
+// way and who owns them, and the path that the walk resolves.
 #include "platform/folder_safety.h"
 
 #include <fcntl.h>
@@ -7,13 +8,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
 
 #include "platform/access_control.h"
 #include "platform/file_descriptor.h"
+#include "tests/support/run_as_nobody.h"
 #include "tests/support/scratch_folder.h"
 
 namespace {
@@ -39,7 +43,7 @@ void Grant(const fs::path& folder, mode_t mode, uid_t user, platform::AccessRigh
   ASSERT_TRUE(platform::GrantUserAccess(open.Get(), mode, user, rights)) << "the file system keeps no ACLs";
 }
 
-TEST(FindUnsafeFolder, JudgesOwnerModeStickyBitAndAclOfAFolder) {
+TEST(JudgePath, JudgesOwnerModeStickyBitAndAclOfAFolder) {
   ASSERT_EQ(::geteuid(), 0u) << "giving folders to other users needs root";
   const testsupport::ScratchFolder scratch;
   struct Case {
@@ -86,9 +90,13 @@ TEST(FindUnsafeFolder, JudgesOwnerModeStickyBitAndAclOfAFolder) {
     const fs::path folder = scratch.Path() / c.name;
     fs::create_directory(folder);
     c.set_up(folder);
-    const std::optional<platform::UnsafeFolder> found = platform::FindUnsafeFolder(folder.string(), kTrust);
+    const platform::JudgedPath judged = platform::JudgePath(folder.string(), kTrust);
+    const std::optional<platform::UnsafeFolder>& found = judged.unsafe;
     ASSERT_EQ(found.has_value(), c.cause.has_value());
-    if (!found) continue;
+    if (!found) {
+      EXPECT_EQ(judged.path, folder.string());
+      continue;
+    }
     EXPECT_EQ(found->folder, folder.string());
     EXPECT_EQ(found->cause, *c.cause);
     EXPECT_EQ(found->id, c.id);
@@ -98,7 +106,7 @@ TEST(FindUnsafeFolder, JudgesOwnerModeStickyBitAndAclOfAFolder) {
 // A folder above the path counts as much as the path's own, and so does
 // the folder a link leads to; of a path that does not exist, the folders
 // that do.
-TEST(FindUnsafeFolder, JudgesEveryFolderAboveThePathAsItResolves) {
+TEST(JudgePath, JudgesEveryFolderOnTheWay) {
   const testsupport::ScratchFolder scratch;
   const fs::path open = scratch.Path() / "open";
   fs::create_directories(open / "private");
@@ -111,13 +119,95 @@ TEST(FindUnsafeFolder, JudgesEveryFolderAboveThePathAsItResolves) {
 
   for (const fs::path& path : {open / "private", open / "missing" / "repository", safe / "link"}) {
     SCOPED_TRACE(path);
-    const std::optional<platform::UnsafeFolder> found = platform::FindUnsafeFolder(path.string(), kTrust);
+    const std::optional<platform::UnsafeFolder> found = platform::JudgePath(path.string(), kTrust).unsafe;
     ASSERT_TRUE(found.has_value());
     EXPECT_EQ(found->folder, open.string());
     EXPECT_EQ(found->cause, Cause::OthersWrite);
     EXPECT_EQ(found->mode, 0777u);
   }
-  EXPECT_FALSE(platform::FindUnsafeFolder((safe / "missing" / "repository").string(), kTrust).has_value());
+  EXPECT_EQ(platform::JudgePath((safe / "missing" / "repository").string(), kTrust).path,
+            (safe / "missing" / "repository").string());
+}
+
+// Links are followed only when a trusted user owns them, and their targets
+// walked the same way; a path that cannot be walked is refused with the
+// reason; what passes comes back as it resolved, without links, "." or "..".
+TEST(JudgePath, FollowsOnlyTrustedLinksAndYieldsThePathItResolved) {
+  const testsupport::ScratchFolder scratch;
+  const fs::path safe = scratch.Path() / "safe";
+  fs::create_directories(safe / "real");
+  Own(safe, 0, 0, 0755);
+  const fs::path sticky = scratch.Path() / "sticky";
+  fs::create_directory(sticky);
+  Own(sticky, 0, 0, 01777);
+  std::ofstream(safe / "file") << "a file";
+  fs::create_directory_symlink(safe / "real", safe / "root's");
+  fs::create_directory_symlink("real/../real", safe / "relative");
+  fs::create_directory_symlink(safe / "new", safe / "dangling");
+  fs::create_directory_symlink(safe / "loop", safe / "loop");
+  fs::create_symlink("file", safe / "to file");
+  fs::create_directory_symlink(safe / "real", sticky / "theirs");
+  ASSERT_EQ(::lchown((sticky / "theirs").c_str(), kOther, kOtherGroup), 0);
+  fs::create_directory_symlink(safe / "real", sticky / "server's");
+  ASSERT_EQ(::lchown((sticky / "server's").c_str(), kServer, kServerGroup), 0);
+
+  struct Case {
+    const char* name;
+    std::string path;
+    std::string resolved;  // empty when refused
+    std::optional<Cause> cause;
+    fs::path at;  // what the refusal names
+    unsigned id;
+  } cases[] = {
+      {"root's link", (safe / "root's" / "x").string(), (safe / "real" / "x").string(), {}, {}, 0},
+      {"relative link", (safe / "relative").string(), (safe / "real").string(), {}, {}, 0},
+      {"the server's link in a sticky folder", (sticky / "server's").string(), (safe / "real").string(), {}, {}, 0},
+      {"another user's link in a sticky folder", (sticky / "theirs" / "x").string(), "", Cause::LinkOwner,
+       sticky / "theirs", kOther},
+      {"link to a folder still to make", (safe / "dangling" / "repository").string(),
+       (safe / "new" / "repository").string(), {}, {}, 0},
+      {"link to a file", (safe / "to file").string(), (safe / "file").string(), {}, {}, 0},
+      {"dots and slashes", safe.string() + "/./real/..//real/x/", (safe / "real" / "x").string(), {}, {}, 0},
+      {"back out of a missing folder", (safe / "missing" / ".." / "real").string(), (safe / "real").string(), {}, {},
+       0},
+      {"link loop", (safe / "loop" / "x").string(), "", Cause::CannotCheck, safe / "loop", ELOOP},
+      {"a file on the way", (safe / "file" / "x").string(), "", Cause::CannotCheck, safe / "file", ENOTDIR},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const platform::JudgedPath judged = platform::JudgePath(c.path, kTrust);
+    EXPECT_EQ(judged.path, c.resolved);
+    ASSERT_EQ(judged.unsafe.has_value(), c.cause.has_value());
+    if (!c.cause) continue;
+    EXPECT_EQ(judged.unsafe->cause, *c.cause);
+    EXPECT_EQ(judged.unsafe->folder, c.at.string());
+    EXPECT_EQ(judged.unsafe->id, c.id);
+  }
+
+  const fs::path started_in = fs::current_path();
+  fs::current_path(safe);
+  EXPECT_EQ(platform::JudgePath("root's/x", kTrust).path, (safe / "real" / "x").string()) << "a relative path";
+  fs::current_path(started_in);
+}
+
+// Root may look into every folder; another user is refused a path below a
+// folder that they may not enter, with the system's reason.
+TEST(JudgePath, APathBelowAFolderTheUserMayNotEnterIsRefused) {
+  const testsupport::ScratchFolder scratch;
+  const fs::path closed = scratch.Path() / "closed";
+  fs::create_directories(closed / "repository");
+  Own(closed, 0, 0, 0700);
+  const std::string path = (closed / "repository" / "backups").string();
+  EXPECT_EQ(platform::JudgePath(path, kTrust).path, path);
+
+  EXPECT_EQ(testsupport::RunAsNobody([&] {
+              const platform::JudgedPath judged = platform::JudgePath(path, {{0, ::geteuid()}, std::nullopt});
+              return judged.unsafe && judged.unsafe->cause == Cause::CannotCheck && judged.unsafe->id == EACCES &&
+                             judged.unsafe->folder == (closed / "repository").string() && judged.path.empty()
+                         ? 0
+                         : 1;
+            }),
+            0);
 }
 
 }  // namespace

@@ -36,10 +36,14 @@ void Remove(const std::string& name) {
 
 }  // namespace
 
-CrontabUser::CrontabUser(const std::string& home) : name_("vardeck-ct" + std::to_string(::getpid())) {
+CrontabUser::CrontabUser(const std::string& home, const std::string& tag, const std::string& also_in_group)
+    : name_("vardeck-ct" + std::to_string(::getpid()) + (tag.empty() ? "" : "-" + tag)) {
   Remove(name_);
-  if (!RunWithRetries({"useradd", "--system", "--no-create-home", "--home-dir", home, "--shell",
-                       "/usr/sbin/nologin", name_})) {
+  std::vector<std::string> useradd = {"useradd", "--system", "--user-group", "--no-create-home", "--home-dir",
+                                      home, "--shell", "/usr/sbin/nologin"};
+  if (!also_in_group.empty()) useradd.insert(useradd.end(), {"--groups", also_in_group});
+  useradd.push_back(name_);
+  if (!RunWithRetries(useradd)) {
     throw std::runtime_error("cannot create the test user " + name_ + " (the tests need root rights)");
   }
 }

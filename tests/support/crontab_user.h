@@ -1,8 +1,10 @@
 #pragma once
 // A throwaway system user for tests of the crontab, so that no test touches
-// a real user's crontab and tests may run side by side: created with useradd
-// under a name unique to this process, removed with its crontab at the end.
-// Needs root rights (the tests run as root).
+// a real user's crontab and tests may run side by side, and for tests that
+// run the program as a user other than root: created with useradd under a
+// name unique to this process (and to its tag), with a private group of the
+// same name, removed with its crontab and that group at the end. Needs root
+// rights (the tests run as root).
 #include <string>
 
 namespace testsupport {
@@ -11,7 +13,10 @@ class CrontabUser {
  public:
   // home is the home folder that the user database names for the user; the
   // test makes it when it needs one.
-  explicit CrontabUser(const std::string& home = "/nonexistent");
+  // `tag` tells the users of one process apart; also_in_group names a group
+  // that lists the user as a member.
+  explicit CrontabUser(const std::string& home = "/nonexistent", const std::string& tag = "",
+                       const std::string& also_in_group = "");
   ~CrontabUser();
   CrontabUser(const CrontabUser&) = delete;
   CrontabUser& operator=(const CrontabUser&) = delete;

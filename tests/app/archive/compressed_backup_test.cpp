@@ -323,7 +323,7 @@ TEST(CompressedBackup, DamagedStreamsFail) {
     std::string error;
   };
   for (const Damage& d :
-       {Damage{"header", 0, "Data error"},
+       {Damage{"header", 0, "Compressed backup \"" + name + "\" is damaged: it does not begin as a zlib stream does"},
         Damage{"deflate data", stream.size() / 2,
                "Compressed backup \"" + name + "\" is damaged: its checksum does not match its data"},
         Damage{"checksum", stream.size() - 1,
@@ -353,7 +353,14 @@ TEST(CompressedBackup, DamagedStreamsFail) {
   }
   WriteFile(scratch.Path() / "G.zlib", ReadFile(scratch.Path() / "X.gbk").substr(0, 1000));
   std::string zlib = (scratch.Path() / "G.zlib").string();
-  EXPECT_EQ(ErrorOf(app::DecompressBackupFile, zlib), "Data error") << "not a zlib stream at all";
+  EXPECT_EQ(ErrorOf(app::DecompressBackupFile, zlib),
+            "Compressed backup \"" + zlib + "\" is damaged: it does not begin as a zlib stream does")
+      << "not a zlib stream at all";
+  // A valid header followed by what is no deflate data.
+  WriteFile(name, std::string("\x78\x9c") + "\xff this is not deflate data");
+  std::string garbage = name;
+  EXPECT_EQ(ErrorOf(app::DecompressBackupFile, garbage),
+            "Compressed backup \"" + name + "\" is damaged: its compressed data is invalid (invalid block type)");
 }
 
 TEST(CompressedBackup, RefusesAStreamThatNeedsAPresetDictionary) {

@@ -70,7 +70,8 @@ class InterruptedRunTest : public BackupTaskTest {
 };
 
 // The first entry of folder but other_than whose name matches pattern and
-// that has at least size bytes, watched for up to a minute.
+// that has at least size bytes (any entry, a folder too, for size 0),
+// watched for up to a minute.
 std::optional<fs::path> AwaitEntry(const fs::path& folder, const std::string& pattern, uintmax_t size = 0,
                                    const fs::path& other_than = {}) {
   const std::regex name_pattern(pattern);
@@ -79,8 +80,8 @@ std::optional<fs::path> AwaitEntry(const fs::path& folder, const std::string& pa
     std::error_code error;
     for (const auto& entry : fs::directory_iterator(folder, error)) {
       const std::string name = entry.path().filename().string();
-      if (entry.path() != other_than && std::regex_search(name, name_pattern) && entry.file_size(error) >= size &&
-          !error)
+      if (entry.path() != other_than && std::regex_search(name, name_pattern) &&
+          (size == 0 || (entry.file_size(error) >= size && !error)))
         return entry.path();
     }
     std::this_thread::sleep_for(std::chrono::microseconds(500));
@@ -294,9 +295,10 @@ TEST_F(InterruptedRunTest, TheNextRunRemovesAKilledCompressionsFileButNotOneStil
   for (const Task& task : {killed, sharing}) EXPECT_TRUE(RestoresToTheOriginal(LastBackup(task)));
 }
 
-// A run killed during its test restore leaves the test-restore database,
-// and its backup closed to other users; the next run of the task removes
-// that database, while files of names that the program does not make stay.
+// A run killed during its test restore leaves the test restore's folder with
+// its database, and its backup closed to other users; the next run of the
+// task removes that folder, while files of names that the program does not
+// make stay.
 TEST_F(InterruptedRunTest, TheNextRunRemovesAKilledTestRestoreAndNothingElse) {
   Task task = NewTask("killed restore");
   task.restore_test = true;
@@ -308,7 +310,9 @@ TEST_F(InterruptedRunTest, TheNextRunRemovesAKilledTestRestoreAndNothingElse) {
   std::optional<fs::path> leftover;
   RunOptions kill;
   kill.while_running = [&](pid_t run) {
-    leftover = AwaitEntry(repository, R"(_[0-9]{4}_.*\.restore_test$)", 1);
+    // The test restore's folder, once the server writes its database there.
+    leftover = AwaitEntry(repository, R"(_[0-9]{4}_.*\.restore_test$)");
+    if (leftover && !AwaitEntry(*leftover, R"(\.fdb$)", 1)) leftover.reset();
     ::kill(run, SIGKILL);
   };
   EXPECT_EQ(program_.Run({task.name}, kill).exit_code, 128 + SIGKILL);

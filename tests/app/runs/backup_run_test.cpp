@@ -340,7 +340,8 @@ TEST_F(BackupRun, ATestRestoreOfABackupCutShortFailsTheRun) {
   app::PerformBackup(task, true, log.Callback());
 
   ASSERT_FALSE(backup.empty());
-  const std::string restored = app::ChangeFileExt(backup, ".restore_test");
+  const std::string restored =
+      app::ChangeFileExt(backup, ".restore_test") + "/" + app::ChangeFileExt(fs::path(backup).filename(), ".fdb");
   const std::string message =
       "Backup \"" + backup + "\" is cut short: the restored database \"" + restored + "\" is incomplete";
   const std::vector<std::string> lines = log.Lines();

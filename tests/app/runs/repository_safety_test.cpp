@@ -1,11 +1,14 @@
 // Another local user racing a run, against the local database server: a
 // second user watches the repository and swaps each new backup file for a
-// link to a file of the server's account or for a file of their own. A
-// repository they could rearrange is refused before anything is reserved; in
-// the set-ups that are allowed their swap fails; a swap that does succeed
-// there (done by the run's own user) fails the run. A restore in a folder
-// others can write is refused too, and the sweep of abandoned files spares
-// what other users made.
+// link to a file of the server's account or for a file of their own,
+// re-points a link on the repository's path, or plants a link where the
+// server is to create a database. A repository they could rearrange, also
+// through a link, is refused before anything is reserved or written; in the
+// set-ups that are allowed their swap fails; a swap that does succeed there
+// (done by the run's own user) fails the run; the server never creates a
+// database where they planted a name. A restore in a folder others can
+// write is refused too, and the sweep of abandoned files spares what other
+// users made.
 #include <fcntl.h>
 #include <poll.h>
 #include <pwd.h>
@@ -18,10 +21,13 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/runs/backup_run.h"
@@ -48,17 +54,19 @@ const std::string kPrecious = "a database of the server's account\n";
 
 enum class Swap { Link, OwnFile };
 
-// A child process, as "nobody" or as this process's own user, that watches
-// the repository and swaps every new ".gbk" for a link to `target` or for a
-// file of its own (mode 0666), until it is stopped. Stop() tells what it did,
-// a line for each file: "swapped <name>", "kept <name>: <reason>", or
-// "cannot watch: <reason>".
+// A child process, as "nobody" or as this process's own user, that watches a
+// folder (inotify) and acts on every new entry whose name ends in `suffix`,
+// once per name, until it is stopped. Stop() tells what it did: the lines
+// that the act returned, or "cannot watch: <reason>".
 class Racer {
  public:
-  Racer(const std::string& folder, Swap swap, const std::string& target, bool as_nobody) {
+  // What the racer does with a new entry; returns the line for the report.
+  using Act = std::function<std::string(const std::string& name)>;
+
+  Racer(const std::string& folder, const std::string& suffix, const Act& act, bool as_nobody) {
     if (::pipe(ready_) != 0 || ::pipe(stop_) != 0 || ::pipe(report_) != 0) throw std::runtime_error("pipe");
-    const auto body = [this, folder, swap, target] {
-      Race(folder, swap, target);
+    const auto body = [this, folder, suffix, act] {
+      Race(folder, suffix, act);
       return 0;
     };
     child_ = ::fork();
@@ -98,13 +106,13 @@ class Racer {
     if (::write(report_[1], text.data(), text.size()) < 0) ::_exit(2);
   }
 
-  void Race(const std::string& folder, Swap swap, const std::string& target) {
+  void Race(const std::string& folder, const std::string& suffix, const Act& act) {
     const int watch = ::inotify_init1(IN_CLOEXEC);
     if (::inotify_add_watch(watch, folder.c_str(), IN_CREATE | IN_MOVED_TO) < 0)
       Report(std::string("cannot watch: ") + std::strerror(errno));
     if (::write(ready_[1], "r", 1) != 1) ::_exit(2);
     alignas(inotify_event) char events[4096];
-    std::set<std::string> swapped;
+    std::set<std::string> seen;
     for (;;) {
       pollfd wait[2] = {{watch, POLLIN, 0}, {stop_[0], POLLIN, 0}};
       if (::poll(wait, 2, -1) < 0 || wait[1].revents) return;
@@ -113,21 +121,10 @@ class Racer {
         const auto* event = reinterpret_cast<const inotify_event*>(events + at);
         at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
         const std::string name = event->len ? event->name : "";
-        // The racer's own file or link at that name makes an event too.
-        if (!name.ends_with(".gbk") || !swapped.insert(name).second) continue;
-        const std::string path = folder + "/" + name;
-        if (::rename(path.c_str(), (path + ".taken").c_str()) != 0) {
-          Report("kept " + name + ": " + std::strerror(errno));
-          continue;
-        }
-        if (swap == Swap::Link) {
-          if (::symlink(target.c_str(), path.c_str()) != 0) Report("no link " + name);
-        } else {
-          const int own = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
-          if (own < 0 || ::fchmod(own, 0666) != 0) Report("no file " + name);
-          ::close(own);
-        }
-        Report("swapped " + name);
+        // The racer's own entry at that name makes an event too.
+        if (!name.ends_with(suffix) || !seen.insert(name).second) continue;
+        const std::string line = act(name);
+        if (!line.empty()) Report(line);
       }
     }
   }
@@ -137,6 +134,24 @@ class Racer {
   int stop_[2];
   int report_[2];
 };
+
+// Swaps each new backup file in folder for a link to `target` or for a file
+// of the racer's own (mode 0666): "swapped <name>" or "kept <name>: <reason>".
+Racer::Act SwapBackup(const std::string& folder, Swap swap, const std::string& target) {
+  return [folder, swap, target](const std::string& name) -> std::string {
+    const std::string path = folder + "/" + name;
+    if (::rename(path.c_str(), (path + ".taken").c_str()) != 0) return "kept " + name + ": " + std::strerror(errno);
+    if (swap == Swap::Link) {
+      if (::symlink(target.c_str(), path.c_str()) != 0) return "no link " + name;
+    } else {
+      const int own = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+      const bool made = own >= 0 && ::fchmod(own, 0666) == 0;
+      ::close(own);
+      if (!made) return "no file " + name;
+    }
+    return "swapped " + name;
+  };
+}
 
 struct Accounts {
   uid_t nobody;
@@ -189,10 +204,11 @@ class RepositorySafety : public RunFixture {
 // "nobody" swaps every new backup file, for a link to a database of the
 // server's account or for a file of their own, while the run goes. A
 // repository open to all (0777) or owned by nobody is refused before the
-// server is asked, with the folder and the mend in the log, the mail and the
-// notice; a sticky one (1777) and one of the server's group (0770) run, and
-// the swap never succeeds. Nothing of the backup reaches nobody, and the
-// server's database is never overwritten.
+// server is asked and left untouched (no backup log either), with the folder
+// and the mend in the error box, the mail and the notice; a sticky one
+// (1777) and one of the server's group (0770) run, and the swap never
+// succeeds. Nothing of the backup reaches nobody, and the server's database
+// is never overwritten.
 TEST_F(RepositorySafety, ASecondUserRacingTheRunGetsNothingAndDestroysNothing) {
   ASSERT_TRUE(testsupport::FirebirdServerAnswers());
   const Accounts accounts = FindAccounts();
@@ -226,35 +242,169 @@ TEST_F(RepositorySafety, ASecondUserRacingTheRunGetsNothingAndDestroysNothing) {
     task.Address = "admin@example.test";
     SaveTask(task);
 
+    Notice().Forget();
     std::string report;
+    std::string error;
     {
-      Racer racer(repository, c.swap, precious.string(), true);
-      app::RunBackupTask(task.TaskName);
+      Racer racer(repository, ".gbk", SwapBackup(repository, c.swap, precious.string()), true);
+      error = ErrorOfRun(task.TaskName);
       report = racer.Stop();
     }
 
     EXPECT_TRUE(ReadFile(precious) == kPrecious) << "the server's database was overwritten";
     EXPECT_THAT(report, Not(HasSubstr("swapped"))) << report;
     EXPECT_THAT(ForeignFilesWithData(repository), IsEmpty());
-    const std::string log = LogOf(repository);
     const std::string backup = app::ReadIniString(task.TaskName, "LastBackup");
     if (*c.refusal) {
       const std::string message = "Unsafe folder \"" + repository + "\": " + c.refusal;
-      EXPECT_THAT(log, AllOf(HasSubstr(message), HasSubstr(kFailed), Not(HasSubstr("gbak:"))));
-      EXPECT_THAT(log, HasSubstr(c.mode == 0777 ? "Mend it with chmod o-w \"" + repository + "\" or chmod +t \"" +
-                                                      repository + "\", or use a folder of your own."
-                                                : std::string("Use a folder of your own.")));
+      EXPECT_THAT(error, AllOf(HasSubstr(message), Not(HasSubstr("gbak:")))) << "the error box";
+      EXPECT_THAT(error, HasSubstr(c.mode == 0777 ? "Mend it with chmod o-w \"" + repository + "\", or chmod +t \"" +
+                                                        repository + "\", or use a folder of your own."
+                                                  : std::string("Use a folder of your own.")));
       EXPECT_EQ(backup, "");
-      EXPECT_THAT(FolderEntries(repository), ::testing::ElementsAre("vardeck.log"));
-      EXPECT_TRUE(Notice().WaitForRecord());
+      EXPECT_THAT(FolderEntries(repository), IsEmpty()) << "nothing is written in a refused repository";
+      const auto notice = Notice().WaitForRecord();
+      ASSERT_TRUE(notice);
+      EXPECT_THAT(notice->back(), HasSubstr(message)) << "the notice says why";
       const std::vector<testsupport::ReceivedMail> received = peer.Messages();
       ASSERT_EQ(received.size(), static_cast<size_t>(++mails));
       EXPECT_THAT(received.back().parts.at(0), HasSubstr(message));
     } else {
-      EXPECT_THAT(log, AllOf(HasSubstr(kComplete), Not(HasSubstr(kFailed))));
+      EXPECT_EQ(error, "");
+      EXPECT_THAT(LogOf(repository), AllOf(HasSubstr(kComplete), Not(HasSubstr(kFailed))));
       EXPECT_THAT(backup, HasSubstr("_sales.gbk"));
     }
   }
+}
+
+// Re-points `link` (a link of the racer's) the moment a backup file appears
+// in the folder it leads to: first to `trap`, a folder of the racer's in
+// which it has put a link of the backup's name to `precious`, and back to
+// `folder` 150 ms later. "re-pointed <name>" or "kept <name>: <reason>".
+Racer::Act RepointLink(const std::string& folder, const fs::path& link, const fs::path& trap,
+                       const fs::path& precious) {
+  return [=](const std::string& name) -> std::string {
+    const auto point = [&link](const fs::path& to) {
+      const fs::path fresh = link.string() + ".fresh";
+      ::unlink(fresh.c_str());
+      return ::symlink(to.c_str(), fresh.c_str()) == 0 && ::rename(fresh.c_str(), link.c_str()) == 0;
+    };
+    if (::symlink(precious.c_str(), (trap / name).c_str()) != 0) return "no trap " + name;
+    if (!point(trap)) return "kept " + name + ": " + std::strerror(errno);
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    point(folder);
+    return "re-pointed " + name;
+  };
+}
+
+// The repository's path leads through a link to a sticky folder of root's.
+// "nobody" re-points the link the moment the backup file appears there, to a
+// folder of theirs holding a link of the backup's name to a database of the
+// server's account, and back. A link that nobody can re-point or replace (in
+// a folder open to all, in a folder of theirs, their own link in a sticky
+// folder) is refused before anything is written, naming its folder or the
+// link; root's link in root's folder is followed: the backup is whole in the
+// folder it leads to, which the log names. Each set-up is tried three times,
+// and the server's database stays intact.
+TEST_F(RepositorySafety, ALinkOnThePathIsFollowedOnlyWhereNoOtherUserCanRepointIt) {
+  ASSERT_TRUE(testsupport::FirebirdServerAnswers());
+  const Accounts accounts = FindAccounts();
+  struct Case {
+    const char* name;
+    mode_t mode;          // of the folder that holds the link
+    bool folder_theirs;   // that folder belongs to nobody
+    bool link_theirs;     // the link belongs to nobody
+    bool refused_at_link; // the refusal names the link, not its folder
+    const char* refusal;  // empty: the run goes
+  } cases[] = {
+      {"open to all", 0777, false, true, false, "other users may write to it (mode 0777)"},
+      {"their folder", 0755, true, false, false, "it belongs to user \"nobody\""},
+      {"their link, sticky", 01777, false, true, true, "it is a symbolic link that belongs to user \"nobody\""},
+      {"root's", 0755, false, false, false, ""},
+  };
+  for (const Case& c : cases) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      const std::string label = std::string(c.name) + " " + std::to_string(attempt);
+      SCOPED_TRACE(label);
+      const fs::path holder = Folder() / (label + " holder");
+      fs::create_directory(holder);
+      const std::string folder = Repository(label + " folder");
+      const fs::path trap = Folder() / (label + " trap");
+      fs::create_directory(trap);
+      ASSERT_EQ(::chown(trap.c_str(), accounts.nobody, accounts.nobody_group), 0);
+      ASSERT_EQ(::chmod(trap.c_str(), 0755), 0);
+      const fs::path link = holder / "repository";
+      fs::create_directory_symlink(folder, link);
+      if (c.link_theirs) {
+        ASSERT_EQ(::lchown(link.c_str(), accounts.nobody, accounts.nobody_group), 0);
+      }
+      ASSERT_EQ(::chown(holder.c_str(), c.folder_theirs ? accounts.nobody : 0, 0), 0);
+      ASSERT_EQ(::chmod(holder.c_str(), c.mode), 0);
+      const fs::path precious = Precious(label);
+      app::TBackupTaskSettings task = Task(label, link.string());
+      SaveTask(task);
+
+      std::string report;
+      std::string error;
+      {
+        Racer racer(folder, ".gbk", RepointLink(folder, link, trap, precious), true);
+        error = ErrorOfRun(task.TaskName);
+        report = racer.Stop();
+      }
+
+      EXPECT_TRUE(ReadFile(precious) == kPrecious) << "the server's database was overwritten";
+      const std::string backup = app::ReadIniString(task.TaskName, "LastBackup");
+      if (*c.refusal) {
+        const fs::path refused = c.refused_at_link ? link : holder;
+        EXPECT_THAT(error, HasSubstr("Unsafe folder \"" + refused.string() + "\": " + c.refusal));
+        EXPECT_THAT(report, Not(HasSubstr("re-pointed"))) << report;
+        EXPECT_EQ(backup, "");
+        EXPECT_THAT(FolderEntries(folder), IsEmpty());
+        EXPECT_THAT(FolderEntries(trap), IsEmpty());
+      } else {
+        EXPECT_EQ(error, "");
+        EXPECT_THAT(report, HasSubstr("kept")) << report;
+        ASSERT_THAT(backup, ::testing::StartsWith(folder + "/"));
+        EXPECT_GT(fs::file_size(backup), kPrecious.size()) << "the backup is whole";
+        const std::string log = LogOf(folder);
+        EXPECT_THAT(log, AllOf(HasSubstr("The repository \"" + link.string() + "\" is the folder \"" + folder + "\""),
+                               HasSubstr(kComplete)));
+      }
+    }
+  }
+}
+
+// In a sticky repository, the moment the backup file appears, "nobody" plants
+// a link of the test-restore database's name into a folder of theirs that the
+// server may write. The server never creates the test restore's database
+// there: the test restore fails the run, and the folder stays empty.
+TEST_F(RepositorySafety, ATestRestoreNameThatAnotherUserPlantsReceivesNothing) {
+  ASSERT_TRUE(testsupport::FirebirdServerAnswers());
+  const Accounts accounts = FindAccounts();
+  const std::string repository = Repository("planted");
+  const fs::path trap = Folder() / "trap";
+  fs::create_directory(trap);
+  ASSERT_EQ(::chown(trap.c_str(), accounts.nobody, accounts.nobody_group), 0);
+  ASSERT_EQ(::chmod(trap.c_str(), 0777), 0);
+  app::TBackupTaskSettings task = Task("planted", repository);
+  task.RestoreTest = true;
+  SaveTask(task);
+  const Racer::Act plant = [repository, trap](const std::string& name) -> std::string {
+    const std::string planted = repository + "/" + name.substr(0, name.size() - 4) + ".restore_test";
+    if (::symlink((trap / "stolen.fdb").c_str(), planted.c_str()) != 0) return "no link " + name;
+    return "planted " + name;
+  };
+
+  std::string report;
+  {
+    Racer racer(repository, ".gbk", plant, true);
+    app::RunBackupTask(task.TaskName);
+    report = racer.Stop();
+  }
+
+  ASSERT_THAT(report, HasSubstr("planted")) << report;
+  EXPECT_THAT(FolderEntries(trap), IsEmpty()) << "the server created the test restore's database in nobody's folder";
+  EXPECT_THAT(LogOf(repository), AllOf(HasSubstr(kFailed), Not(HasSubstr(kComplete))));
 }
 
 // The run's own user swaps the backup file in a repository that is allowed,
@@ -283,7 +433,7 @@ TEST_F(RepositorySafety, ABackupFileReplacedWhileTheServerWritesFailsTheRun) {
 
       std::string report;
       {
-        Racer racer(repository, c.swap, target.string(), false);
+        Racer racer(repository, ".gbk", SwapBackup(repository, c.swap, target.string()), false);
         app::RunBackupTask(task.TaskName);
         report = racer.Stop();
       }
@@ -342,6 +492,41 @@ TEST_F(RepositorySafety, ARestoreInAFolderOthersCanChangeIsRefused) {
     EXPECT_EQ(lines[2], "Restore failed!");
     EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{fs::path(backup).filename()});
   }
+}
+
+// A backup in a sticky folder, and a link that "nobody" planted beforehand at
+// the name of the database that its restore creates, leading into a folder of
+// theirs that the server may write: nothing is created where the link leads,
+// the link stays as it was, and the restore fails.
+TEST_F(RepositorySafety, ARestoreTargetThatAnotherUserPlantedReceivesNothing) {
+  ASSERT_TRUE(testsupport::FirebirdServerAnswers());
+  const Accounts accounts = FindAccounts();
+  const std::string made_in = Repository("made");
+  app::TBackupTaskSettings task = Task("made", made_in);
+  SaveTask(task);
+  app::RunBackupTask(task.TaskName);
+  const std::string made = app::ReadIniString(task.TaskName, "LastBackup");
+  ASSERT_THAT(made, Not(IsEmpty()));
+  const fs::path folder = Repository("shared");
+  const fs::path backup = folder / "X.gbk";
+  fs::rename(made, backup);
+  const fs::path trap = Folder() / "trap";
+  fs::create_directory(trap);
+  ASSERT_EQ(::chown(trap.c_str(), accounts.nobody, accounts.nobody_group), 0);
+  ASSERT_EQ(::chmod(trap.c_str(), 0777), 0);
+  const fs::path planted = folder / "X.fdb";
+  fs::create_symlink(trap / "stolen.fdb", planted);
+  ASSERT_EQ(::lchown(planted.c_str(), accounts.nobody, accounts.nobody_group), 0);
+
+  LogRecorder log;
+  app::PerformRestore(Task("restore", ""), backup.string(), log.Callback());
+
+  const std::vector<std::string> lines = log.Lines();
+  EXPECT_THAT(lines, Not(Contains("Restore complete!")));
+  EXPECT_THAT(lines, Contains("Restore failed!"));
+  EXPECT_THAT(FolderEntries(trap), IsEmpty()) << "the server created the database in nobody's folder";
+  EXPECT_TRUE(fs::is_symlink(planted));
+  EXPECT_EQ(FolderEntries(folder), (std::vector<std::string>{"X.fdb", "X.gbk"}));
 }
 
 // Root's run in a folder shared by all (1777) removes the leftovers of its

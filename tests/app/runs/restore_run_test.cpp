@@ -12,16 +12,21 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
+#include <latch>
+#include <optional>
 #include <set>
 #include <string_view>
 #include <thread>
 
+#include "app/archive/compressed_backup.h"
 #include "app/runs/backup_run.h"
 #include "app/tasks/settings_file.h"
 #include "tests/app/runs/backup_run_fixture.h"
 #include "tests/support/firebird_server.h"
 #include "tests/support/run_as_nobody.h"
+#include "tests/support/small_disk.h"
 
 namespace apptest {
 namespace {
@@ -68,6 +73,15 @@ class RestoreRun : public RunFixture {
 
   app::TBackupTaskSettings Credentials() const { return Task("restore", ""); }
 
+  // Whether the server has no database of the folder open, within a minute:
+  // a restore that failed midway may keep its database open a moment.
+  static bool ServerLetGo(const std::string& folder) {
+    for (auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+         std::chrono::steady_clock::now() < end; std::this_thread::sleep_for(std::chrono::milliseconds(200)))
+      if (testsupport::DatabasesInUse().find(folder + "/") == std::string::npos) return true;
+    return false;
+  }
+
  private:
   int backups_ = 0;
 };
@@ -101,21 +115,73 @@ TEST_F(RestoreRun, APlainBackupBecomesADatabaseBesideItWithTheReportsInOrder) {
   EXPECT_THAT(FolderEntries(fs::path(backup).parent_path()), ElementsAre("X.fdb", "X.gbk"));
 }
 
-TEST_F(RestoreRun, AnExistingDatabaseIsRefusedWithTheServersMessage) {
+// A database of the name the restore would create is never replaced: the
+// run says so in its own words (the server's would name a switch of its own
+// tool) before anything is decompressed or the server is asked.
+TEST_F(RestoreRun, AnExistingDatabaseIsRefusedInTheProgramsOwnWords) {
   ASSERT_TRUE(testsupport::FirebirdServerAnswers());
-  std::string backup = Backup("X.gbk", false);
-  app::PerformRestore(Credentials(), backup, LogRecorder().Callback());
-  fs::path database = fs::path(backup).parent_path() / "X.fdb";
-  LogRecorder log;
+  for (const bool compressed : {false, true}) {
+    SCOPED_TRACE(compressed ? "compressed" : "plain");
+    const std::string backup = Backup(compressed ? "X.fbkz" : "X.gbk", compressed);
+    app::PerformRestore(Credentials(), backup, LogRecorder().Callback());
+    const std::string database = (fs::path(backup).parent_path() / "X.fdb").string();
+    LogRecorder log;
 
-  app::PerformRestore(Credentials(), backup, log.Callback());
+    app::PerformRestore(Credentials(), backup, log.Callback());
 
-  std::vector<std::string> lines = log.Lines();
-  ASSERT_GE(lines.size(), 5u);
-  EXPECT_THAT(lines[lines.size() - 2], HasSubstr("already exists"));
-  EXPECT_EQ(lines.back(), "Restore failed!");
-  EXPECT_THAT(lines, Not(Contains("Restore complete!")));
-  EXPECT_EQ(Rows(database.string()), OriginalRows());
+    EXPECT_THAT(log.Lines(),
+                ElementsAre("Restore " + Quoted(backup),
+                            "The database " + Quoted(database) +
+                                " already exists: a restore creates a new database and never replaces one. Move or "
+                                "rename it, then restore again.",
+                            "Restore failed!"));
+    EXPECT_EQ(Rows(database), OriginalRows());
+  }
+}
+
+// A file that is no backup, or only the first bytes of one, plain or
+// compressed, is named as such before the server is asked, and leaves only
+// itself behind.
+TEST_F(RestoreRun, AFileThatIsNoBackupIsNamedAsSuch) {
+  ASSERT_TRUE(testsupport::FirebirdServerAnswers());
+  const std::string whole = ReadFile(Backup("whole.gbk", false));
+  struct Case {
+    const char* name;
+    std::string content;
+    std::string problem;
+  } cases[] = {
+      {"X.gbk", whole.substr(0, 12), "is not a backup: it is too short to be one (12 bytes)"},
+      {"X.gbk", "", "is not a backup: it is too short to be one (0 bytes)"},
+      {"X.gbk", "SQLite format 3" + std::string(100, '\0'),
+       "is not a backup: it does not begin as a backup of the database server does"},
+      {"X.fbkz", whole.substr(0, 20), "holds no backup: it is too short to be one (20 bytes)"},
+  };
+  int made = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.problem);
+    const std::string repository = Repository("no backup " + std::to_string(++made));
+    const std::string plain = repository + "/plain";
+    std::ofstream(plain, std::ios::binary) << c.content;
+    std::string backup = repository + "/" + c.name;
+    if (fs::path(c.name).extension() == ".fbkz") {
+      fs::rename(plain, repository + "/X.gbk");
+      std::string compressed = repository + "/X.gbk";
+      app::CompressBackupFile(compressed, nullptr);
+      fs::remove(repository + "/X.gbk");
+    } else {
+      fs::rename(plain, backup);
+    }
+    LogRecorder log;
+
+    app::PerformRestore(Credentials(), backup, log.Callback());
+
+    const std::vector<std::string> lines = log.Lines();
+    const std::string head = fs::path(backup).extension() == ".fbkz" ? "Compressed backup " : "The file ";
+    EXPECT_THAT(lines, Contains(head + Quoted(backup) + " " + c.problem)) << ::testing::PrintToString(lines);
+    EXPECT_EQ(lines[lines.size() - (head == "The file " ? 1 : 2)], "Restore failed!");
+    EXPECT_THAT(lines, Not(Contains("Connecting to server..")));
+    EXPECT_THAT(FolderEntries(repository), ElementsAre(c.name));
+  }
 }
 
 TEST_F(RestoreRun, ACompressedBackupIsDecompressedBesideItRestoredAndTheWorkFileRemoved) {
@@ -169,7 +235,7 @@ TEST_F(RestoreRun, AFailedDecompressionIsReportedAndLeavesOnlyWhatWasThere) {
     bool removesWorkFile;
   } cases[] = {
       {"missing.fbkz", nullptr, "Cannot open file ", false},
-      {"damaged.fbkz", "\x78\x9c this is not deflate data", "Data error", true},
+      {"damaged.fbkz", "\x78\x9c this is not deflate data", "Compressed backup ", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -183,6 +249,7 @@ TEST_F(RestoreRun, AFailedDecompressionIsReportedAndLeavesOnlyWhatWasThere) {
     std::vector<std::string> lines = log.Lines();
     ASSERT_GE(lines.size(), 4u);
     EXPECT_THAT(lines[2], StartsWith(c.message));
+    EXPECT_THAT(lines[2], HasSubstr("\"" + backup + "\"")) << "the message names the file";
     EXPECT_EQ(lines[3], "Restore failed!");
     if (c.removesWorkFile) {
       ASSERT_EQ(lines.size(), 5u);
@@ -359,6 +426,130 @@ TEST_F(RestoreRun, AWorkFileSwappedForAnotherFileIsNeitherWrittenNorRestored) {
     EXPECT_THAT(lines, Not(Contains("Restore complete!")));
     EXPECT_THAT(lines, Not(Contains(StartsWith("gbak:")))) << "the server never read the swapped in file";
     EXPECT_FALSE(fs::exists(folder / "X.fdb"));
+  }
+}
+
+// The number of rows in the BULK table of a database (AddRandomRows).
+std::string BulkRows(const std::string& database) {
+  const std::string output = testsupport::RunIsql(testsupport::ConnectStatement(database) +
+                                                  "SET HEADING OFF;\nSELECT COUNT(*) FROM BULK;\n");
+  const std::size_t digits = output.find_first_of("0123456789");
+  return digits == std::string::npos ? output : output.substr(digits, output.find_first_not_of("0123456789", digits) - digits);
+}
+
+// Two restores of one backup started at the same moment, as a double click
+// starts them, several times: one makes the whole database, the other says
+// why it did not restore and removes nothing of the first's.
+TEST_F(RestoreRun, TwoRestoresOfOneTargetAtOnceMakeOneWholeDatabase) {
+  ASSERT_TRUE(testsupport::FirebirdServerAnswers());
+  AddRandomRows(Database(), 250);
+  const std::string made = Backup("X.gbk", false);
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    SCOPED_TRACE(attempt);
+    const fs::path folder = Repository("twice " + std::to_string(attempt));
+    const std::string backup = (folder / "X.gbk").string();
+    fs::copy_file(made, backup);
+    // The copy lacks the backup's entry for the server's account, which reads it.
+    fs::permissions(backup, fs::perms::others_read, fs::perm_options::add);
+    LogRecorder logs[2];
+    std::latch start(2);
+    std::vector<std::thread> restores;
+    for (LogRecorder& log : logs)
+      restores.emplace_back([&] {
+        start.arrive_and_wait();
+        app::PerformRestore(Credentials(), backup, log.Callback());
+      });
+    for (std::thread& restore : restores) restore.join();
+
+    int complete = 0;
+    for (const LogRecorder& log : logs) {
+      const std::vector<std::string> lines = log.Lines();
+      ASSERT_GE(lines.size(), 3u);
+      if (lines.back() == "Restore complete!") {
+        ++complete;
+        continue;
+      }
+      EXPECT_EQ(lines.back(), "Restore failed!");
+      EXPECT_THAT(lines[lines.size() - 2],
+                  ::testing::AnyOf(HasSubstr("is already running"), HasSubstr("already exists")))
+          << ::testing::PrintToString(lines);
+    }
+    EXPECT_EQ(complete, 1);
+    EXPECT_THAT(FolderEntries(folder), ElementsAre("X.fdb", "X.gbk"));
+    EXPECT_EQ(Rows((folder / "X.fdb").string()), OriginalRows());
+    EXPECT_EQ(BulkRows((folder / "X.fdb").string()), "250");
+  }
+}
+
+// A restore started while another restore of the same target runs says so
+// at once and changes nothing; the running restore completes.
+TEST_F(RestoreRun, ASecondRestoreOfATargetWhileOneRunsSaysSoAndChangesNothing) {
+  ASSERT_TRUE(testsupport::FirebirdServerAnswers());
+  const std::string backup = Backup("X.gbk", false);
+  const fs::path folder = fs::path(backup).parent_path();
+  LogRecorder first;
+  LogRecorder second;
+  std::vector<std::string> entriesMeanwhile;
+  first.answer = [&](const LogCall& call) {
+    if (call.text.starts_with("Restoring from ")) {
+      app::PerformRestore(Credentials(), backup, second.Callback());
+      entriesMeanwhile = FolderEntries(folder);
+    }
+    return true;
+  };
+
+  app::PerformRestore(Credentials(), backup, first.Callback());
+
+  EXPECT_THAT(second.Lines(), ElementsAre("Restore " + Quoted(backup),
+                                          "A restore into " + Quoted((folder / "X.fdb").string()) +
+                                              " is already running",
+                                          "Restore failed!"));
+  EXPECT_THAT(entriesMeanwhile, Not(Contains("X.fdb")));
+  EXPECT_EQ(first.Lines().back(), "Restore complete!");
+  EXPECT_EQ(Rows((folder / "X.fdb").string()), OriginalRows());
+}
+
+// A restore that does not end complete leaves no database, whether or not
+// the server can still read it: one whose disk fills up, and one whose
+// database refuses the run's attachment afterwards (its ON CONNECT trigger
+// refuses client programs), so that the run cannot see it online.
+TEST_F(RestoreRun, ARestoreThatDoesNotEndCompleteLeavesNoDatabase) {
+  ASSERT_TRUE(testsupport::FirebirdServerAnswers());
+  AddRandomRows(Database(), 250);  // a backup of about 2 MB, restored about 3.4 MB
+  const std::string whole = Backup("whole.gbk", false);
+  std::string refusing;
+  {
+    const testsupport::ClientProgramsRefused refused(Database());
+    refusing = Backup("refusing.gbk", false);
+  }
+  struct Case {
+    const char* name;
+    std::size_t disk;  // bytes; 0: no disk of its own
+    const std::string& backup;
+    const char* message;
+  } cases[] = {
+      {"full disk", 4 * 1024 * 1024, whole, ""},
+      {"unreadable afterwards", 0, refusing, "programs are refused here"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::optional<testsupport::SmallDisk> disk;
+    if (c.disk) disk.emplace(Folder(), c.name, c.disk);
+    const fs::path folder = disk ? disk->Path() : fs::path(Repository(c.name));
+    const std::string backup = (folder / "X.gbk").string();
+    fs::copy_file(c.backup, backup);
+    // The copy lacks the backup's entry for the server's account, which reads it.
+    fs::permissions(backup, fs::perms::others_read, fs::perm_options::add);
+    LogRecorder log;
+
+    app::PerformRestore(Credentials(), backup, log.Callback());
+
+    const std::vector<std::string> lines = log.Lines();
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines.back(), "Restore failed!");
+    EXPECT_THAT(lines[lines.size() - 2], HasSubstr(c.message));
+    EXPECT_THAT(FolderEntries(folder), ElementsAre("X.gbk"));
+    EXPECT_TRUE(ServerLetGo(folder.string())) << "the server still has the database open";
   }
 }
 

@@ -179,7 +179,7 @@ TEST_F(WindowSignals, TheFileVerbsEndBySigtermDuringTheirRunsAndLeaveNothing) {
 
   ended_in_time_ = false;
   result = RunAndTerminate({"/RESTORE", (fs::path(backups) / *backup).string()},
-                           TerminateWhenItAppears(backups, R"(\.fdb$)"));
+                           TerminateWhenItAppears(backups, R"(\.fdb\.restoring-)"));
   EXPECT_TRUE(ended_in_time_) << "/RESTORE still running 10 s after SIGTERM";
   EXPECT_EQ(result.exit_code, 128 + SIGTERM) << result.err;
   EXPECT_THAT(Added(backups, before_restore), IsEmpty()) << "no restored database";

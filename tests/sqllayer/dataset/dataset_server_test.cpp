@@ -359,6 +359,71 @@ TEST_F(DataSetServerTest, AnArrayGivenWhileEditingReadsBackAfterPostThroughEithe
   session.Rollback();
 }
 
+TEST_F(DataSetServerTest, ArraysOfTwoUpdateTransactionsEachReadBackOnTheirOwnRowOnly) {
+  SqlTestSession session(Database(), "UTF8");
+  session.ExecuteImmediate("INSERT INTO T (ID) VALUES (1)");
+  session.ExecuteImmediate("INSERT INTO T (ID) VALUES (2)");
+  session.Commit();
+  for (const bool own_update_transaction : {false, true}) {
+    SCOPED_TRACE(own_update_transaction ? "an update transaction of its own" : "the read transaction updates");
+    // The update transaction outlives the dataset, whose update query it runs.
+    sqllayer::TVdSqlTransaction own;
+    own.AddDatabase(session.Database());
+    sqllayer::TVdSqlTransaction& update = own_update_transaction ? own : session.Transaction();
+    BoundDataSet data_set(session, "SELECT ID, AI FROM T ORDER BY ID", false);
+    data_set->SetUpdateTransaction(&update);
+    data_set->SetAutoStartUpdate(true);
+    data_set->Open();
+    auto& ai = dynamic_cast<sqllayer::TVdArrayField&>(data_set.Field("AI"));
+    // Each row gets its array in a transaction of its own, which stores it
+    // in the row; the server numbers the arrays of each transaction alike.
+    const std::vector<int32_t> arrays[] = {{1, 2, 3}, {4, 5, 6}};
+    for (const int row : {1, 2}) {
+      SCOPED_TRACE(row);
+      if (!update.IsStarted()) update.StartTransaction();
+      const std::vector<int32_t>& elements = arrays[row - 1];
+      data_set->Edit();
+      ai.SetAsVariant(IntegerArray({elements[0], elements[1], elements[2]}));
+      data_set->Post();
+      EXPECT_EQ(Elements(ai.AsVariant()), elements);
+      ISC_QUAD id;
+      ASSERT_TRUE(ai.GetNativeData(&id));
+      sqllayer::TVdSqlQuery& store = data_set->UpdateQuery();
+      store.SQL().Clear();
+      store.SQL().Add("UPDATE T SET AI = :AI WHERE ID = " + std::to_string(row));
+      store.Prepare();
+      store.GetUserParams().ByName("AI")->SetAsQuad(id);
+      sqllayer::Execute(store);
+      if (row == 2) {
+        data_set->First();
+        EXPECT_TRUE(ai.IsNull()) << "row 1 keeps the identifier of an array that ended with its transaction";
+        if (!ai.IsNull()) {
+          EXPECT_NE(Elements(ai.AsVariant()), elements) << "row 1 reads row 2's array";
+        }
+        data_set->Next();
+        EXPECT_EQ(Elements(ai.AsVariant()), elements) << "row 2 while its transaction lasts";
+      }
+      // The session starts its transaction again at once.
+      if (own_update_transaction) {
+        own.Commit();
+      } else {
+        session.Commit();
+      }
+      data_set->Next();
+    }
+    data_set->Close();
+    session.Commit();  // a read transaction that sees what the update transaction stored
+    data_set->Open();
+    TField& stored = data_set.Field("AI");
+    for (const int row : {1, 2}) {
+      EXPECT_EQ(Elements(stored.AsVariant()), arrays[row - 1]) << "row " << row << " once stored";
+      data_set->Next();
+    }
+    session.ExecuteImmediate("UPDATE T SET AI = NULL");
+    session.Commit();
+  }
+}
+
 TEST_F(DataSetServerTest, WithFreeHandleOnCloseAnOpenDataSetKeepsItsColumnsUntilItCloses) {
   SqlTestSession session(Database(), "UTF8");
   const ISC_QUAD array_id = session.PutArraySlice("T", "AI", Int32Slice({4, 5, 6}));

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "dbclient/values/bcd_field_variant.h"
+#include "dbclient/vd_errors.h"
 #include "runtime/convert_error.h"
 #include "runtime/data/field_error.h"
 #include "sqllayer/fields/bcd_field.h"
@@ -104,6 +105,31 @@ TEST_F(FieldsServerTest, TextCrossesToUtf8OnlyOnAUtf8ConnectionAndNeverOnNoneCol
     EXPECT_THROW(v.SetAsString(std::string(static_cast<std::size_t>(v.Size()) + 1, 'a')), runtime::EFieldError);
     EXPECT_EQ(v.AsString(), "kept");
     EXPECT_THROW(v.SetSize(-1), runtime::EFieldError);
+  }
+}
+
+TEST_F(FieldsServerTest, UnderTextIsUtf8TextCrossesFromAndToTheColumnsOwnCharacterSet) {
+  int id = 0;
+  for (const char* char_set : {"WIN1251", "NONE"}) {
+    SCOPED_TRACE(char_set);
+    SqlTestSession session(Database(), char_set);
+    const std::string row = std::to_string(++id);
+    session.ExecuteImmediate("INSERT INTO T (ID, W) VALUES (" + row +
+                             ", CAST(x'C6F3EA' AS VARCHAR(3) CHARACTER SET WIN1251))");
+    BoundDataSet data_set(session, "SELECT ID, W FROM T WHERE ID = " + row);
+    data_set->SetTextIsUtf8(true);
+    data_set->Open();
+    auto& w = Made<TVdStringField>(data_set, "W");
+    EXPECT_EQ(w.GetColumnCharSetId(), 52);
+    EXPECT_EQ(w.AsString(), "Жук");
+    EXPECT_EQ(Hex(w.AsVariant().ToString()), "C6 F3 EA");
+    data_set->Edit();
+    w.SetAsString("Привет");
+    EXPECT_EQ(Hex(w.AsVariant().ToString()), "CF F0 E8 E2 E5 F2");
+    EXPECT_EQ(w.AsString(), "Привет");
+    // A character that WIN1251 lacks: refused, nothing written.
+    EXPECT_THROW(w.SetAsString("a☃"), dbclient::EVdClientError);
+    EXPECT_EQ(w.AsString(), "Привет");
   }
 }
 

@@ -118,6 +118,29 @@ TEST_F(ReadTest, EveryReadOfEveryColumn) {
   EXPECT_TRUE(query->Eof());
 }
 
+TEST_F(ReadTest, TimesAreCutToMillisecondsAndNeverRoundIntoTheNextSecond) {
+  SqlTestSession session(Database(), "UTF8");
+  BoundQuery query(session);
+  Describe(*query,
+           "SELECT TIME '23:59:59.9999', TIME '12:34:56.9996', TIMESTAMP '2024-02-29 23:59:59.9999' "
+           "FROM RDB$DATABASE");
+  Execute(*query);
+  ASSERT_TRUE(Fetch(*query));
+  sqllayer::TVdXSQLDA& columns = query->GetColumns();
+  const struct {
+    int32_t column;
+    const char* text;
+    runtime::TDateTime value;
+  } cases[] = {{0, "23:59:59", runtime::EncodeTime(23, 59, 59, 999)},
+               {1, "12:34:56", runtime::EncodeTime(12, 34, 56, 999)},
+               {2, "2024-02-29 23:59:59", runtime::EncodeDate(2024, 2, 29) + runtime::EncodeTime(23, 59, 59, 999)}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(columns.Var(c.column).AsString(), c.text);
+    EXPECT_DOUBLE_EQ(columns.Var(c.column).AsDateTime(), c.value) << c.text;
+    EXPECT_DOUBLE_EQ(columns.Var(c.column).AsVariant().ToDouble(), c.value) << c.text;
+  }
+}
+
 TEST_F(ReadTest, TrimCharValuesAndTheLocalesSeparator) {
   SqlTestSession session(Database(), "UTF8");
   BoundQuery query(session);
@@ -213,9 +236,9 @@ TEST_F(ReadTest, TextOnEachConnectionCharacterSet) {
     runtime::TVarType variant_kind;
   };
   for (const Case& c : {Case{"UTF8", "W", "\xD0\x96", u"\u0416", runtime::varOleStr},
-                        Case{"WIN1251", "W", "\xC6", u"\uFFFD", runtime::varString},
-                        Case{"WIN1251", "V", "\xC6", u"\uFFFD", runtime::varString},
-                        Case{"NONE", "W", "\xC6", u"\uFFFD", runtime::varString},
+                        Case{"WIN1251", "W", "\xC6", u"\u0416", runtime::varString},
+                        Case{"WIN1251", "V", "\xC6", u"\u0416", runtime::varString},
+                        Case{"NONE", "W", "\xC6", u"\u0416", runtime::varString},
                         Case{"NONE", "V", "\xD0\x96", u"\u0416", runtime::varOleStr}}) {
     SqlTestSession session(Database(), c.char_set);
     BoundQuery query(session);

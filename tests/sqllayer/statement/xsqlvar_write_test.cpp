@@ -5,6 +5,8 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <limits>
 
 #include "dbclient/vd_errors.h"
 #include "runtime/format_settings.h"
@@ -197,6 +199,42 @@ TEST_F(WriteTest, VariantKinds) {
   dp.SetAsDouble(3.25);
   Execute(*query);
   EXPECT_EQ(Row(session, 6, "TS, DP, B"), (SqlRow{"01-JAN-1900", "3.250000000000000", "TRUE"}));
+  session.Rollback();
+}
+
+TEST_F(WriteTest, NaNForAnExactNumberIsAConversionErrorAndInfinitiesStayRefused) {
+  SqlTestSession session(Database(), "UTF8");
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  for (const std::string column : {"S", "ID", "BI", "N", "D"}) {
+    SCOPED_TRACE(column);
+    BoundQuery query(session);
+    Describe(*query,
+             column == "ID" ? "INSERT INTO T (ID) VALUES (?)" : "INSERT INTO T (ID, " + column + ") VALUES (70, ?)");
+    TVdXSQLVAR& param = query->ServerParams().Var(0);
+    double referred = nan;
+    const std::function<void()> nan_ways[] = {
+        [&] { param.SetAsDouble(nan); },
+        [&] { param.SetAsVariant(runtime::Variant(nan)); },
+        [&] { param.SetAsVariant(runtime::Variant(std::numeric_limits<float>::quiet_NaN())); },
+        [&] { param.SetAsVariant(runtime::Variant::ByRef(runtime::varDouble, &referred)); },
+    };
+    for (const auto& give_nan : nan_ways) {
+      try {
+        give_nan();
+        Execute(*query);
+        ADD_FAILURE() << "stored";
+      } catch (const dbclient::EVdClientError& error) {
+        EXPECT_EQ(error.ErrorCode(), 33);
+      } catch (const dbclient::EVdServerError& error) {
+        ADD_FAILURE() << "the server's refusal: " << error.what();
+      }
+    }
+    for (const double infinity : {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()}) {
+      param.SetAsDouble(infinity);
+      EXPECT_THROW(Execute(*query), dbclient::EVdServerError) << infinity;
+    }
+    EXPECT_EQ(session.QueryText("SELECT ID, S, BI, N, D FROM T WHERE ID = 70 OR ID < 0"), std::vector<SqlRow>{});
+  }
   session.Rollback();
 }
 
