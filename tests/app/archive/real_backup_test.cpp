@@ -33,10 +33,12 @@ void CreateOrders(const std::string& database) {
                        "EXECUTE BLOCK AS DECLARE i INTEGER = 0; DECLARE s VARCHAR(1000); DECLARE k INTEGER;\n"
                        "BEGIN WHILE (i < 240000) DO BEGIN\n"
                        "  s = ''; k = 0;\n"
-                       "  WHILE (k < 12) DO BEGIN s = s || 'customer ' || (RAND()*100000) || ' ' ||"
-                       " UUID_TO_CHAR(GEN_UUID()); k = k + 1; END\n"
-                       "  INSERT INTO ORDERS VALUES (:i, RAND()*1000000, DATEADD(SECOND, :i, TIMESTAMP '2020-01-01'),"
-                       " 'name ' || (RAND()*1000), :s); i = i + 1;\n"
+                       "  WHILE (k < 12) DO BEGIN s = s || 'customer ' || MOD(HASH(:i * 12 + :k), 100000) || ' ' ||"
+                       " HASH('a' || :i || '-' || :k) || HASH('b' || :i || '-' || :k) || HASH('c' || :i || '-' || :k);"
+                       " k = k + 1; END\n"
+                       "  INSERT INTO ORDERS VALUES (:i, MOD(HASH(:i), 100000000) / 100.0,"
+                       " DATEADD(SECOND, :i, TIMESTAMP '2020-01-01'), 'name ' || MOD(HASH('n' || :i), 1000), :s);"
+                       " i = i + 1;\n"
                        "END END^\nSET TERM ;^\n");
 }
 

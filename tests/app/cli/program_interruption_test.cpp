@@ -61,8 +61,8 @@ class InterruptedRunTest : public BackupTaskTest {
             "COMMIT;\n"
             "SET TERM ^;\n"
             "EXECUTE BLOCK AS DECLARE i INTEGER = 0; BEGIN WHILE (i < 200000) DO BEGIN\n"
-            "  INSERT INTO FILLER VALUES (:i, UUID_TO_CHAR(GEN_UUID()) || UUID_TO_CHAR(GEN_UUID()) ||\n"
-            "    UUID_TO_CHAR(GEN_UUID()) || UUID_TO_CHAR(GEN_UUID()));\n"
+            "  INSERT INTO FILLER VALUES (:i, HASH('a' || :i) || HASH('b' || :i) || HASH('c' || :i) ||\n"
+            "    HASH('d' || :i) || HASH('e' || :i) || HASH('f' || :i) || HASH('g' || :i));\n"
             "  i = i + 1; END END^\n"
             "SET TERM ;^\n"
             "COMMIT;\n");

@@ -94,7 +94,7 @@ class BackupAbort : public ::testing::Test {
                          "COMMIT;\n"
                          "SET TERM ^;\n"
                          "EXECUTE BLOCK AS DECLARE i INTEGER = 0; BEGIN WHILE (i < 300000) DO BEGIN\n"
-                         "  INSERT INTO ROWS_OF_TEXT VALUES (:i, RPAD('', 1000, UUID_TO_CHAR(GEN_UUID())));\n"
+                         "  INSERT INTO ROWS_OF_TEXT VALUES (:i, RPAD('', 1000, HASH('a' || :i) || HASH('b' || :i)));\n"
                          "  i = i + 1; END END^\n"
                          "SET TERM ;^\n"
                          "COMMIT;\n");

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <thread>
 
@@ -13,6 +16,7 @@
 #include "app/tasks/password_cipher.h"
 #include "app/tasks/settings_file.h"
 #include "tests/support/firebird_server.h"
+#include "tests/support/scratch_folder.h"
 
 namespace apptest {
 
@@ -96,24 +100,33 @@ void RunFixture::SaveTask(const app::TBackupTaskSettings& task) {
   app::WriteIniString(section, "MailPass", app::EncryptPassword(task.MailPass));
 }
 
+// The random bytes come from this process through an external table that
+// the server reads: GEN_UUID opens the server's /dev/urandom for every 16
+// bytes, and under that load the server (3.0.11) at times fails a statement
+// with "operating system directive close failed" (Bad file descriptor).
 void RunFixture::AddRandomRows(const std::string& database, int rows) {
+  constexpr std::size_t kRowSize = 8000;
+  const testsupport::ScratchFolder source;
+  const fs::path bytes = source.Path() / "bulk.bin";
+  {
+    std::independent_bits_engine<std::mt19937_64, 8, unsigned> random(std::random_device{}());
+    std::string row(kRowSize, '\0');
+    std::ofstream out(bytes, std::ios::binary);
+    for (int i = 0; i < rows; ++i) {
+      std::generate(row.begin(), row.end(), [&] { return static_cast<char>(random()); });
+      out.write(row.data(), static_cast<std::streamsize>(row.size()));
+    }
+  }
+  fs::permissions(bytes, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                             fs::perms::others_read);
   testsupport::RunIsql(testsupport::ConnectStatement(database) +
                        "CREATE TABLE BULK (DATA VARCHAR(8000) CHARACTER SET OCTETS);\n"
+                       "CREATE TABLE BULK_SOURCE EXTERNAL FILE '" + bytes.string() +
+                       "' (DATA CHAR(8000) CHARACTER SET OCTETS);\n"
                        "COMMIT;\n"
-                       "SET TERM ^;\n"
-                       "EXECUTE BLOCK AS\n"
-                       "  DECLARE I INTEGER = 0;\n"
-                       "  DECLARE J INTEGER;\n"
-                       "  DECLARE S VARCHAR(8000) CHARACTER SET OCTETS;\n"
-                       "BEGIN\n"
-                       "  WHILE (I < " + std::to_string(rows) + ") DO BEGIN\n"
-                       "    S = ''; J = 0;\n"
-                       "    WHILE (J < 500) DO BEGIN S = S || GEN_UUID(); J = J + 1; END\n"
-                       "    INSERT INTO BULK VALUES (:S);\n"
-                       "    I = I + 1;\n"
-                       "  END\n"
-                       "END^\n"
-                       "SET TERM ;^\n"
+                       "INSERT INTO BULK SELECT DATA FROM BULK_SOURCE;\n"
+                       "COMMIT;\n"
+                       "DROP TABLE BULK_SOURCE;\n"
                        "COMMIT;\n");
 }
 
