@@ -22,27 +22,6 @@ namespace {
 
 constexpr int kNameAttempts = 100;
 
-// Removes path when it is a regular file of this process's user with one
-// link whose lock nobody holds and whose stem is ours; nothing else is even
-// opened, and the opened file must be such a file itself. The lock, taken
-// without waiting, shows that no writer has the file; it is held while the
-// path is checked to name that very file and removed. A writer that created
-// the name a moment before it took its lock finds its file gone once it gets
-// the lock, and creates it anew (see the constructor).
-void RemoveWhenAbandoned(const std::string& path, const std::function<bool()>& stem_is_ours) {
-  struct stat named {};
-  if (::lstat(path.c_str(), &named) != 0 || !S_ISREG(named.st_mode) || named.st_uid != ::geteuid()) return;
-  if (!stem_is_ours()) return;
-  FileDescriptor file;
-  if (LockFileAtPath(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0, kNoWait, file) != FileLockResult::Held)
-    return;
-  // The name may have been given to another file since it was looked at:
-  // what counts is the file that was opened.
-  struct stat info {};
-  if (::fstat(file.Get(), &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid() && info.st_nlink == 1)
-    ::unlink(path.c_str());
-}
-
 }  // namespace
 
 PendingFile::PendingFile(std::string final_path, std::string temporary_pattern, mode_t mode)
@@ -87,6 +66,24 @@ bool PendingFile::Commit(bool replace) {
   lock_ = FileDescriptor();
   SyncFolderOf(final_path_);
   return true;
+}
+
+// The lock, taken without waiting, shows that no writer has the file; it is
+// held while the path is checked to name that very file and removed. A
+// writer that created the name a moment before it took its lock finds its
+// file gone once it gets the lock, and creates it anew (see the constructor).
+void RemoveWhenAbandoned(const std::string& path, const std::function<bool()>& stem_is_ours) {
+  struct stat named {};
+  if (::lstat(path.c_str(), &named) != 0 || !S_ISREG(named.st_mode) || named.st_uid != ::geteuid()) return;
+  if (stem_is_ours && !stem_is_ours()) return;
+  FileDescriptor file;
+  if (LockFileAtPath(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0, kNoWait, file) != FileLockResult::Held)
+    return;
+  // The name may have been given to another file since it was looked at:
+  // what counts is the file that was opened.
+  struct stat info {};
+  if (::fstat(file.Get(), &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid() && info.st_nlink == 1)
+    ::unlink(path.c_str());
 }
 
 void RemoveAbandonedPendingFiles(const std::string& folder, std::string_view marker,

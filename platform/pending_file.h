@@ -64,6 +64,13 @@ class PendingFile {
 void RemoveAbandonedPendingFiles(const std::string& folder, std::string_view marker,
                                  const std::function<bool(std::string_view stem)>& stem_is_ours = {});
 
+// Removes path when it is a regular file of this process's user with one
+// link whose lock nobody holds and, when stem_is_ours is given, whose stem it
+// accepts (asked only of such a file): the leftover of a writer that was
+// killed. Nothing else is even opened, and the opened file must be such a
+// file itself. Best effort.
+void RemoveWhenAbandoned(const std::string& path, const std::function<bool()>& stem_is_ours = {});
+
 // Flushes the folder holding path to disk, so that a rename or a new name in
 // it survives a crash. Best effort: a folder that cannot be opened is left.
 void SyncFolderOf(const std::string& path);

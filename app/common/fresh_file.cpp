@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "app/common/file_name_parts.h"
+#include "platform/file_lock.h"
 
 namespace app {
 
@@ -33,16 +34,34 @@ bool NameExists(const std::string& name) {
   return ::lstat(name.c_str(), &info) == 0 || errno != ENOENT;
 }
 
+bool NameTaken(const std::string& name) {
+  struct stat info {};
+  if (::lstat(name.c_str(), &info) == 0) return true;
+  if (errno != ENOENT) RaiseCannotCreate(name, errno);
+  return false;
+}
+
 FreshFile CreateFreshFile(const std::string& name, mode_t mode,
                           const std::function<bool(const std::string& candidate)>& also_taken) {
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
     std::string candidate = attempt == 0 ? name : NumberedName(name, attempt);
-    platform::FileDescriptor file(::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
-    if (!file.Valid()) {
+    if (also_taken && also_taken(candidate)) continue;
+    // A sweep may remove the file between its creation and the lock: then
+    // it is created anew, or the name went to another process meanwhile.
+    platform::FileDescriptor file;
+    if (platform::LockFileAtPath(candidate, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, mode, platform::kWaitWithoutEnd,
+                                 file) != platform::FileLockResult::Held) {
       if (errno == EEXIST) continue;
       RaiseCannotCreate(candidate, errno);
     }
-    if (also_taken && also_taken(candidate)) {
+    bool taken = false;
+    try {
+      taken = also_taken && also_taken(candidate);
+    } catch (...) {
+      ::unlink(candidate.c_str());
+      throw;
+    }
+    if (taken) {
       ::unlink(candidate.c_str());
       continue;
     }

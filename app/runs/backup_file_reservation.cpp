@@ -12,12 +12,15 @@
 #include <optional>
 #include <regex>
 #include <stdexcept>
+#include <string_view>
 
 #include "app/common/file_name_parts.h"
 #include "app/common/fresh_file.h"
 #include "app/runs/backup_file_names.h"
 #include "app/runs/server_access.h"
 #include "platform/file_identity.h"
+#include "platform/pending_file.h"
+#include "platform/rename_no_replace.h"
 #include "platform/work_folder.h"
 
 namespace app {
@@ -26,6 +29,12 @@ namespace {
 
 constexpr platform::AccessRights kServerWrites = 06;
 constexpr platform::AccessRights kServerReads = 04;
+
+// The extension of a backup while the server writes it: no backup carries
+// it. It is shorter than ".restore_test", a name that is looked up before
+// it is created: a name too long for the file system is reported as one of
+// the names the run keeps or makes.
+constexpr const char* kPendingExtension = ".backing-up";
 
 // A regular expression that matches the text as it is.
 std::string Literal(const std::string& text) {
@@ -44,27 +53,23 @@ bool HeldByALiveRun(const std::string& path) {
 
 BackupFileReservation::BackupFileReservation(const std::string& location, const std::string& database,
                                              std::time_t moment) {
-  FreshFile backup = CreateFreshFile(BackupFileName(location, database, ".gbk", moment), 0600,
-                                     [](const std::string& candidate) {
-                                       return NameExists(ChangeFileExt(candidate, ".fbkz")) ||
-                                              NameExists(ChangeFileExt(candidate, ".restore_test"));
-                                     });
-  if (::flock(backup.file.Get(), LOCK_EX | LOCK_NB) != 0) {
-    const int reason = errno;
-    ::unlink(backup.name.c_str());
-    throw std::runtime_error("Cannot create file \"" + backup.name + "\". " + std::strerror(reason));
-  }
-  access_problem_ = ShareWithServer(backup.file, backup.name, BackupFileMode(), kServerWrites);
-  backup_file_ = std::move(backup.name);
+  FreshFile pending = CreateFreshFile(
+      BackupFileName(location, database, kPendingExtension, moment), 0600, [](const std::string& candidate) {
+        return NameTaken(ChangeFileExt(candidate, ".gbk")) || NameTaken(ChangeFileExt(candidate, ".fbkz")) ||
+               NameTaken(ChangeFileExt(candidate, ".restore_test"));
+      });
+  backup_file_ = ChangeFileExt(pending.name, ".gbk");
+  access_problem_ = ShareWithServer(pending.file, backup_file_, BackupFileMode(), kServerWrites);
+  pending_file_ = std::move(pending.name);
   restore_test_folder_ = ChangeFileExt(backup_file_, ".restore_test");
   compressed_file_ = ChangeFileExt(backup_file_, ".fbkz");
-  file_ = std::move(backup.file);
+  file_ = std::move(pending.file);
 }
 
 std::string BackupFileReservation::Replacement() const {
   const std::string head = "The backup file \"" + backup_file_ + "\" ";
   const std::string tail = " while the database server wrote it.";
-  switch (platform::WhatNameHolds(backup_file_, file_)) {
+  switch (platform::WhatNameHolds(Current(), file_)) {
     case platform::NameHolds::TheFile:
       return {};
     case platform::NameHolds::Nothing:
@@ -83,14 +88,31 @@ std::string BackupFileReservation::Replacement() const {
 
 void BackupFileReservation::BackupWritten() {
   ShareWithServer(file_, backup_file_, BackupFileMode(), kServerReads);
+  if (!platform::RenameNoReplace(pending_file_, backup_file_)) {
+    const int reason = errno;
+    throw std::runtime_error("Cannot create file \"" + backup_file_ + "\". " + std::strerror(reason));
+  }
+  named_ = true;
 }
 
 std::string BackupFileReservation::Discard() {
   std::string error;
   // The server may have removed its partial file itself.
-  if (::unlink(backup_file_.c_str()) != 0 && errno != ENOENT) error = std::strerror(errno);
+  if (::unlink(Current().c_str()) != 0 && errno != ENOENT) error = std::strerror(errno);
   file_ = platform::FileDescriptor();
   return error;
+}
+
+void RemoveAbandonedBackups(const std::string& folder) {
+  const std::unique_ptr<DIR, int (*)(DIR*)> entries(::opendir(folder.c_str()), ::closedir);
+  if (!entries) return;
+  const std::string prefix = WithTrailingSeparator(folder);
+  while (const dirent* entry = ::readdir(entries.get())) {
+    const std::string_view name = entry->d_name;
+    if (name.ends_with(kPendingExtension) &&
+        IsBackupFileStem(name.substr(0, name.size() - std::strlen(kPendingExtension))))
+      platform::RemoveWhenAbandoned(prefix + entry->d_name);
+  }
 }
 
 void RemoveAbandonedRestoreTests(const std::string& folder, const std::string& database) {

@@ -169,8 +169,9 @@ class BackupRun {
     while (written.size() > 1 && written.ends_with('/')) written.remove_suffix(1);
     if (repository_ != written)
       log_.AddLogLine("The repository \"" + task_.Location + "\" is the folder \"" + repository_ + "\"", false);
-    // Compressions and test restores of runs killed midway leave files as
-    // large as a backup: they go before this run needs the space.
+    // Backups, compressions and test restores of runs killed midway leave
+    // files as large as a backup: they go before this run needs the space.
+    RemoveAbandonedBackups(repository_);
     RemoveAbandonedCompressions(repository_, IsBackupFileStem);
     RemoveAbandonedRestoreTests(repository_, task_.DB);
     const bool whole = RunBackupService();
@@ -207,8 +208,9 @@ class BackupRun {
 
   // The backup file is taken once the server has accepted the task's
   // credentials, so that a wrong password or an unreachable server is
-  // reported as the server reports it and leaves no file behind. True when
-  // the server wrote the backup whole; a backup it did not finish is removed.
+  // reported as the server reports it and leaves no file behind. The server
+  // writes it under its pending name; true when the server wrote it whole,
+  // and it then has its final name. A backup it did not finish is removed.
   bool RunBackupService() {
     dbclient::TVdBackupService service;
     ConnectServiceAsTask(service, task_);
@@ -224,7 +226,7 @@ class BackupRun {
         AcceptRepository(std::string(repository_));
         files_.emplace(repository_, task_.DB, moment_);
         if (!files_->AccessProblem().empty()) log_.AddLogLine(files_->AccessProblem(), false);
-        service.BackupFile().Add(files_->BackupFile());
+        service.BackupFile().Add(files_->PendingFile());
       });
     } catch (...) {
       if (files_) RemoveBackup();
@@ -240,7 +242,12 @@ class BackupRun {
       backup_removed_ = true;
       throw std::runtime_error(replaced);
     }
-    files_->BackupWritten();
+    try {
+      files_->BackupWritten();
+    } catch (...) {
+      RemoveBackup();
+      throw;
+    }
     return true;
   }
 

@@ -216,7 +216,7 @@ class HeldRun {
  private:
   static bool HoldsABackup(const fs::path& repository) {
     for (const std::string& name : FileNames(repository))
-      if (name.ends_with(".gbk")) return true;
+      if (name.ends_with(".backing-up")) return true;
     return false;
   }
 

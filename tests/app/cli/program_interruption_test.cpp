@@ -3,13 +3,16 @@
 // as a failed run, ending a backup under way on the server early and keeping
 // only a backup that the server wrote whole, and the program ends by that
 // signal, never by a fault, at whatever moment the signal comes; a run
-// killed outright leaves its compression's
-// temporary file, which the next run into the repository removes while it
-// keeps the one a running compression writes; a backup that the run cannot
-// end early on the server is recorded with the reason.
+// killed outright leaves its compression's temporary file, or the file the
+// server writes its backup into under a name that no backup carries, which
+// the next run into the repository removes while it keeps the ones that
+// running compressions and backups write; a backup that the run cannot end
+// early on the server is recorded with the reason.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -35,6 +38,9 @@ namespace fs = std::filesystem;
 // The temporary file of a compression: the compressed name's stem, the mark
 // and six random letters or digits.
 constexpr char kCompressingFile[] = R"(\.compressing-[A-Za-z0-9]{6}$)";
+// The file the server writes a backup into: the backup's name with
+// ".backing-up" in place of ".gbk".
+constexpr char kBackingUpFile[] = R"(\.backing-up$)";
 constexpr char kNotice[] = "Database backup: There was a problem while creating a backup!";
 
 // Restores the backup beside it and tells whether the restored database
@@ -170,9 +176,9 @@ TEST_F(InterruptedRunTest, ASignalEndsTheRunAsAFailedRunAndTheProgramByThatSigna
   // server makes the test-restore database. A backup under way is ended
   // early on the server.
   const Case cases[] = {
-      {"SIGTERM during the backup", SIGTERM, R"(\.gbk$)", false, false, false},
-      {"SIGINT during the backup", SIGINT, R"(\.gbk$)", true, true, false},
-      {"SIGHUP during the backup", SIGHUP, R"(\.gbk$)", false, true, false},
+      {"SIGTERM during the backup", SIGTERM, kBackingUpFile, false, false, false},
+      {"SIGINT during the backup", SIGINT, kBackingUpFile, true, true, false},
+      {"SIGHUP during the backup", SIGHUP, kBackingUpFile, false, true, false},
       {"SIGTERM during the test restore", SIGTERM, R"(\.restore_test$)", true, true, true},
       {"SIGTERM during the compression", SIGTERM, kCompressingFile, false, true, true},
       {"SIGINT during the compression", SIGINT, kCompressingFile, false, true, true},
@@ -223,7 +229,7 @@ TEST_F(InterruptedRunTest, ASignalThatCannotEndTheServersBackupIsRecordedWithThe
   WriteTasks({task});
   bool caught = false;
   RunOptions options;
-  options.while_running = SignalWhenItAppears(task.repository, R"(\.gbk$)", SIGTERM, caught);
+  options.while_running = SignalWhenItAppears(task.repository, kBackingUpFile, SIGTERM, caught);
 
   ProgramResult result = program_.Run({task.name}, options);
 
@@ -292,6 +298,112 @@ TEST_F(InterruptedRunTest, TheNextRunRemovesAKilledCompressionsFileButNotOneStil
   EXPECT_EQ(names.count(fs::path(*leftover).replace_extension(".gbk").filename()), 1u);
   EXPECT_EQ(std::count_if(names.begin(), names.end(), [](const std::string& name) { return name.ends_with(".fbkz"); }),
             2);
+  for (const Task& task : {killed, sharing}) EXPECT_TRUE(RestoresToTheOriginal(LastBackup(task)));
+}
+
+// Waits until the server no longer has the database open: a backup that a
+// killed run left to the server has ended.
+bool AwaitServerDone(const fs::path& database) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (DatabasesInUse().find(database.string()) == std::string::npos) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return false;
+}
+
+// True when path names the file that info describes.
+bool SameFile(const fs::path& path, const struct stat& info) {
+  struct stat now {};
+  return ::stat(path.c_str(), &now) == 0 && now.st_dev == info.st_dev && now.st_ino == info.st_ino;
+}
+
+// The names in the folder that a finished backup carries.
+std::set<std::string> FinishedBackupNames(const fs::path& folder) {
+  std::set<std::string> names;
+  for (const std::string& name : FileNames(folder))
+    if (std::regex_search(name, std::regex(R"(\.(gbk|fbkz)$)"))) names.insert(name);
+  return names;
+}
+
+// A run killed outright while the server writes its backup leaves no file
+// under a finished backup's name, neither then nor once the server has
+// written the rest; the next run into the repository removes what it left,
+// but not the file of a backup still being written by a live run, nor files
+// of other users or of names the program does not make.
+TEST_F(InterruptedRunTest, TheNextRunRemovesAKilledBackupButNotOneStillBeingWritten) {
+  Task killed = NewTask("killed backup");
+  Task sharing = NewTask("sharing backup");
+  sharing.repository = killed.repository;
+  WriteTasks({killed, sharing});
+  const fs::path& repository = killed.repository;
+  // Any file of a run's with data: what the server writes into.
+  const std::string written = R"(_sales[~.])";
+  struct stat left {};
+
+  std::optional<fs::path> leftover;
+  RunOptions kill;
+  kill.while_running = [&](pid_t run) {
+    leftover = AwaitEntry(repository, written, 1);
+    ::kill(run, SIGKILL);
+  };
+  EXPECT_EQ(program_.Run({killed.name}, kill).exit_code, 128 + SIGKILL);
+  ASSERT_TRUE(leftover && ::stat(leftover->c_str(), &left) == 0) << "the backup was over before the kill";
+  EXPECT_TRUE(FinishedBackupNames(repository).empty()) << "while the server writes";
+  ASSERT_TRUE(AwaitServerDone(database_)) << "the server did not end the killed run's backup";
+  EXPECT_TRUE(FinishedBackupNames(repository).empty()) << "once the server wrote it";
+  EXPECT_TRUE(fs::exists(*leftover)) << "nothing but a later run removes it";
+
+  // Names the program does not make, and a name it makes that belongs to
+  // another user, are never touched.
+  const std::set<std::string> strangers = {"notes.backing-up", "24.01.05_0230_.backing-up",
+                                            "24.01.05_0230_orders.backing-up.old", "keep.txt"};
+  for (const std::string& name : strangers) WriteFile(repository / name, "mine");
+  const fs::path foreign = repository / "24.01.05_0230_orders.backing-up";
+  ASSERT_EQ(RunAsNobody([&] {
+              const int file = ::open(foreign.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+              return file >= 0 && ::write(file, "theirs", 6) == 6 ? 0 : 1;
+            }),
+            0);
+
+  // The second run of the killed task stands still while the server writes
+  // its backup; the other task runs meanwhile into the same repository. The
+  // second run removes the killed run's file before it reserves its own,
+  // which may take the same name.
+  std::optional<fs::path> writing;
+  bool held = false;
+  bool writing_kept = false;
+  ProgramResult other;
+  RunOptions hold;
+  hold.while_running = [&](pid_t run) {
+    for (int i = 0; i < 60000 && SameFile(*leftover, left); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    writing = AwaitEntry(repository, written, 1);
+    Hold(run);
+    held = writing && fs::exists(*writing);
+    if (held) {
+      other = program_.Run({sharing.name});
+      writing_kept = fs::exists(*writing);
+    }
+    ::kill(run, SIGCONT);
+  };
+  ProgramResult second = program_.Run({killed.name}, hold);
+  ASSERT_TRUE(held) << "the second backup was over before it could be held";
+  EXPECT_TRUE(writing_kept) << "a backup still being written was removed";
+  EXPECT_EQ(other.exit_code, 0) << other.err;
+  EXPECT_EQ(second.exit_code, 0) << second.err;
+
+  const std::set<std::string> names = FileNames(repository);
+  EXPECT_EQ(names.count(leftover->filename()), 0u) << "the killed run's file was left";
+  for (const std::string& name : strangers) {
+    EXPECT_EQ(names.count(name), 1u) << name << " was removed";
+    EXPECT_EQ(ReadFile(repository / name), "mine");
+  }
+  EXPECT_EQ(names.count(foreign.filename()), 1u) << "another user's file was removed";
+  // The two backups the runs found whole, named by "LastBackup".
+  EXPECT_EQ(FinishedBackupNames(repository),
+            (std::set<std::string>{fs::path(LastBackup(killed)).filename().string(),
+                                   fs::path(LastBackup(sharing)).filename().string()}));
   for (const Task& task : {killed, sharing}) EXPECT_TRUE(RestoresToTheOriginal(LastBackup(task)));
 }
 

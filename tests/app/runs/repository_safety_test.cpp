@@ -51,6 +51,8 @@ using ::testing::Not;
 const std::string kComplete = "-------------Backup complete-------------";
 const std::string kFailed = "--------------BACKUP FAILED!-------------";
 const std::string kPrecious = "a database of the server's account\n";
+// The end of the name under which the server writes a backup.
+const std::string kBackingUp = ".backing-up";
 
 enum class Swap { Link, OwnFile };
 
@@ -246,7 +248,7 @@ TEST_F(RepositorySafety, ASecondUserRacingTheRunGetsNothingAndDestroysNothing) {
     std::string report;
     std::string error;
     {
-      Racer racer(repository, ".gbk", SwapBackup(repository, c.swap, precious.string()), true);
+      Racer racer(repository, kBackingUp, SwapBackup(repository, c.swap, precious.string()), true);
       error = ErrorOfRun(task.TaskName);
       report = racer.Stop();
     }
@@ -347,7 +349,7 @@ TEST_F(RepositorySafety, ALinkOnThePathIsFollowedOnlyWhereNoOtherUserCanRepointI
       std::string report;
       std::string error;
       {
-        Racer racer(folder, ".gbk", RepointLink(folder, link, trap, precious), true);
+        Racer racer(folder, kBackingUp, RepointLink(folder, link, trap, precious), true);
         error = ErrorOfRun(task.TaskName);
         report = racer.Stop();
       }
@@ -390,14 +392,14 @@ TEST_F(RepositorySafety, ATestRestoreNameThatAnotherUserPlantsReceivesNothing) {
   task.RestoreTest = true;
   SaveTask(task);
   const Racer::Act plant = [repository, trap](const std::string& name) -> std::string {
-    const std::string planted = repository + "/" + name.substr(0, name.size() - 4) + ".restore_test";
+    const std::string planted = repository + "/" + name.substr(0, name.size() - kBackingUp.size()) + ".restore_test";
     if (::symlink((trap / "stolen.fdb").c_str(), planted.c_str()) != 0) return "no link " + name;
     return "planted " + name;
   };
 
   std::string report;
   {
-    Racer racer(repository, ".gbk", plant, true);
+    Racer racer(repository, kBackingUp, plant, true);
     app::RunBackupTask(task.TaskName);
     report = racer.Stop();
   }
@@ -433,7 +435,7 @@ TEST_F(RepositorySafety, ABackupFileReplacedWhileTheServerWritesFailsTheRun) {
 
       std::string report;
       {
-        Racer racer(repository, ".gbk", SwapBackup(repository, c.swap, target.string()), false);
+        Racer racer(repository, kBackingUp, SwapBackup(repository, c.swap, target.string()), false);
         app::RunBackupTask(task.TaskName);
         report = racer.Stop();
       }

@@ -164,7 +164,7 @@ TEST_F(WindowSignals, TheFileVerbsEndBySigtermDuringTheirRunsAndLeaveNothing) {
   const std::vector<std::string> before_backup = FolderEntries(Folder());
 
   testsupport::ProgramResult result =
-      RunAndTerminate({"/BACKUP", Database()}, TerminateWhenItAppears(Folder(), R"(_sales\.gbk$)"));
+      RunAndTerminate({"/BACKUP", Database()}, TerminateWhenItAppears(Folder(), R"(_sales\.backing-up$)"));
   EXPECT_TRUE(ended_in_time_) << "/BACKUP still running 10 s after SIGTERM";
   EXPECT_EQ(result.exit_code, 128 + SIGTERM) << result.err;
   EXPECT_THAT(Added(Folder(), before_backup), IsEmpty()) << "no backup, no compression's file, no log";
