@@ -43,12 +43,14 @@
 // the mail instead. A repository accepted is used as its path resolved,
 // without links, by the run and by the server; the log names that folder
 // when it differs from "Location". The run then removes from its repository
-// the temporary files that compressions killed midway left there, and the
-// test restores of its database that killed runs left (never one still in
+// the backups and the temporary files of compressions that runs killed
+// midway left there, and the test restores of its database that killed
+// runs left (never one still in
 // use, nor a file of a name the program does not make, nor one that another
 // user made). It creates a missing repository private to its user and open
 // to the server's account (repository_folder.h), and its backup file private
-// from the start (backup_file_reservation.h). The test restore's database is
+// from the start, under a name no backup carries until the server has
+// written it whole (backup_file_reservation.h). The test restore's database is
 // made in a work folder of the run (database_work_folder.h), which goes with
 // it; a name planted where that folder is to be fails the test restore. A backup file that the server's backup finds
 // replaced by another file or a link fails the run and is named by no
