@@ -47,7 +47,7 @@ Currency TBCDField::AsCurrency() const {
 
 void TBCDField::CheckRange(Currency value) const {
   if ((min_value_.Raw() != 0 || max_value_.Raw() != 0) && (value < min_value_ || value > max_value_)) {
-    RangeError(value.ToExtended(), min_value_.ToExtended(), max_value_.ToExtended());
+    throw EFieldError(RangeErrorText(value.ToString(), min_value_.ToString(), max_value_.ToString()));
   }
 }
 

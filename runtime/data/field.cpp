@@ -91,8 +91,11 @@ void TField::RangeError(long double value, long double min, long double max) con
 }
 
 std::string TField::RangeErrorText(long double value, long double min, long double max) const {
-  return FloatToStr(value) + " is not a valid value for field '" + DisplayName() + "'. The allowed range is " +
-         FloatToStr(min) + " to " + FloatToStr(max);
+  return RangeErrorText(FloatToStr(value), FloatToStr(min), FloatToStr(max));
+}
+
+std::string TField::RangeErrorText(const std::string& value, const std::string& min, const std::string& max) const {
+  return value + " is not a valid value for field '" + DisplayName() + "'. The allowed range is " + min + " to " + max;
 }
 
 }  // namespace runtime

@@ -105,6 +105,9 @@ class TField : public TComponent {
   // range is <min> to <max>"
   [[noreturn]] void RangeError(long double value, long double min, long double max) const;
   std::string RangeErrorText(long double value, long double min, long double max) const;
+  // The same with the numbers' own texts, for values that 15 digits would
+  // show as one of the bounds.
+  std::string RangeErrorText(const std::string& value, const std::string& min, const std::string& max) const;
 
  private:
   friend class TDataSet;

@@ -84,15 +84,18 @@ bool TVdBCDField::ReadScaledValue(int64_t& raw) const {
 }
 
 std::string TVdBCDField::OutOfRangeText(long double value) const {
-  const long double scale = dbclient::PowerOfTen(Size());
-  return RangeErrorText(value, static_cast<long double>(std::numeric_limits<int64_t>::min()) / scale,
-                        static_cast<long double>(std::numeric_limits<int64_t>::max()) / scale);
+  return OutOfRangeText(runtime::FloatToStr(value));
+}
+
+std::string TVdBCDField::OutOfRangeText(const std::string& value) const {
+  return RangeErrorText(value, ScaledText(std::numeric_limits<int64_t>::min(), Size()),
+                        ScaledText(std::numeric_limits<int64_t>::max(), Size()));
 }
 
 int64_t TVdBCDField::ScaledToSize(int64_t raw, int places) const {
   int64_t scaled = 0;
   if (!dbclient::RescaleInt64(raw, places, Size(), scaled)) {
-    throw runtime::EFieldError(OutOfRangeText(static_cast<long double>(raw) / dbclient::PowerOfTen(places)));
+    throw runtime::EFieldError(OutOfRangeText(ScaledText(raw, places)));
   }
   return scaled;
 }
@@ -101,7 +104,7 @@ int64_t TVdBCDField::RawOf(const runtime::TBcd& value) const {
   int64_t digits = 0;
   int places = Size();
   if (!dbclient::BcdToInt64Scaled(value, digits, places)) {
-    throw runtime::EFieldError(OutOfRangeText(runtime::StrToFloat(runtime::BcdToStr(value))));
+    throw runtime::EFieldError(OutOfRangeText(runtime::BcdToStr(value)));
   }
   return ScaledToSize(digits, places);
 }
@@ -109,9 +112,9 @@ int64_t TVdBCDField::RawOf(const runtime::TBcd& value) const {
 runtime::Currency TVdBCDField::CurrencyOf(int64_t raw) const {
   int64_t amount = 0;
   if (!dbclient::RescaleInt64(raw, Size(), kCurrencyPlaces, amount)) {
-    RangeError(static_cast<long double>(raw) / dbclient::PowerOfTen(Size()),
-               runtime::Currency::FromRaw(std::numeric_limits<int64_t>::min()).ToExtended(),
-               runtime::Currency::FromRaw(std::numeric_limits<int64_t>::max()).ToExtended());
+    throw runtime::EFieldError(RangeErrorText(ScaledText(raw, Size()),
+                                              runtime::Currency::FromRaw(std::numeric_limits<int64_t>::min()).ToString(),
+                                              runtime::Currency::FromRaw(std::numeric_limits<int64_t>::max()).ToString()));
   }
   return runtime::Currency::FromRaw(amount);
 }

@@ -111,8 +111,10 @@ class TVdBCDField : public runtime::TBCDField {
   // raw / 10^Size in ten-thousandths, rounded half to even; the range error
   // beyond the currency range.
   runtime::Currency CurrencyOf(int64_t raw) const;
-  // The range error of a value whose scaled integer leaves 64 bits.
+  // The range error of a value whose scaled integer leaves 64 bits; the
+  // range shows the exact bounds of that integer in Size places.
   std::string OutOfRangeText(long double value) const;
+  std::string OutOfRangeText(const std::string& value) const;
   // The owners' dotted names and the field's name.
   std::string QualifiedName() const;
 

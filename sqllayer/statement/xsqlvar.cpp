@@ -32,6 +32,7 @@ namespace {
 // Day numbers of the client library count from 17 November 1858.
 constexpr int32_t kTimeStampDayOffset = 678576;
 constexpr int32_t kDateTimeDayOffset = 15018;
+constexpr int16_t kTextBlobSubtype = 1;
 
 [[noreturn]] void ConversionError() { dbclient::RaiseClientError(33); }
 
@@ -359,6 +360,11 @@ std::string TVdXSQLVAR::BlobText() {
 
 std::u16string TVdXSQLVAR::AsWideString() {
   if (!wide_text_.empty()) return wide_text_;
+  // A text blob's bytes are in the character set its scale names: the
+  // connection's, or on a NONE connection the blob's own.
+  if (SQLType() == SQL_BLOB && SQLSubtype() == kTextBlobSubtype) {
+    return CharSetTextToUtf16(AsString(), static_cast<uint8_t>(sql_var_->sqlscale & 0xFF));
+  }
   if (!IsTextType(SQLType())) return runtime::Utf8ToUtf16(AsString());
   if (IsNull()) return std::u16string();
   // Text reads in the character set the server describes for it.

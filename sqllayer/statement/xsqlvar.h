@@ -9,9 +9,13 @@
 // PROCEDURE. A conversion the type does not allow, a text that is no number
 // or date, and an integer result outside the asked width raise client error
 // 33. AsWideString reads text in the character set the server describes for
-// it (CharSetTextToUtf16); AsString gives its bytes.
+// it (CharSetTextToUtf16), a text blob's in the set its scale names (the
+// connection's, on a NONE connection the blob's own); AsString gives its
+// bytes.
 //
-// Writes: every typed setter goes through SetValue, which applies the change
+// Writes: a date and time given to a TIME parameter keeps its time of day,
+// to the millisecond, and within the last half millisecond of the day stays
+// 23:59:59.999. Every typed setter goes through SetValue, which applies the change
 // to the whole same-name group of a parameter (every descriptor registered
 // under exactly the same name in the area's SameNames) and marks this
 // descriptor ValueAssigned. Text and variants are converted for the type the
@@ -19,7 +23,10 @@
 // left in the record. Wide text is characters: it travels as UTF-8 in a
 // UTF-8 character set that holds every character (UTF8 unless the
 // parameter's own set is UNICODE_FSS), and as its UTF-8 bytes to a NONE or
-// OCTETS parameter. 8-bit text keeps its bytes: in that UTF-8 set on a UTF8
+// OCTETS parameter; to a text blob of a character set it goes as UTF-8 in
+// UTF8 too, which the server converts into the blob's set through the
+// connection's (the parameter's scale keeps its described set for the next
+// value). 8-bit text keeps its bytes: in that UTF-8 set on a UTF8
 // or UNICODE_FSS connection and for a UTF-8 parameter on a NONE connection,
 // otherwise in the parameter's own set. Text longer than 32767 bytes is held
 // on the client in ValueStream as a blob value until the statement is

@@ -194,7 +194,10 @@ int32_t TVdXSQLVAR::EffectiveSubtype() {
 
 int32_t TVdXSQLVAR::EffectiveScale() {
   if (IsServerSide()) {
-    described_scale_ = value_assigned_ ? sql_var_->sqlscale : described_scale_;
+    // A blob parameter keeps its described character set: the record's is
+    // UTF8 while it holds wide text.
+    const bool blob = described_type_ == SQL_BLOB;
+    described_scale_ = value_assigned_ && !blob ? sql_var_->sqlscale : described_scale_;
   } else if (described_scale_ == 0) {
     const TVdXSQLVAR* twin = ServerTwin();
     if (twin == nullptr) {
@@ -255,7 +258,15 @@ void TVdXSQLVAR::SetAsTimeStamp(const runtime::TTimeStamp& value) {
   SetValue(SQL_TIMESTAMP, sizeof stamp, TValueChange::StoreData, &stamp);
 }
 
-void TVdXSQLVAR::SetAsDateTime(runtime::TDateTime value) { SetAsTimeStamp(runtime::DateTimeToTimeStamp(value)); }
+void TVdXSQLVAR::SetAsDateTime(runtime::TDateTime value) {
+  runtime::TTimeStamp stamp = runtime::DateTimeToTimeStamp(value);
+  // A TIME holds no day: a value within the last half millisecond of its day
+  // stays on it as 23:59:59.999 rather than rounding to midnight.
+  if (stamp.Time == 0 && std::fabs(value - std::trunc(value)) >= 0.5 && EffectiveSQLType() == SQL_TYPE_TIME) {
+    stamp.Time = runtime::MSecsPerDay - 1;
+  }
+  SetAsTimeStamp(stamp);
+}
 
 void TVdXSQLVAR::SetAsTime(runtime::TDateTime value) { SetAsDateTime(value); }
 
@@ -328,7 +339,12 @@ void TVdXSQLVAR::AssignText(const std::string* text, const std::u16string* wide)
     }
   }
   if (type == SQL_BLOB) {
-    HoldValueStream(bytes, subtype, scale);
+    // A text blob of a character set takes wide text as characters too: in
+    // UTF8, which the server converts into the blob's own set through the
+    // connection's, refusing a character that either set lacks.
+    const bool characters = wide != nullptr && database != nullptr && subtype == kTextBlobSubtype &&
+                            static_cast<uint8_t>(scale & 0xFF) >= kFirstCharacterSet;
+    HoldValueStream(bytes, subtype, characters ? Utf8CharSetFor(*database, scale) : scale);
     return;
   }
   int store_type = SQL_TEXT;

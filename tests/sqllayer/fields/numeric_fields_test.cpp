@@ -167,8 +167,8 @@ TEST_F(BcdFieldTest, ValuesWhoseScaledIntegerLeaves64BitsRaiseTheRangeError) {
   TVdBCDField& whole = AddBcd(0, "Whole");
   TVdBCDField& cents = AddBcd(2, "Cents");
   Insert();
-  const std::string range = " is not a valid value for field 'Wide'. The allowed range is -9.22337203685478 to "
-                            "9.22337203685478";
+  const std::string range = " is not a valid value for field 'Wide'. The allowed range is -9.223372036854775808 to "
+                            "9.223372036854775807";
   EXPECT_EQ(Raised<std::runtime_error>([&] { wide.SetAsCurrency(Currency::FromRaw(100000)); }),
             "DataModule1.Wide\r\n10" + range);
   EXPECT_EQ(Raised<std::runtime_error>([&] { wide.SetAsInt64(10); }), "DataModule1.Wide\r\n10" + range);
@@ -186,6 +186,30 @@ TEST_F(BcdFieldTest, ValuesWhoseScaledIntegerLeaves64BitsRaiseTheRangeError) {
   EXPECT_EQ(Raised<dbclient::EDatabaseError>([&] { whole.SetAsVariant(Variant("twelve")); }),
             "Invalid value for field 'Whole'");
   EXPECT_EQ(whole.AsString(), "9223372036854775807");
+}
+
+TEST_F(BcdFieldTest, TheRangeErrorShowsTheValueOutsideTheRangeItShows) {
+  TVdBCDField& four = AddBcd(4, "Four");
+  TVdBCDField& two = AddBcd(2, "Two");
+  TVdBCDField& limited = AddBcd(4, "Limited");
+  limited.SetMaxValue(Currency::FromRaw(1000000000000001));
+  Insert();
+  const std::string four_range = " is not a valid value for field 'Four'. The allowed range is "
+                                 "-922337203685477.5808 to 922337203685477.5807";
+  EXPECT_EQ(Raised<runtime::EFieldError>([&] { four.SetAsBCD(runtime::StrToBcd("922337203685477.5808")); }),
+            "922337203685477.5808" + four_range);
+  EXPECT_EQ(Raised<runtime::EFieldError>([&] { four.SetAsBCD(runtime::StrToBcd("-922337203685477.58081")); }),
+            "-922337203685477.58081" + four_range);
+  EXPECT_EQ(Raised<runtime::EFieldError>([&] { four.SetAsVariant(Variant(922337203685477.6)); }),
+            "922337203685478" + four_range);
+  // Two places hold more than a currency amount.
+  two.SetAsBCD(runtime::StrToBcd("92233720368547758.07"));
+  EXPECT_EQ(Raised<runtime::EFieldError>([&] { two.AsCurrency(); }),
+            "92233720368547758.07 is not a valid value for field 'Two'. The allowed range is "
+            "-922337203685477.5808 to 922337203685477.5807");
+  EXPECT_EQ(Raised<std::runtime_error>([&] { limited.SetAsCurrency(Currency::FromRaw(1000000000000002)); }),
+            "DataModule1.Limited\r\n100000000000.0002 is not a valid value for field 'Limited'. The allowed range "
+            "is 0 to 100000000000.0001");
 }
 
 TEST_F(BcdFieldTest, ClearingAssigningAndTheOldValue) {

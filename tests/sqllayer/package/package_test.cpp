@@ -40,6 +40,12 @@ TEST(SqlPackage, AConsumerFindsBuildsAttachesAndRuns) {
       "win1252 char(3)[2] [ab ] [\xC3\xA9  ]",
       "parameters [F09F9880] long text refused -303 [hello again] [F09F988020]",
       "helpers [  padded] 123.45 Module.Query ABC woken 1 [Invalid data conversion.]",
+      "text blobs, WIN1251 connection: as their characters",
+      "text blobs, ISO8859_1 connection: as their characters",
+      "text blobs, WIN1252 connection: as their characters",
+      "text blobs, NONE connection: as their characters",
+      "text blobs, UTF8 connection: as their characters",
+      "time 23:59:59.9990",
   };
   EXPECT_EQ(Lines(output), expected);
 }

@@ -10,66 +10,17 @@
 #include <string>
 #include <vector>
 
+#include "session.h"
+#include "text_blobs.h"
+
+namespace consumer {
 namespace {
-
-using sqllayer::TVdSqlDatabase;
-using sqllayer::TVdSqlQuery;
-using sqllayer::TVdSqlTransaction;
-
-std::string g_server;
-std::string g_folder;
-
-void Report(const std::string& line) { std::printf("%s\n", line.c_str()); }
 
 std::string JoinNames(const runtime::TStringList& names) {
   std::string joined;
   for (std::size_t i = 0; i < names.Count(); ++i) joined += (i == 0 ? "" : ",") + names[i];
   return joined;
 }
-
-void Execute(TVdSqlDatabase& database, TVdSqlTransaction* transaction, isc_db_handle* handle,
-             const std::string& sql) {
-  isc_tr_handle none = 0;
-  database.CheckDatabaseCall(database.GetClientLibrary().isc_dsql_execute_immediate(
-                                 dbclient::CurrentStatusVector(), handle,
-                                 transaction != nullptr ? transaction->TRHandleAddress() : &none, 0,
-                                 sql.c_str(), 3, nullptr),
-                             true);
-}
-
-// A new database of the default character set `char_set`, attached as the
-// connection character set `lc_ctype`, with a transaction started.
-struct Session {
-  Session(const std::string& file, const std::string& char_set, const std::string& lc_ctype) {
-    const std::string name = g_server + ":" + g_folder + "/" + file;
-    database.SetName("Consumer");
-    isc_db_handle created = 0;
-    Execute(database, nullptr, &created,
-            "CREATE DATABASE '" + name + "' USER 'SYSDBA' PASSWORD 'masterkey' DEFAULT CHARACTER SET " + char_set);
-    database.CheckDatabaseCall(
-        database.GetClientLibrary().isc_detach_database(dbclient::CurrentStatusVector(), &created), true);
-    database.SetDatabaseName(name);
-    database.DBParams().Add("user_name=SYSDBA");
-    database.DBParams().Add("password=masterkey");
-    database.DBParams().Add("lc_ctype=" + lc_ctype);
-    database.Open();
-    transaction.AddDatabase(database);
-    transaction.StartTransaction();
-  }
-  ~Session() {
-    if (transaction.IsStarted()) transaction.Rollback();
-  }
-  void Run(const std::string& sql) { Execute(database, &transaction, database.DBHandleAddress(), sql); }
-  void Query(TVdSqlQuery& query, const std::string& sql) {
-    query.SetDatabase(&database);
-    query.SetTransaction(&transaction);
-    query.SQL().Clear();
-    query.SQL().Add(sql);
-  }
-
-  TVdSqlDatabase database;
-  TVdSqlTransaction transaction;
-};
 
 // Attaching, statements, an error, the scanner, closing; the client library
 // is the one a new database names.
@@ -193,16 +144,6 @@ void FixedTextArray(const std::string& label, const std::string& column, const s
   Report(line);
 }
 
-std::string Hex(const std::string& bytes) {
-  std::string text;
-  char pair[3];
-  for (unsigned char c : bytes) {
-    std::snprintf(pair, sizeof pair, "%02X", c);
-    text += pair;
-  }
-  return text;
-}
-
 // Values given to a prepared statement's parameters on a UTF8 connection: a
 // character outside the Basic Multilingual Plane, a text too long for its
 // VARCHAR (the server refuses it), then a short text on the same statement.
@@ -259,9 +200,29 @@ void WhatTheHeaderBrings() {
          std::to_string(worker.EventIsSet() ? 1 : 0) + " [" + caught + "]");
 }
 
+// A TIME given a value within the last half millisecond of a day.
+void TimeAtTheEndOfTheDay() {
+  Session session("time.fdb", "UTF8", "UTF8");
+  session.Run("CREATE TABLE TT (T TIME)");
+  session.transaction.Commit();
+  session.transaction.StartTransaction();
+  TVdSqlQuery insert;
+  session.Query(insert, "INSERT INTO TT (T) VALUES (:T)");
+  insert.Prepare();
+  insert.UserParams().ByName("T")->SetAsDateTime(0.99999999999);
+  sqllayer::Execute(insert);
+  TVdSqlQuery select;
+  session.Query(select, "SELECT CAST(T AS VARCHAR(13)) FROM TT");
+  select.Prepare();
+  sqllayer::Execute(select);
+  Report("time " + (sqllayer::Fetch(select) ? select.GetColumns().Var(0).AsString() : std::string("none")));
+}
+
 }  // namespace
+}  // namespace consumer
 
 int main(int argc, char** argv) {
+  using namespace consumer;
   if (argc != 3) return 2;
   g_server = argv[1];
   g_folder = argv[2];
@@ -273,6 +234,8 @@ int main(int argc, char** argv) {
     FixedTextArray("win1252 char(3)[2]", "CHAR(3)[2] CHARACTER SET WIN1252", {"ab", "\xC3\xA9"});
     ParameterValues();
     WhatTheHeaderBrings();
+    TextBlobs();
+    TimeAtTheEndOfTheDay();
   } catch (const std::exception& error) {
     std::fprintf(stderr, "%s\n", error.what());
     return 1;
