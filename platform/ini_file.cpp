@@ -21,6 +21,7 @@
 #include "platform/lock_holders.h"
 #include "platform/path_folder.h"
 #include "platform/pending_file.h"
+#include "platform/regular_file.h"
 
 namespace platform {
 
@@ -63,6 +64,21 @@ void RefuseUnlessIniLike(const std::string& name, const struct stat& info) {
 void RefuseByName(const std::string& name, const std::string& path) {
   struct stat info {};
   if (::stat(path.c_str(), &info) == 0) RefuseUnlessIniLike(name, info);
+}
+
+// Opens the file that path names for flags, through a link as the settings
+// file may be one, only when it is a regular file and without waiting; a
+// pipe or device put in its place since RefuseByName looked is refused as
+// RefuseByName does. When it fails, errno tells why.
+FileDescriptor OpenIniFile(const std::string& name, const std::string& path, int flags) {
+  std::string reason;
+  FileDescriptor fd = OpenRegularFileThroughLinks(path, flags, 0600, reason);
+  if (!fd.Valid()) {
+    const int error = errno;
+    RefuseByName(name, path);
+    errno = error;
+  }
+  return fd;
 }
 
 // Looks at what was opened, which may have been put in the file's place
@@ -135,7 +151,7 @@ std::string HeldBy(const std::string& holders) {
 // it for a moment only, and none of them writes while another holds it.
 std::optional<std::string> ReadWhole(const std::string& path) {
   RefuseByName(path, path);
-  const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  const FileDescriptor fd = OpenIniFile(path, path, O_RDONLY);
   if (!fd.Valid() || !RefuseOpened(path, fd)) return std::nullopt;
   const bool had = LockWithin(fd.Get(), LOCK_SH, WaitFor(path, IniReadLockWait));
   if (had || errno == EWOULDBLOCK) RecordLock(path, had);
@@ -261,7 +277,7 @@ bool IniFile::EraseSection(const std::string& section) const {
 bool IniFile::CanWrite() const {
   const std::string path = RewriteTarget(path_);
   RefuseByName(path_, path);
-  const FileDescriptor fd(::open(path.c_str(), O_RDWR | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600));
+  const FileDescriptor fd = OpenIniFile(path_, path, O_RDWR | O_CREAT);
   if (!fd.Valid() || !RefuseOpened(path_, fd)) return false;
   return LockWithin(fd.Get(), LOCK_EX, kNoWait) || errno == EWOULDBLOCK;
 }

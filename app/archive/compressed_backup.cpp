@@ -31,7 +31,7 @@ std::string DecompressedBackupName(const std::string& FileName) {
 
 void CompressBackupFile(std::string& FileName, std::unique_ptr<TStreamProgressAdapter> Adapter,
                         const std::function<void()>& Checkpoint) {
-  FileStream source = FileStream::OpenRegularRead(FileName);
+  FileStream source = FileStream::OpenRead(FileName);
   FileName = ChangeFileExt(FileName, ".fbkz");
   FileStream target =
       FileStream::CreateNew(FileName, ChangeFileExt(FileName, std::string(kCompressingMarker) + "XXXXXX"));

@@ -33,15 +33,6 @@ FileStream::~FileStream() = default;
 const platform::FileDescriptor& FileStream::File() const { return pending_ ? pending_->File() : file_; }
 
 FileStream FileStream::OpenRead(const std::string& file_name) {
-  platform::FileDescriptor file(::open(file_name.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!file.Valid()) Raise("Cannot open file", file_name, errno);
-  struct stat info {};
-  if (::fstat(file.Get(), &info) != 0) Raise("Cannot open file", file_name, errno);
-  if (S_ISDIR(info.st_mode)) Raise("Cannot open file", file_name, EISDIR);
-  return FileStream(file_name, std::move(file));
-}
-
-FileStream FileStream::OpenRegularRead(const std::string& file_name) {
   std::string reason;
   platform::FileDescriptor file = platform::OpenRegularFile(file_name, O_RDONLY, 0, reason);
   if (!file.Valid()) throw EStreamError("Cannot open file \"" + file_name + "\". " + reason);

@@ -23,12 +23,11 @@ class EStreamError : public std::runtime_error {
 
 class FileStream {
  public:
-  // Opens an existing file (not a folder) for reading, positioned at its start.
+  // Opens the regular file of that name for reading, positioned at its
+  // start, at once and never the target of a symbolic link nor anything but a
+  // regular file (platform/regular_file.h): "Cannot open file "<name>". It is
+  // a symbolic link" (or "It is not a regular file", "Is a directory").
   static FileStream OpenRead(const std::string& file_name);
-  // Opens the regular file of that name for reading, never the target of a
-  // symbolic link nor anything but a regular file: "Cannot open file
-  // "<name>". It is a symbolic link" (or "It is not a regular file").
-  static FileStream OpenRegularRead(const std::string& file_name);
   // Creates file_name for writing, replacing any file of that name. Refuses,
   // before changing anything, when file_name is the very file `source` reads.
   static FileStream Create(const std::string& file_name, const FileStream& source);

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/file_descriptor.h"
+#include "platform/regular_file.h"
 
 namespace app {
 
@@ -25,8 +26,9 @@ constexpr size_t kHeaderRoom = 4096;
 }  // namespace
 
 std::string BackupContentProblem(const std::string& path) {
-  const platform::FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
-  if (!file.Valid()) return "Cannot open file \"" + path + "\". " + std::strerror(errno);
+  std::string reason;
+  const platform::FileDescriptor file = platform::OpenRegularFile(path, O_RDONLY, 0, reason);
+  if (!file.Valid()) return "Cannot open file \"" + path + "\". " + reason;
   unsigned char header[kHeaderRoom];
   size_t size = 0;
   while (size < sizeof header) {

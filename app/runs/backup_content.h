@@ -13,7 +13,9 @@ namespace app {
 // Empty when the file at path begins as a backup does; else what is wrong:
 // "it is too short to be one (<n> bytes)", "it does not begin as a backup of
 // the database server does", or why it cannot be read ("Cannot open file
-// "<path>". <reason>").
+// "<path>". <reason>"). Only a regular file is read, never through a
+// symbolic link at path, and the open never waits (a named pipe is refused:
+// "It is not a regular file").
 std::string BackupContentProblem(const std::string& path);
 
 }  // namespace app

@@ -6,9 +6,11 @@
 #include <cerrno>
 #include <cstring>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 #include "platform/process_umask.h"
+#include "platform/quoted.h"
 #include "platform/user_info.h"
 
 namespace app {
@@ -17,6 +19,14 @@ namespace {
 
 // The account that the database server of this machine runs as.
 constexpr const char* kServerAccount = "firebird";
+
+// A file whose mode could not be set may be open to others, or closed to
+// the server: the run fails.
+void SetMode(const platform::FileDescriptor& file, const std::string& path, mode_t mode) {
+  if (::fchmod(file.Get(), mode) != 0)
+    throw std::runtime_error("Cannot change the permissions of " + platform::Quoted(path) + ". " +
+                             std::strerror(errno));
+}
 
 }  // namespace
 
@@ -32,13 +42,13 @@ std::string ShareWithServer(const platform::FileDescriptor& file, const std::str
                             platform::AccessRights rights) {
   const std::optional<ServerAccountIds> server = ServerAccount();
   if (!server || server->uid == ::geteuid()) {
-    ::fchmod(file.Get(), mode);
+    SetMode(file, path, mode);
     return {};
   }
   if (platform::GrantUserAccess(file.Get(), mode, server->uid, rights)) return {};
   const int reason = errno;
   if (platform::GrantGroupAccess(file.Get(), mode, server->gid, rights)) return {};
-  ::fchmod(file.Get(), mode);
+  SetMode(file, path, mode);
   return std::string("The database server's account \"") + kServerAccount + "\" cannot be given access to \"" + path +
          "\": " + std::strerror(reason);
 }

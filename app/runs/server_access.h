@@ -33,7 +33,9 @@ mode_t BackupFileMode();
 // server's account `rights` on it. Empty when that worked or nothing is
 // needed (there is no such account, or it is this process's own); else the
 // line for the run's log saying that the server's account could not be
-// given access, with the system's reason. The file keeps mode either way.
+// given access, with the system's reason. The file keeps mode either way:
+// when mode cannot be set, raises std::runtime_error "Cannot change the
+// permissions of "<path>". <reason>".
 std::string ShareWithServer(const platform::FileDescriptor& file, const std::string& path, mode_t mode,
                             platform::AccessRights rights);
 

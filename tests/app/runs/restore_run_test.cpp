@@ -1,19 +1,23 @@
 // Restore runs against the local database server: plain, compressed and
 // archived backups, the report sequence, a database that exists already, a
 // decompressed file that must not overwrite anything, failed decompression,
-// backups cut short, a work file swapped for another file, and abort.
+// backups cut short, a named pipe in a backup's place, a work file swapped
+// for another file, and abort.
 #include "app/runs/restore_run.h"
 
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pwd.h>
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <future>
 #include <latch>
 #include <optional>
 #include <set>
@@ -181,6 +185,41 @@ TEST_F(RestoreRun, AFileThatIsNoBackupIsNamedAsSuch) {
     EXPECT_EQ(lines[lines.size() - (head == "The file " ? 1 : 2)], "Restore failed!");
     EXPECT_THAT(lines, Not(Contains("Connecting to server..")));
     EXPECT_THAT(FolderEntries(repository), ElementsAre(c.name));
+  }
+}
+
+// A named pipe under a backup's name, plain or compressed, as another user
+// could plant in a sticky folder: the restore fails at once with the reason,
+// never waiting for a writer of the pipe (which no signal would end). A
+// restore still waiting after ten seconds is let go by opening the pipe for
+// writing, so that the test fails rather than hangs.
+TEST_F(RestoreRun, ABackupThatIsANamedPipeFailsAtOnce) {
+  for (const char* name : {"X.gbk", "X.fbkz"}) {
+    SCOPED_TRACE(name);
+    const std::string repository = Repository(std::string("pipe ") + name);
+    const std::string backup = repository + "/" + name;
+    ASSERT_EQ(::mkfifo(backup.c_str(), 0644), 0);
+    LogRecorder log;
+    std::promise<void> ended;
+    std::thread restore([&] {
+      app::PerformRestore(Credentials(), backup, log.Callback());
+      ended.set_value();
+    });
+
+    const bool at_once = ended.get_future().wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    if (!at_once) {
+      const int writer = ::open(backup.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+      if (writer >= 0) ::close(writer);
+    }
+    restore.join();
+
+    EXPECT_TRUE(at_once) << "the restore waited for a writer of the pipe";
+    std::vector<std::string> expected = {"Restore " + Quoted(backup)};
+    if (fs::path(name).extension() == ".fbkz") expected.push_back("Backup is compressed, decompressing: ");
+    expected.push_back("Cannot open file " + Quoted(backup) + ". It is not a regular file");
+    expected.push_back("Restore failed!");
+    EXPECT_EQ(log.Lines(), expected);
+    EXPECT_THAT(FolderEntries(repository), ElementsAre(name));
   }
 }
 

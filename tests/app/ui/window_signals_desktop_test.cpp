@@ -2,12 +2,13 @@
 // loaded the database client library (which installs handlers of its own):
 // under Xvfb, the installed program's main window after a completed "Backup
 // now", and the log windows of "/BACKUP" and "/RESTORE" during their runs,
-// against the local server, and the message box of "/RESTORE" without a
-// task. Each ends within 10 s, by the signal, and an interrupted run leaves
-// none of its files.
+// against the local server, the message box of "/RESTORE" without a task,
+// and "/RESTORE" of a named pipe. Each ends within 10 s, by the signal, and
+// an interrupted run leaves none of its files.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <filesystem>
@@ -30,6 +31,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
 template <class Condition>
@@ -208,6 +210,40 @@ TEST_F(WindowSignals, TheRestoresBoxWithoutATaskEndsBySigterm) {
 
   EXPECT_TRUE(ended_in_time_) << "the box still stood 10 s after SIGTERM";
   EXPECT_EQ(result.exit_code, 128 + SIGTERM) << result.err;
+}
+
+// "/RESTORE" of a named pipe under a backup's name, plain or compressed,
+// fails at once rather than waiting for a writer of the pipe: its log window
+// takes SIGTERM a second after it appeared, the run long over. A run still
+// waiting would keep the program from ending.
+TEST_F(WindowSignals, ARestoreOfANamedPipeEndsBySigtermAtOnce) {
+  SaveTask(Task("lender", Repository("lender")));
+  for (const char* name : {"pipe.gbk", "pipe.fbkz"}) {
+    SCOPED_TRACE(name);
+    const fs::path backup = fs::path(Repository(name)) / name;
+    ASSERT_EQ(::mkfifo(backup.c_str(), 0644), 0);
+
+    ended_in_time_ = false;
+    const testsupport::ProgramResult result = RunAndTerminate({"/RESTORE", backup.string()}, [&](pid_t process) {
+      if (!WaitFor(
+              [&] {
+                return !platform::RunProgram({"env", "DISPLAY=" + display_.Name(), "xdotool", "search",
+                                              "--onlyvisible", "--name", "^Log - "})
+                            .output.empty();
+              },
+              60s)) {
+        ADD_FAILURE() << "no log window";
+        return false;
+      }
+      std::this_thread::sleep_for(1s);
+      ::kill(process, SIGTERM);
+      return true;
+    });
+
+    EXPECT_TRUE(ended_in_time_) << "/RESTORE still running 10 s after SIGTERM";
+    EXPECT_EQ(result.exit_code, 128 + SIGTERM) << result.err;
+    EXPECT_THAT(FolderEntries(backup.parent_path()), ElementsAre(name));
+  }
 }
 
 }  // namespace
