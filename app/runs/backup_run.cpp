@@ -93,6 +93,12 @@ struct StoppedBySignal {};
 
 bool TerminationSignalReceived() { return platform::ReceivedTerminationSignal() != 0; }
 
+// Appends line to the CR LF separated lines, unless they hold it already.
+void AddLineOnce(std::string& lines, const std::string& line) {
+  if (("\r\n" + lines + "\r\n").find("\r\n" + line + "\r\n") != std::string::npos) return;
+  lines += (lines.empty() ? "" : "\r\n") + line;
+}
+
 // Deletes the file; the system's message when that fails, else empty.
 std::string DeleteFile(const std::string& path) {
   if (std::remove(path.c_str()) == 0) return {};
@@ -121,7 +127,6 @@ class BackupRun {
 
     try {
       if (!refusal.empty()) {
-        TellNotice(refusal);
         // The backup log says why too, in a repository that takes one (one
         // that is refused takes nothing; the next run says why).
         try {
@@ -137,14 +142,22 @@ class BackupRun {
       return;
     } catch (const std::exception& error) {
       Fail(error.what());
+      // What stops a run before the server is asked anything comes with its
+      // mend: the caller and the notice say it too, not the log alone.
+      if (!server_asked_) {
+        TellNotice(failure_message_);
+        KeepForCaller(failure_message_);
+      }
     }
     // The log takes the run's record before the notice and the mail go, so
     // that both can tell when it could not, and the mail carries it.
     RecordLastBackup();
     WriteBackupLog();
-    // Without a log the mail goes first, so that the notice can tell when it
-    // failed too: no log would keep that.
-    const bool mail = failed_ && task_.DoSendMail;
+    // A log that could not be written is mailed about as a failure is, so
+    // that a scheduled run leaves a lasting word. Without a log the mail goes
+    // first, so that the notice can tell when it failed too: no log would
+    // keep that.
+    const bool mail = (failed_ || !log_problem_.empty()) && task_.DoSendMail;
     if (mail && !log_file_) MailFailure();
     if (failed_ || !notice_problems_.empty()) StartNotice();
     if (mail && log_file_) MailFailure();
@@ -212,6 +225,7 @@ class BackupRun {
   // writes it under its pending name; true when the server wrote it whole,
   // and it then has its final name. A backup it did not finish is removed.
   bool RunBackupService() {
+    server_asked_ = true;
     dbclient::TVdBackupService service;
     ConnectServiceAsTask(service, task_);
     service.SetDatabaseName(task_.DB);
@@ -364,15 +378,10 @@ class BackupRun {
   }
 
   // What the failure notice says beyond the failure, each once.
-  void TellNotice(const std::string& problem) {
-    if (("\r\n" + notice_problems_ + "\r\n").find("\r\n" + problem + "\r\n") != std::string::npos) return;
-    notice_problems_ += (notice_problems_.empty() ? "" : "\r\n") + problem;
-  }
+  void TellNotice(const std::string& problem) { AddLineOnce(notice_problems_, problem); }
 
-  // An error that leaves the run once everything else is done.
-  void KeepForCaller(const std::string& message) {
-    errors_for_caller_ += (errors_for_caller_.empty() ? "" : "\r\n") + message;
-  }
+  // An error that leaves the run once everything else is done, each once.
+  void KeepForCaller(const std::string& message) { AddLineOnce(errors_for_caller_, message); }
 
   // Names the file that holds this run's complete backup: the compressed
   // one once compression succeeded, else the plain one once the server wrote
@@ -439,7 +448,8 @@ class BackupRun {
   }
 
   // The failure mail, with the backup log as the run's own descriptor reads
-  // it, this run's record included; without it, the mail says why.
+  // it, this run's record included; without it, the mail says why. A run
+  // whose only failure is its log gives that as its failure too.
   void MailFailure() {
     std::optional<MailAttachment> attachment;
     std::string no_log_reason = SkipLogFile          ? "this run writes no backup log"
@@ -453,7 +463,7 @@ class BackupRun {
       }
     }
     try {
-      SendBackupFailureMail(task_, failure_message_, attachment, no_log_reason);
+      SendBackupFailureMail(task_, failed_ ? failure_message_ : log_problem_, attachment, no_log_reason);
     } catch (const std::exception& error) {
       const std::string failure = "Failed to send backup failure notice to \"" + task_.Address + "\":";
       log_.AddLogLine(failure, false);
@@ -487,6 +497,8 @@ class BackupRun {
   std::string repository_;
   std::string log_path_;
   std::optional<BackupFileReservation> files_;
+  // Whether the run has asked the server anything.
+  bool server_asked_ = false;
   bool backup_removed_ = false;
   std::string complete_file_;
   bool failed_ = false;

@@ -20,8 +20,11 @@
 // (its lock folder is not a private folder of this user: another user made
 // it first) fails with that reason before anything is made: logged, noticed
 // and mailed like any failed run. Errors of the backup itself end in the
-// log; only an error while writing "LastBackup" or the backup log leaves the
-// run, and only at its end: the log, the notice and the mail go all the same.
+// log. A reason that fails the run before the server is asked anything (its
+// lock, its repository, what the server's account lacks there, each with its
+// mend) also goes to the notice, and leaves the run, as does an error while
+// writing "LastBackup" or the backup log; they leave it only at its end: the
+// log, the notice and the mail go all the same.
 // A "LastBackup" that the settings file cannot take (a full disk, a lock that
 // another user holds on it) fails the run, a backup made or not, with the
 // error in its record. Every run clears the Skip flags
@@ -58,7 +61,8 @@
 // with one name is never written through (backup_log_file.h). When the log
 // is refused or cannot be written whole (a full disk), the reason leaves the
 // run, the failure notice starts and gives it, and the failure mail goes
-// without the log, saying why. In a process that takes its termination
+// without the log, saying why; a run that failed in nothing else gives that
+// reason as its failure in the mail. In a process that takes its termination
 // signals itself (the command line's task run does, see
 // platform/termination_signals.h) a signal fails the run with "Backup
 // interrupted by signal SIGTERM" (or SIGINT, SIGHUP): a service

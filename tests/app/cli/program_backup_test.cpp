@@ -394,7 +394,8 @@ class RemovedAtEnd {
 // service accounts that cron runs often are, keeps its locks in
 // /tmp/vardeck-<uid>. Once a run made that folder another user cannot take
 // it, and the next run makes its backup; a folder that another user made
-// before the first run fails the run: the notice and the backup log say why.
+// before the first run fails the run: the run's error box (standard error),
+// the notice and the backup log say why.
 TEST_F(BackupTaskTest, ALockFolderInTmpOnceMadeStaysOursAndOneTakenFirstFailsTheRunWithTheReason) {
   CrontabUser user;
   const passwd* account = ::getpwnam(user.Name().c_str());
@@ -427,6 +428,7 @@ TEST_F(BackupTaskTest, ALockFolderInTmpOnceMadeStaysOursAndOneTakenFirstFailsThe
   EXPECT_NE(taken.err.find("Database backup: There was a problem while creating a backup!"), std::string::npos)
       << taken.err;
   EXPECT_NE(taken.err.find("\r\n\r\n" + reason + "\n"), std::string::npos) << "the notice says why: " << taken.err;
+  EXPECT_NE(taken.err.find("Vardeck: " + reason + "\n"), std::string::npos) << "so does the run: " << taken.err;
   const std::string log = ReadFile(task.repository / "vardeck.log");
   EXPECT_NE(log.find("\r\n" + reason + "\r\n" + kFailed), std::string::npos) << log;
   std::set<std::string> after = FileNames(task.repository);

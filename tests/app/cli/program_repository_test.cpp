@@ -1,10 +1,10 @@
 // Repositories as administrators set them up, run by the installed program
 // against the local database server, as root and as a throwaway user with a
 // private group: a safe set-up runs with its test restore; a set-up that is
-// refused says which folder and why (in the backup log, or on standard error
-// when the repository itself is refused and so left untouched), and its
-// first suggested command, run as printed by the user who saw it, makes the
-// same task's next run work.
+// refused says which folder and why on standard error (and in the backup
+// log, unless the repository itself is refused and so left untouched), and
+// its first suggested command, run as printed by the user who saw it, makes
+// the same task's next run work.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
@@ -90,20 +90,20 @@ class ProgramRepository : public BackupTaskTest {
   }
 
   // The task's first run is refused with a message that starts with `head`
-  // and says `cause`, asks the server nothing, and leaves no backup; a
-  // refused repository gets no backup log, and the message is on standard
-  // error. The first command of the message, run by the same user, makes the
-  // next run back up and test-restore.
+  // and says `cause`, asks the server nothing, and leaves no backup. The
+  // message is on standard error; a refused repository gets no backup log,
+  // any other refusal's log says it too. The first command of the message,
+  // run by the same user, makes the next run back up and test-restore.
   void ExpectRefusalWhoseFirstMendWorks(const Task& task, const std::optional<std::string>& user,
                                         const std::string& head, const std::string& cause) {
     const std::string log = RunTask(task, user);
-    const bool unsafe = head.starts_with("Unsafe folder");
-    const std::string message = LineStarting(unsafe ? errors_ : log, head);
+    const std::string message = LineStarting(errors_, head);
     ASSERT_THAT(message, HasSubstr(cause)) << log << errors_;
-    if (unsafe) {
+    if (head.starts_with("Unsafe folder")) {
       EXPECT_EQ(log, "") << "a refused repository is left untouched";
     } else {
       EXPECT_THAT(log, AllOf(HasSubstr(kFailed), Not(HasSubstr("gbak:")), Not(HasSubstr(kComplete))));
+      EXPECT_EQ(LineStarting(log, head), message);
     }
     EXPECT_EQ(LastBackup(task), "");
     const std::string mend = FirstMend(message);
@@ -255,6 +255,7 @@ TEST_F(ProgramRepository, AsAUserWithAPrivateGroupEachRefusalsFirstMendLeadsToAW
     ASSERT_EQ(::chown(program_.IniFile().c_str(), uid, group), 0);
     const std::string log = RunTask(task, user.Name());
     const std::string message = LineStarting(log, kServerAccount);
+    EXPECT_EQ(LineStarting(errors_, kServerAccount), message);
     const std::string root_mend = "setfacl -m u:firebird:x \"" + shared.string() + "\"";
     ASSERT_THAT(message, HasSubstr("cannot pass through \"" + shared.string() + "\"")) << log;
     EXPECT_THAT(message, HasSubstr("Root can mend it with " + root_mend + "; or use another folder."));

@@ -4,12 +4,15 @@
 // server's own tool. Each code block is taken from the README and run by bash
 // as it stands, with only the README's paths, the server's address and the
 // backup's name replaced by the test's own (and no scheduled job made, which
-// would change root's crontab).
+// would change root's crontab). The restore by hand runs under root's usual
+// umask 022 and must leave nothing that another user can read.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <set>
 #include <regex>
 #include <string>
 #include <utility>
@@ -17,6 +20,7 @@
 
 #include "platform/scheduler/run_program.h"
 #include "tests/app/cli/backup_task_fixture.h"
+#include "tests/support/run_as_nobody.h"
 
 namespace testsupport {
 namespace {
@@ -46,6 +50,14 @@ std::string Replaced(std::string text, const std::vector<std::pair<std::string, 
 
 platform::ProgramResult Bash(const std::string& script, const fs::path& folder) {
   return platform::RunProgram({"/bin/bash", "-c", "set -e; cd '" + folder.string() + "'\n" + script});
+}
+
+// Every file below folder, by path.
+std::set<fs::path> FilesBelow(const fs::path& folder) {
+  std::set<fs::path> files;
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder))
+    if (entry.is_regular_file()) files.insert(entry.path());
+  return files;
 }
 
 class ReadmeRecipe : public BackupTaskTest {};
@@ -79,15 +91,23 @@ TEST_F(ReadmeRecipe, ATaskWrittenByHandRunsAndItsBackupRestoresByHand) {
   fs::create_directories(data);
   fs::permissions(data, fs::perms::all | fs::perms::sticky_bit);
   const std::string host = kServerHost;
+  const std::set<fs::path> before = FilesBelow(scratch_.Path());
   const platform::ProgramResult restored =
-      Bash(Replaced(restore_recipe, {{"26.12.12_2257_sales~1.fbkz", compressed.string()},
-                                     {"127.0.0.1:", host + ":"},
-                                     {"/srv/data", data.string()}}),
+      Bash("umask 022\n" + Replaced(restore_recipe, {{"26.12.12_2257_sales~1.fbkz", compressed.string()},
+                                                     {"127.0.0.1:", host + ":"},
+                                                     {"/srv/data", data.string()}}),
            scratch_.Path());
 
   ASSERT_EQ(restored.exit_status, 0) << restored.errors;
   EXPECT_THAT(RunIsql(ConnectStatement((data / "sales-restored.fdb").string()) + "SELECT NAME FROM CUSTOMER;\n"),
               HasSubstr("Ada"));
+  const std::set<fs::path> after = FilesBelow(scratch_.Path());
+  ASSERT_TRUE(after.contains(scratch_.Path() / "sales.gbk"));
+  for (const fs::path& file : after) {
+    if (before.contains(file)) continue;
+    EXPECT_EQ(RunAsNobody([&] { return ::open(file.c_str(), O_RDONLY | O_NOFOLLOW) >= 0 ? 0 : 1; }), 1)
+        << file << " may be read by another user";
+  }
 }
 
 }  // namespace

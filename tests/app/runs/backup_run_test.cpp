@@ -667,6 +667,62 @@ TEST_F(BackupRun, ABackupLogThatCannotBeWrittenLeavesTheRunWithItsError) {
   EXPECT_TRUE(Notice().WaitForRecord()) << "the notice starts";
 }
 
+// A run whose backup log cannot be written, be it that a folder stands at its
+// name or that its disk fills up once the backup is made, keeps its backup,
+// sends the failure mail without the log, saying why, starts the notice and
+// leaves with the reason.
+TEST_F(BackupRun, ALogThatCannotBeWrittenIsMailedAboutWithoutIt) {
+  ASSERT_TRUE(testsupport::FirebirdServerAnswers());
+  testsupport::SmtpPeer peer({.listen = {"25=plain"}});
+  testsupport::SmallDisk disk(Folder(), "small", 16 * 1024 * 1024);
+  const std::string blocked = Repository("blocked");
+  fs::create_directory(fs::path(blocked) / "vardeck.log");
+  struct Case {
+    const char* name;
+    std::string repository;
+    bool fill_when_complete;
+    std::string reason;  // how it starts
+  } cases[] = {
+      {"a folder at its name", blocked, false, "Cannot open file \"" + blocked + "/vardeck.log\". "},
+      {"a full disk", disk.Path().string(), true,
+       "Cannot write file \"" + (disk.Path() / "vardeck.log").string() + "\". No space left on device"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    app::TBackupTaskSettings task = Task(c.name, c.repository);
+    task.DoSendMail = true;
+    task.MailServer = peer.Address();
+    task.Address = "admin@example.test";
+    SaveTask(task);
+    const std::size_t mails_before = peer.Messages().size();
+    LogRecorder log;
+    log.answer = [&](const LogCall& call) {
+      if (c.fill_when_complete && call.text == kComplete) disk.Fill();
+      return true;
+    };
+
+    std::string error;
+    try {
+      app::PerformBackup(task, false, log.Callback());
+    } catch (const std::runtime_error& raised) {
+      error = raised.what();
+    }
+
+    EXPECT_THAT(error, StartsWith(c.reason));
+    EXPECT_THAT(app::ReadIniString(task.TaskName, "LastBackup"), HasSubstr("_sales.gbk")) << "the backup is kept";
+    const std::vector<testsupport::ReceivedMail> mails = peer.Messages();
+    ASSERT_EQ(mails.size(), mails_before + 1);
+    const testsupport::ReceivedMail& mail = mails.back();
+    EXPECT_EQ(mail.Field("header.Subject"), "Automated notification: Database backup failed!");
+    ASSERT_EQ(mail.parts.size(), 1u) << "no log attached";
+    EXPECT_THAT(mail.parts[0], EndsWith("\r\n\r\nBackup log has not been attached: " + error + "\r\n"));
+    auto notice = Notice().WaitForRecord();
+    ASSERT_TRUE(notice);
+    EXPECT_EQ(notice->back(), error);
+    Notice().Forget();
+  }
+}
+
 // Two tasks that share a repository fail together, round after round, and
 // each one's mail takes a moment before it is refused: each run's record is
 // one block of the backup log, its mail's failure after its own banner.
