@@ -8,22 +8,32 @@
 
 namespace platform {
 
-std::string RegularFileProblem(const std::string& path) {
+namespace {
+
+std::string RegularFileProblemAt(int folder, const std::string& name) {
   struct stat info {};
-  if (::lstat(path.c_str(), &info) != 0) return {};
+  if (::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return {};
   if (S_ISLNK(info.st_mode)) return "It is a symbolic link";
   if (S_ISDIR(info.st_mode)) return std::strerror(EISDIR);
   if (!S_ISREG(info.st_mode)) return "It is not a regular file";
   return {};
 }
 
+}  // namespace
+
+std::string RegularFileProblem(const std::string& path) { return RegularFileProblemAt(AT_FDCWD, path); }
+
 FileDescriptor OpenRegularFile(const std::string& path, int flags, mode_t mode, std::string& reason) {
+  return OpenRegularFileAt(AT_FDCWD, path, flags, mode, reason);
+}
+
+FileDescriptor OpenRegularFileAt(int folder, const std::string& name, int flags, mode_t mode, std::string& reason) {
   // Without blocking, so that a named pipe in the file's place is refused
   // rather than waited on.
-  FileDescriptor file(::open(path.c_str(), flags | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, mode));
+  FileDescriptor file(::openat(folder, name.c_str(), flags | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, mode));
   if (!file.Valid()) {
     const int error = errno;
-    reason = RegularFileProblem(path);
+    reason = RegularFileProblemAt(folder, name);
     if (reason.empty()) reason = std::strerror(error);
     return file;
   }

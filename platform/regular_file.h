@@ -15,6 +15,8 @@ namespace platform {
 // link", "It is not a regular file" or the system's message (a folder's is
 // "Is a directory").
 FileDescriptor OpenRegularFile(const std::string& path, int flags, mode_t mode, std::string& reason);
+// The same for name relative to the open folder (or AT_FDCWD).
+FileDescriptor OpenRegularFileAt(int folder, const std::string& name, int flags, mode_t mode, std::string& reason);
 
 // Why path could not be opened as a regular file ("It is a symbolic link",
 // "Is a directory", "It is not a regular file"); empty when it is one or

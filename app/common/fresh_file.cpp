@@ -34,16 +34,17 @@ bool NameExists(const std::string& name) {
 }
 
 FreshFile CreateFreshFile(const std::string& name, mode_t mode,
-                          const std::function<bool(const std::string& candidate)>& also_taken) {
+                          const std::function<bool(const std::string& candidate)>& also_taken, int folder) {
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
     std::string candidate = attempt == 0 ? name : NumberedName(name, attempt);
-    platform::FileDescriptor file(::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
+    const std::string at = folder == AT_FDCWD ? candidate : candidate.substr(candidate.rfind('/') + 1);
+    platform::FileDescriptor file(::openat(folder, at.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
     if (!file.Valid()) {
       if (errno == EEXIST) continue;
       RaiseCannotCreate(candidate, errno);
     }
     if (also_taken && also_taken(candidate)) {
-      ::unlink(candidate.c_str());
+      ::unlinkat(folder, at.c_str(), 0);
       continue;
     }
     return {std::move(candidate), std::move(file)};

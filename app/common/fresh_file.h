@@ -4,6 +4,7 @@
 // ("~n" before the extension). The file is created exclusively (O_EXCL), so
 // two processes at once never get the same name, and nothing that existed is
 // ever opened, replaced or removed.
+#include <fcntl.h>
 #include <sys/types.h>
 
 #include <functional>
@@ -28,8 +29,10 @@ struct FreshFile {
 // when it exists or, once created, `also_taken` (when given) answers true for
 // it; such a candidate is removed again and the next one tried. Raises
 // std::runtime_error "Cannot create file "<name>". <reason>" when a candidate
-// cannot be created for another reason than that it exists.
+// cannot be created for another reason than that it exists. Given an open
+// folder that the rest of name names, the file is created relative to it.
 FreshFile CreateFreshFile(const std::string& name, mode_t mode,
-                          const std::function<bool(const std::string& candidate)>& also_taken = {});
+                          const std::function<bool(const std::string& candidate)>& also_taken = {},
+                          int folder = AT_FDCWD);
 
 }  // namespace app

@@ -42,13 +42,14 @@ bool HeldByALiveRun(const std::string& path) {
 
 }  // namespace
 
-BackupFileReservation::BackupFileReservation(const std::string& location, const std::string& database,
+BackupFileReservation::BackupFileReservation(int folder, const std::string& location, const std::string& database,
                                              std::time_t moment) {
-  FreshFile backup = CreateFreshFile(BackupFileName(location, database, ".gbk", moment), 0600,
-                                     [](const std::string& candidate) {
-                                       return NameExists(ChangeFileExt(candidate, ".fbkz")) ||
-                                              NameExists(ChangeFileExt(candidate, ".restore_test"));
-                                     });
+  FreshFile backup = CreateFreshFile(
+      BackupFileName(location, database, ".gbk", moment), 0600,
+      [](const std::string& candidate) {
+        return NameExists(ChangeFileExt(candidate, ".fbkz")) || NameExists(ChangeFileExt(candidate, ".restore_test"));
+      },
+      folder);
   if (::flock(backup.file.Get(), LOCK_EX | LOCK_NB) != 0) {
     const int reason = errno;
     ::unlink(backup.name.c_str());

@@ -26,9 +26,10 @@ namespace app {
 
 class BackupFileReservation {
  public:
-  // Creates the backup file. Raises "Cannot create file "<name>". <reason>"
-  // when the repository does not take it.
-  BackupFileReservation(const std::string& location, const std::string& database, std::time_t moment);
+  // Creates the backup file in folder, the open repository that location
+  // names (see repository_folder.h). Raises "Cannot create file "<name>".
+  // <reason>" when the repository does not take it.
+  BackupFileReservation(int folder, const std::string& location, const std::string& database, std::time_t moment);
 
   const std::string& BackupFile() const { return backup_file_; }
   const std::string& RestoreTestFolder() const { return restore_test_folder_; }

@@ -91,17 +91,19 @@ class ProgramRepository : public BackupTaskTest {
 
   // The task's first run is refused with a message that starts with `head`
   // and says `cause`, asks the server nothing, and leaves no backup; a
-  // refused repository gets no backup log, and the message is on standard
-  // error. The first command of the message, run by the same user, makes the
+  // refused repository gets no backup log, nor does a missing one (nothing
+  // is made), and the message is on standard error. The first command of the message, run by the same user, makes the
   // next run back up and test-restore.
   void ExpectRefusalWhoseFirstMendWorks(const Task& task, const std::optional<std::string>& user,
                                         const std::string& head, const std::string& cause) {
+    const bool missing = !fs::exists(task.repository);
     const std::string log = RunTask(task, user);
-    const bool unsafe = head.starts_with("Unsafe folder");
-    const std::string message = LineStarting(unsafe ? errors_ : log, head);
+    const bool untouched = missing || head.starts_with("Unsafe folder");
+    const std::string message = LineStarting(untouched ? errors_ : log, head);
     ASSERT_THAT(message, HasSubstr(cause)) << log << errors_;
-    if (unsafe) {
+    if (untouched) {
       EXPECT_EQ(log, "") << "a refused repository is left untouched";
+      if (missing) EXPECT_FALSE(fs::exists(task.repository)) << "nothing is made";
     } else {
       EXPECT_THAT(log, AllOf(HasSubstr(kFailed), Not(HasSubstr("gbak:")), Not(HasSubstr(kComplete))));
     }
@@ -253,10 +255,13 @@ TEST_F(ProgramRepository, AsAUserWithAPrivateGroupEachRefusalsFirstMendLeadsToAW
     Own(shared, 0, group, 0770);
     const Task task = RestoringTask("for the group", shared / "backups");
     ASSERT_EQ(::chown(program_.IniFile().c_str(), uid, group), 0);
+    // The missing repository is left unmade: the message is on standard error.
     const std::string log = RunTask(task, user.Name());
-    const std::string message = LineStarting(log, kServerAccount);
+    EXPECT_EQ(log, "");
+    EXPECT_FALSE(fs::exists(task.repository));
+    const std::string message = LineStarting(errors_, kServerAccount);
     const std::string root_mend = "setfacl -m u:firebird:x \"" + shared.string() + "\"";
-    ASSERT_THAT(message, HasSubstr("cannot pass through \"" + shared.string() + "\"")) << log;
+    ASSERT_THAT(message, HasSubstr("cannot pass through \"" + shared.string() + "\"")) << errors_;
     EXPECT_THAT(message, HasSubstr("Root can mend it with " + root_mend + "; or use another folder."));
     ASSERT_EQ(RunCommandAs(std::nullopt, root_mend), 0);
     EXPECT_THAT(RunTask(task, user.Name()).substr(log.size()), AllOf(HasSubstr(kComplete), Not(HasSubstr(kFailed))));
