@@ -103,7 +103,13 @@ class ProgramRepository : public BackupTaskTest {
     ASSERT_THAT(message, HasSubstr(cause)) << log << errors_;
     if (untouched) {
       EXPECT_EQ(log, "") << "a refused repository is left untouched";
-      if (missing) EXPECT_FALSE(fs::exists(task.repository)) << "nothing is made";
+      // The notice sends the user to the reason it shows, not to a log.
+      EXPECT_THAT(errors_, AllOf(HasSubstr("No backup log was written in " + task.repository.string() +
+                                           "; the reason follows.\r\n\r\n" + message),
+                                 Not(HasSubstr("examine the backup log"))));
+      if (missing) {
+        EXPECT_FALSE(fs::exists(task.repository)) << "nothing is made";
+      }
     } else {
       EXPECT_THAT(log, AllOf(HasSubstr(kFailed), Not(HasSubstr("gbak:")), Not(HasSubstr(kComplete))));
     }
