@@ -196,7 +196,7 @@ class RepositoryRace : public BackupTaskTest {
     for (int attempt = 0; attempt < tries; ++attempt) {
       SCOPED_TRACE("try " + std::to_string(attempt));
       const bool active = attempt % 3 != 2;
-      const fs::path parent = OpenFolder(scratch_.Path() / ("sticky " + std::to_string(attempt)));
+      const fs::path parent = OpenFolder(scratch_.Path() / ("sticky-" + std::to_string(attempt)));
       Task task = NewTask("race " + std::to_string(attempt));
       fs::remove(task.repository);
       task.repository = parent / "backups" / "nightly";
