@@ -456,8 +456,8 @@ class BackupRun {
   // failure.
   void StartNotice() {
     if (task_.TaskName.empty()) return;
-    // Without a log the notice points to the reason it shows itself.
-    int code = StartBackupErrorNotice(task_.TaskName, notice_problems_, SkipLogFile || log_file_.has_value());
+    // A refused repository has no log: the notice points to the reason it shows itself.
+    int code = StartBackupErrorNotice(task_.TaskName, notice_problems_, SkipLogFile || !NoBackupLog());
     if (code != 0) log_.AddLogLine("Creating an error dialog failed with code " + std::to_string(code), false);
   }
 
