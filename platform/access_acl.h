@@ -18,5 +18,7 @@ struct AclEntry {
 // what it leads to; none when the file has only its mode (or it cannot be
 // read).
 std::vector<AclEntry> ReadAccessAcl(const std::string& path);
+// The same for the open file folder (a descriptor opened with O_PATH too).
+std::vector<AclEntry> ReadAccessAclOf(int folder);
 
 }  // namespace platform

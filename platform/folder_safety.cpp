@@ -1,5 +1,6 @@
 #include "platform/folder_safety.h"
 
+#include <fcntl.h>
 #include <limits.h>
 #include <linux/posix_acl.h>
 #include <sys/stat.h>
@@ -19,7 +20,11 @@ namespace {
 
 constexpr unsigned kWrite = 02;
 
-std::optional<UnsafeFolder> Judge(const std::string& folder, const struct stat& info, const FolderTrust& trust) {
+constexpr int kHold = O_PATH | O_NOFOLLOW | O_CLOEXEC;
+
+// The folder (held open as descriptor `held`) with what fstat said of it.
+std::optional<UnsafeFolder> Judge(const std::string& folder, int held, const struct stat& info,
+                                  const FolderTrust& trust) {
   const auto trusted_user = [&](uid_t uid) {
     return std::find(trust.users.begin(), trust.users.end(), uid) != trust.users.end();
   };
@@ -33,7 +38,7 @@ std::optional<UnsafeFolder> Judge(const std::string& folder, const struct stat& 
   if (!trusted_user(info.st_uid)) return unsafe(UnsafeFolder::Cause::Owner, info.st_uid, false);
   if (info.st_mode & S_ISVTX) return std::nullopt;
   if (info.st_mode & S_IWOTH) return unsafe(UnsafeFolder::Cause::OthersWrite, 0, false);
-  const std::vector<AclEntry> acl = ReadAccessAcl(folder);
+  const std::vector<AclEntry> acl = ReadAccessAclOf(held);
   if (acl.empty()) {
     if ((info.st_mode & S_IWGRP) && !trusted_group(info.st_gid))
       return unsafe(UnsafeFolder::Cause::GroupWrite, info.st_gid, false);
@@ -54,9 +59,11 @@ std::optional<UnsafeFolder> Judge(const std::string& folder, const struct stat& 
   return std::nullopt;
 }
 
-// The walk of one path: `walked` holds the folders entered so far (each
-// judged, none a link), `missing` the names after the first that does not
-// exist, `todo` the names still to walk.
+// The walk of one path: `walked` holds the names of the folders entered so
+// far (each judged, none a link) and `held` those folders open, "/" first;
+// `missing` the names after the first that does not exist, `todo` the names
+// still to walk. A last name that is no folder ends `walked` without being
+// held.
 class PathWalk {
  public:
   PathWalk(const std::string& path, const FolderTrust& trust) : trust_(trust) {
@@ -73,17 +80,30 @@ class PathWalk {
   }
 
   JudgedPath Walk() {
-    if (!unsafe_) Enter("/");
+    if (!unsafe_) EnterRoot();
     while (!unsafe_ && !todo_.empty()) {
       const std::string name = std::move(todo_.front());
       todo_.pop_front();
       Step(name);
     }
-    if (unsafe_) return {{}, unsafe_};
-    std::string resolved;
-    for (const std::string& name : walked_) resolved += "/" + name;
+    JudgedPath judged;
+    if (unsafe_) {
+      judged.unsafe = unsafe_;
+      return judged;
+    }
+    // The folders held, then a last name that is no folder, then what is missing.
+    const std::size_t folders = held_.size() - 1;
+    std::string folder_path;
+    for (std::size_t at = 0; at < folders; ++at) folder_path += "/" + walked_[at];
+    std::string resolved = folder_path;
+    for (std::size_t at = folders; at < walked_.size(); ++at) resolved += "/" + walked_[at];
     for (const std::string& name : missing_) resolved += "/" + name;
-    return {resolved.empty() ? "/" : resolved, std::nullopt};
+    judged.path = resolved.empty() ? "/" : resolved;
+    judged.folder_path = folder_path.empty() ? "/" : folder_path;
+    judged.missing = missing_;
+    judged.folders = identities_;
+    judged.folder = std::move(held_.back());
+    return judged;
   }
 
  private:
@@ -100,6 +120,8 @@ class PathWalk {
     if (path.starts_with("/")) {
       walked_.clear();
       missing_.clear();
+      held_.clear();
+      identities_.clear();
     }
   }
 
@@ -115,23 +137,33 @@ class PathWalk {
 
   bool Trusted(uid_t uid) const { return std::find(trust_.users.begin(), trust_.users.end(), uid) != trust_.users.end(); }
 
-  // Judges the folder at path, which the walk enters.
-  void Enter(const std::string& path) {
+  // Enters "/", judging it.
+  void EnterRoot() {
+    FileDescriptor root(::open("/", kHold | O_DIRECTORY));
     struct stat info {};
-    if (::lstat(path.c_str(), &info) != 0) {
-      unsafe_ = Refusal(path, UnsafeFolder::Cause::CannotCheck, static_cast<unsigned>(errno));
+    if (!root.Valid() || ::fstat(root.Get(), &info) != 0) {
+      unsafe_ = Refusal("/", UnsafeFolder::Cause::CannotCheck, static_cast<unsigned>(errno));
       return;
     }
-    unsafe_ = Judge(path, info, trust_);
+    unsafe_ = Judge("/", root.Get(), info, trust_);
+    Hold(std::move(root), info);
+  }
+
+  void Hold(FileDescriptor folder, const struct stat& info) {
+    held_.push_back(std::move(folder));
+    identities_.push_back({info.st_dev, info.st_ino});
   }
 
   void Step(const std::string& name) {
     if (name == ".") return;
     if (name == "..") {
-      if (!missing_.empty())
+      if (!missing_.empty()) {
         missing_.pop_back();
-      else if (!walked_.empty())
+      } else if (!walked_.empty()) {
         walked_.pop_back();
+        held_.pop_back();
+        identities_.pop_back();
+      }
       return;
     }
     if (!missing_.empty()) {
@@ -139,8 +171,9 @@ class PathWalk {
       return;
     }
     const std::string at = Here(name);
+    FileDescriptor found(::openat(held_.back().Get(), name.c_str(), kHold));
     struct stat info {};
-    if (::lstat(at.c_str(), &info) != 0) {
+    if (!found.Valid() || ::fstat(found.Get(), &info) != 0) {
       if (errno == ENOENT)
         missing_.push_back(name);
       else
@@ -148,10 +181,11 @@ class PathWalk {
       return;
     }
     if (S_ISLNK(info.st_mode)) {
-      Follow(at, info);
+      Follow(at, found, info);
     } else if (S_ISDIR(info.st_mode)) {
-      unsafe_ = Judge(at, info, trust_);
+      unsafe_ = Judge(at, found.Get(), info, trust_);
       walked_.push_back(name);
+      Hold(std::move(found), info);
     } else if (!todo_.empty()) {
       unsafe_ = Refusal(at, UnsafeFolder::Cause::CannotCheck, ENOTDIR);
     } else {
@@ -159,7 +193,7 @@ class PathWalk {
     }
   }
 
-  void Follow(const std::string& at, const struct stat& info) {
+  void Follow(const std::string& at, const FileDescriptor& link, const struct stat& info) {
     if (!Trusted(info.st_uid)) {
       unsafe_ = Refusal(at, UnsafeFolder::Cause::LinkOwner, info.st_uid);
       return;
@@ -169,7 +203,7 @@ class PathWalk {
       return;
     }
     std::vector<char> buffer(PATH_MAX);
-    const ssize_t length = ::readlink(at.c_str(), buffer.data(), buffer.size());
+    const ssize_t length = ::readlinkat(link.Get(), "", buffer.data(), buffer.size());
     if (length <= 0) {
       // A link to nothing leads nowhere, as the system sees it.
       unsafe_ = Refusal(at, UnsafeFolder::Cause::CannotCheck, length < 0 ? static_cast<unsigned>(errno) : ENOENT);
@@ -177,7 +211,7 @@ class PathWalk {
     }
     const std::string target(buffer.data(), static_cast<std::size_t>(length));
     Push(target);
-    if (target.starts_with("/")) Enter("/");
+    if (target.starts_with("/")) EnterRoot();
   }
 
   // As many links as the system follows in one path.
@@ -186,6 +220,8 @@ class PathWalk {
   const FolderTrust& trust_;
   std::deque<std::string> todo_;
   std::vector<std::string> walked_;
+  std::vector<FileDescriptor> held_;
+  std::vector<FolderIdentity> identities_;
   std::vector<std::string> missing_;
   int links_ = 0;
   std::optional<UnsafeFolder> unsafe_;
@@ -195,4 +231,27 @@ class PathWalk {
 
 JudgedPath JudgePath(const std::string& path, const FolderTrust& trust) { return PathWalk(path, trust).Walk(); }
 
+bool PathLeadsTo(const std::string& folder_path, const std::vector<FolderIdentity>& folders) {
+  std::vector<std::string> names;
+  for (std::size_t at = 1; at < folder_path.size();) {
+    const std::size_t end = std::min(folder_path.find('/', at), folder_path.size());
+    names.push_back(folder_path.substr(at, end - at));
+    at = end + 1;
+  }
+  if (names.size() + 1 != folders.size()) {
+    errno = ESTALE;
+    return false;
+  }
+  FileDescriptor folder(::open("/", kHold | O_DIRECTORY));
+  for (std::size_t at = 0;; ++at) {
+    struct stat info {};
+    if (!folder.Valid() || ::fstat(folder.Get(), &info) != 0) return false;
+    if (!S_ISDIR(info.st_mode) || info.st_dev != folders[at].device || info.st_ino != folders[at].inode) {
+      errno = ESTALE;
+      return false;
+    }
+    if (at == names.size()) return true;
+    folder = FileDescriptor(::openat(folder.Get(), names[at].c_str(), kHold));
+  }
+}
 }  // namespace platform

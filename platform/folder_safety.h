@@ -17,11 +17,20 @@
 // without links, "." or "..": what was judged is what that path names, since
 // no other user can change any name on it. Of a path that does not exist
 // yet, the folders that exist are judged and the missing names follow them.
+//
+// The walk goes from descriptor to descriptor (openat without following, then
+// fstat), so what it judged is what it holds: the deepest folder of the path
+// stays open, and whoever makes what is missing makes it relative to that
+// descriptor. The server and other programs open a path by its name, so a
+// path is confirmed before it is handed on: each folder on it must still be
+// the one judged (device and inode).
 #include <sys/types.h>
 
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/file_descriptor.h"
 
 namespace platform {
 
@@ -47,10 +56,25 @@ struct UnsafeFolder {
   bool has_acl;  // the mode's group bits show the ACL's mask
 };
 
+struct FolderIdentity {
+  dev_t device;
+  ino_t inode;
+};
+
 struct JudgedPath {
   // The path as resolved: absolute, without links, "." or "..", and with no
   // doubled or trailing "/"; empty when unsafe is set.
   std::string path;
+  // The deepest folder of the path that exists, open as it was judged (with
+  // O_PATH; openat with "." opens it for reading): the path itself when it is
+  // an existing folder. Invalid when unsafe is set.
+  FileDescriptor folder;
+  // The path of that folder, and the names below it that do not exist yet
+  // (none when the path exists).
+  std::string folder_path;
+  std::vector<std::string> missing;
+  // Each folder from "/" down to `folder` as it was judged.
+  std::vector<FolderIdentity> folders;
   // The first folder or link on the way that other users could change, or
   // the name at which the walk could not go on (no permission to look, a
   // link loop or more than 40 links, a file where a folder must be).
@@ -61,5 +85,10 @@ struct JudgedPath {
 // The last name may be any kind of file; every name before it must be a
 // folder or a link to one.
 JudgedPath JudgePath(const std::string& path, const FolderTrust& trust);
+
+// True when folder_path, an absolute path without links, "." or "..", leads
+// name by name through exactly the folders given ("/" first), none of them a
+// link; false with errno (ESTALE when another folder has a name now).
+bool PathLeadsTo(const std::string& folder_path, const std::vector<FolderIdentity>& folders);
 
 }  // namespace platform

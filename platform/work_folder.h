@@ -21,6 +21,10 @@ class WorkFolder {
   // taken: Valid() is then false with errno EEXIST. Valid() tells whether
   // the folder was made, errno why not.
   explicit WorkFolder(const std::string& path);
+  // The same with the folder made in parent, an open folder (O_PATH will
+  // do) that the rest of path names: the folder's last name is made, locked
+  // and removed relative to it, whatever that path leads to meanwhile.
+  WorkFolder(int parent, const std::string& path);
   // Removes the folder with everything in it, unless Remove did.
   ~WorkFolder();
   WorkFolder(const WorkFolder&) = delete;
@@ -36,12 +40,17 @@ class WorkFolder {
   bool Remove();
 
  private:
+  int Parent() const;
+
+  FileDescriptor parent_;
   std::string path_;
+  std::string name_;  // relative to parent_, else the path
   FileDescriptor folder_;
 };
 
-// Removes path with everything below it, without following links. Best
-// effort; false, with the reason in errno, when something stays.
+// Removes the folder at path with everything below it, as a work folder is
+// removed (never through a link, nor into a mount). Best effort; false, with
+// the reason in errno, when something stays.
 bool RemoveFolderTree(const std::string& path);
 
 // Removes from folder the work folders that owners killed meanwhile left:

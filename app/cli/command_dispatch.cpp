@@ -68,7 +68,7 @@ void Dispatch() {
   if (HasCmdSwitch("?") || HasCmdSwitch("HELP"))
     ShowUsage();
   else if (IsFirstParameter("ERROR"))
-    ShowBackupErrorNotice(CommandParam(2), CommandParam(3));
+    ShowBackupErrorNotice(CommandParam(2), CommandParam(3), CommandParam(4) != kNoBackupLog);
   else if (IsFirstParameter("CREATESCHEDULE"))
     CreateScheduledTask(CommandParam(2), false, false);
   else if (IsFirstParameter("CREATESCHEDULE2"))

@@ -42,15 +42,16 @@ bool NameTaken(const std::string& name) {
 }
 
 FreshFile CreateFreshFile(const std::string& name, mode_t mode,
-                          const std::function<bool(const std::string& candidate)>& also_taken) {
+                          const std::function<bool(const std::string& candidate)>& also_taken, int folder) {
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
     std::string candidate = attempt == 0 ? name : NumberedName(name, attempt);
     if (also_taken && also_taken(candidate)) continue;
     // A sweep may remove the file between its creation and the lock: then
     // it is created anew, or the name went to another process meanwhile.
+    const std::string at = folder == AT_FDCWD ? candidate : candidate.substr(candidate.rfind('/') + 1);
     platform::FileDescriptor file;
-    if (platform::LockFileAtPath(candidate, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, mode, platform::kWaitWithoutEnd,
-                                 file) != platform::FileLockResult::Held) {
+    if (platform::LockFileAt(folder, at, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, mode, platform::kWaitWithoutEnd,
+                             file) != platform::FileLockResult::Held) {
       if (errno == EEXIST) continue;
       RaiseCannotCreate(candidate, errno);
     }
@@ -58,11 +59,11 @@ FreshFile CreateFreshFile(const std::string& name, mode_t mode,
     try {
       taken = also_taken && also_taken(candidate);
     } catch (...) {
-      ::unlink(candidate.c_str());
+      ::unlinkat(folder, at.c_str(), 0);
       throw;
     }
     if (taken) {
-      ::unlink(candidate.c_str());
+      ::unlinkat(folder, at.c_str(), 0);
       continue;
     }
     return {std::move(candidate), std::move(file)};

@@ -6,6 +6,7 @@
 // ever opened, replaced or removed. Its creator holds a lock (flock) on it
 // from the start: a sweep that removes such files whose lock nobody holds
 // (platform/pending_file.h) never takes one from a live creator.
+#include <fcntl.h>
 #include <sys/types.h>
 
 #include <functional>
@@ -38,8 +39,11 @@ struct FreshFile {
 // candidate created in vain is removed again and the next one tried. Raises
 // std::runtime_error "Cannot create file "<name>". <reason>" when a candidate
 // cannot be created for another reason than that it exists; an error that
-// `also_taken` raises ends the search too, and leaves nothing created.
+// `also_taken` raises ends the search too, and leaves nothing created. Given
+// an open folder that the rest of name names, the file is created relative
+// to it.
 FreshFile CreateFreshFile(const std::string& name, mode_t mode,
-                          const std::function<bool(const std::string& candidate)>& also_taken = {});
+                          const std::function<bool(const std::string& candidate)>& also_taken = {},
+                          int folder = AT_FDCWD);
 
 }  // namespace app

@@ -30,7 +30,7 @@ std::string LocalDateTimeText() {
 
 }  // namespace
 
-void ShowBackupErrorNotice(const std::string& TaskName, const std::string& Problems) {
+void ShowBackupErrorNotice(const std::string& TaskName, const std::string& Problems, bool LogWritten) {
   platform::MessageBeep();
   // One notice per task at a time.
   platform::NamedLock notice_open(TaskLockName("backup error", TaskName));
@@ -39,10 +39,12 @@ void ShowBackupErrorNotice(const std::string& TaskName, const std::string& Probl
   if (!IniSectionExists(TaskName)) throw ENoSuchTask("show the backup error of", TaskName);
   std::string location = ReadIniString(TaskName, "Location");
   std::string db = ReadIniString(TaskName, "DB");
+  const std::string pointer = LogWritten ? "For more info examine the backup log in " + location
+                                         : "No backup log was written in " + location + "; the reason follows.";
   platform::MessageBox("Database backup",
                        "There was a problem while creating a backup!\r\nTime: " + LocalDateTimeText() +
-                           "\r\nDatabase: " + db + "\r\n\r\nFor more info examine the backup log in " +
-                           location + (Problems.empty() ? "" : "\r\n\r\n" + Problems),
+                           "\r\nDatabase: " + db + "\r\n\r\n" + pointer +
+                           (Problems.empty() ? "" : "\r\n\r\n" + Problems),
                        platform::MB_OK | platform::MB_ICONWARNING | platform::MB_SERVICE_NOTIFICATION);
 }
 

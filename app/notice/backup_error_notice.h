@@ -17,8 +17,14 @@ namespace app {
 // line, Problems: what the run could not do beyond its backup, one line
 // each, such as why it could not write its backup log there ("Cannot open
 // file "<log>". It is a symbolic link") or could not run at all), and keeps
-// the notice open until the box is closed. A task without a section raises
+// the notice open until the box is closed. The box sends the user to the
+// backup log in "Location"; when the run wrote none (LogWritten false: the
+// repository was refused, say), it says so and that the reason follows. A task without a section raises
 // ENoSuchTask (app/tasks/task_settings.h).
-void ShowBackupErrorNotice(const std::string& TaskName, const std::string& Problems = {});
+void ShowBackupErrorNotice(const std::string& TaskName, const std::string& Problems = {}, bool LogWritten = true);
+
+// The argument after the problems that tells the notice that the run wrote
+// no backup log.
+inline constexpr char kNoBackupLog[] = "NOLOG";
 
 }  // namespace app

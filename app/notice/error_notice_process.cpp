@@ -5,11 +5,12 @@
 #include <vector>
 
 #include "app/common/app_globals.h"
+#include "app/notice/backup_error_notice.h"
 #include "platform/detached_process.h"
 
 namespace app {
 
-int StartBackupErrorNotice(const std::string& task_name, const std::string& problems) {
+int StartBackupErrorNotice(const std::string& task_name, const std::string& problems, bool log_written) {
   std::string program = ProgramPath;
   if (!program.empty()) {
     std::error_code error;
@@ -18,7 +19,8 @@ int StartBackupErrorNotice(const std::string& task_name, const std::string& prob
   }
   std::string folder = std::filesystem::path(program).parent_path().string();
   std::vector<std::string> arguments{"/ERROR", task_name};
-  if (!problems.empty()) arguments.push_back(problems);
+  if (!problems.empty() || !log_written) arguments.push_back(problems);
+  if (!log_written) arguments.push_back(kNoBackupLog);
   return platform::StartDetachedProcess(program, arguments, folder);
 }
 

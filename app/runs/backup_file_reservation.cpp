@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <regex>
@@ -51,15 +52,22 @@ bool HeldByALiveRun(const std::string& path) {
 
 }  // namespace
 
-BackupFileReservation::BackupFileReservation(const std::string& location, const std::string& database,
+BackupFileReservation::BackupFileReservation(int folder, const std::string& location, const std::string& database,
                                              std::time_t moment) {
   FreshFile pending = CreateFreshFile(
-      BackupFileName(location, database, kPendingExtension, moment), 0600, [](const std::string& candidate) {
+      BackupFileName(location, database, kPendingExtension, moment), 0600,
+      [](const std::string& candidate) {
         return NameTaken(ChangeFileExt(candidate, ".gbk")) || NameTaken(ChangeFileExt(candidate, ".fbkz")) ||
                NameTaken(ChangeFileExt(candidate, ".restore_test"));
-      });
+      },
+      folder);
   backup_file_ = ChangeFileExt(pending.name, ".gbk");
-  access_problem_ = ShareWithServer(pending.file, backup_file_, BackupFileMode(), kServerWrites);
+  try {
+    access_problem_ = ShareWithServer(pending.file, backup_file_, BackupFileMode(), kServerWrites);
+  } catch (...) {
+    ::unlinkat(folder, std::filesystem::path(pending.name).filename().c_str(), 0);
+    throw;
+  }
   pending_file_ = std::move(pending.name);
   restore_test_folder_ = ChangeFileExt(backup_file_, ".restore_test");
   compressed_file_ = ChangeFileExt(backup_file_, ".fbkz");

@@ -34,10 +34,13 @@ namespace app {
 
 class BackupFileReservation {
  public:
-  // Creates the backup file under its ".backing-up" name. Raises "Cannot
-  // create file "<name>". <reason>" when the repository does not take it,
-  // or a name of the stem, unnumbered, is too long for the file system.
-  BackupFileReservation(const std::string& location, const std::string& database, std::time_t moment);
+  // Creates the backup file under its ".backing-up" name in folder, the
+  // open repository that location names (see repository_folder.h). Raises
+  // "Cannot create file "<name>". <reason>" when the repository does not
+  // take it, or a name of the stem, unnumbered, is too long for the file
+  // system; "Cannot change the permissions of ..." (server_access.h), and
+  // nothing stays, when the file cannot be kept from other users.
+  BackupFileReservation(int folder, const std::string& location, const std::string& database, std::time_t moment);
 
   // The backup's final name, which it carries once written.
   const std::string& BackupFile() const { return backup_file_; }

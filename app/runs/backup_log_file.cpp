@@ -10,7 +10,6 @@
 #include <stdexcept>
 
 #include "app/runs/backup_file_names.h"
-#include "app/runs/repository_folder.h"
 #include "platform/regular_file.h"
 
 namespace app {
@@ -32,11 +31,10 @@ std::string BackupLogPath(const std::string& location) {
   return WithTrailingSeparator(location) + "vardeck.log";
 }
 
-BackupLogFile::BackupLogFile(const std::string& path) : path_(path) {
-  const std::string folder = std::filesystem::path(path).parent_path().string();
-  if (!folder.empty()) CreateRepositoryFolder(folder);
+BackupLogFile::BackupLogFile(int folder, const std::string& path) : path_(path) {
   std::string reason;
-  file_ = platform::OpenRegularFile(path, O_RDWR | O_APPEND | O_CREAT, 0644, reason);
+  file_ = platform::OpenRegularFileAt(folder, std::filesystem::path(path).filename().string(),
+                                      O_RDWR | O_APPEND | O_CREAT, 0644, reason);
   if (file_.Valid()) reason = NotOwnFileProblem(file_);
   if (!reason.empty()) throw std::runtime_error("Cannot open file \"" + path + "\". " + reason);
   struct stat info {};

@@ -29,18 +29,18 @@ inline constexpr std::chrono::minutes kBackupLogWait(10);
 
 class BackupLogFile {
  public:
-  // Opens the log at path for appending and reading, creating it, and every
-  // missing folder above it (as a repository, see repository_folder.h), when
-  // missing; a new log may be read by others as the umask allows, written by
-  // nobody else. The name is never followed as a symbolic link, and the log is
+  // Opens the log at path, whose folder is held open as folder (see
+  // repository_folder.h), for appending and reading: its name relative to
+  // that folder, so that nothing on the path can lead it elsewhere; the log
+  // is created when missing, and may then be read by others as the umask
+  // allows, written by nobody else. The name is never followed as a symbolic link, and the log is
   // taken only when it is a regular file of this process's user with no
   // other name, so that no other user can read what the run writes or steer
   // it into a file of the run's user. Throws std::runtime_error
   // "Cannot open file "<path>". " with "It is a symbolic link",
   // "Is a directory", "It is not a regular file", "It belongs to another
-  // user", "It has more than one link" or the system's message; a folder
-  // that cannot be made gives "Cannot create folder ...".
-  explicit BackupLogFile(const std::string& path);
+  // user", "It has more than one link" or the system's message.
+  BackupLogFile(int folder, const std::string& path);
 
   // Appends text in one piece. A log that does not end in a line break (a
   // run before was cut short, by a full disk say) first gets CR LF, so the

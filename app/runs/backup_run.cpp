@@ -127,8 +127,9 @@ class BackupRun {
 
     try {
       if (!refusal.empty()) {
-        // The backup log says why too, in a repository that takes one (one
-        // that is refused takes nothing; the next run says why).
+        // The backup log says why too, in a repository that exists and takes
+        // one (one that is refused takes nothing, and a refused run makes
+        // none; the next run says why).
         try {
           AcceptRepository(task_.Location);
         } catch (const std::exception&) {
@@ -178,6 +179,7 @@ class BackupRun {
   // made goes, and a backup that the server finished stays.
   bool MakeBackup() {
     AcceptRepository(task_.Location);
+    may_make_ = true;
     std::string_view written = task_.Location;
     while (written.size() > 1 && written.ends_with('/')) written.remove_suffix(1);
     if (repository_ != written)
@@ -204,19 +206,43 @@ class BackupRun {
   }
 
   // Judges the repository's path and takes it as it resolved, without links,
-  // for everything the run and the server do in it; then requires that the
-  // server's account can pass through to it and open there what the run
-  // makes for it (the backup file, the test restore's folder). A refused
-  // path raises the refusal and leaves repository_ empty: nothing is created
-  // or written in it, not even the backup log.
+  // for everything the run and the server do in it, holding what it judged
+  // (repository_folder.h); then requires that the server's account can pass
+  // through to it and open there what the run makes for it (the backup
+  // file, the test restore's folder). A refused path raises the refusal and
+  // leaves repository_ empty: nothing is created or written in it, not even
+  // the backup log. Nothing is made here: a missing repository is made once
+  // the server has accepted the task's credentials.
   void AcceptRepository(const std::string& path) {
     repository_.clear();
+    repository_folder_.reset();
     ServerNeeds needs;
     needs.open_in.push_back(path);
-    repository_ = RequireSafePath(path, needs);
+    repository_folder_.emplace(path, needs);
+    repository_ = repository_folder_->Path();
     log_path_ = BackupLogPath(repository_);
+    RequireServerAccess(RepositoryNeeds());
+  }
+
+  ServerNeeds RepositoryNeeds() const {
+    ServerNeeds needs;
     needs.open_in = {repository_};
-    RequireServerAccess(needs);
+    return needs;
+  }
+
+  // Makes what is missing of the repository, through the folders judged.
+  void MakeRepository() {
+    if (repository_folder_->Exists()) return;
+    for (const std::string& problem : repository_folder_->Make()) log_.AddLogLine(problem, false);
+    // The server's account must reach the folders the run made.
+    RequireServerAccess(RepositoryNeeds());
+  }
+
+  // True when the backup log is not to be written: the repository was
+  // refused, or it is missing and this run may make nothing (it was refused
+  // itself, or its repository was).
+  bool NoBackupLog() const {
+    return repository_.empty() || (!repository_folder_->Exists() && !may_make_);
   }
 
   // The backup file is taken once the server has accepted the task's
@@ -234,12 +260,11 @@ class BackupRun {
     try {
       whole = RunService(service, task_.DB, "backup", [&] {
         StopWhenTerminated();
-        for (const std::string& problem : CreateRepositoryFolder(repository_)) log_.AddLogLine(problem, false);
-        // Another user may have made a missing folder first, and the
-        // server's account must reach the folders the run made.
-        AcceptRepository(std::string(repository_));
-        files_.emplace(repository_, task_.DB, moment_);
+        MakeRepository();
+        files_.emplace(repository_folder_->Folder(), repository_, task_.DB, moment_);
         if (!files_->AccessProblem().empty()) log_.AddLogLine(files_->AccessProblem(), false);
+        // The server opens the backup by its name.
+        repository_folder_->Confirm();
         service.BackupFile().Add(files_->PendingFile());
       });
     } catch (...) {
@@ -293,8 +318,9 @@ class BackupRun {
     if (verbose_) log_.AddLogLine("Test restore starting...", true);
     std::optional<DatabaseWorkFolder> folder;
     try {
-      folder.emplace(files_->RestoreTestFolder());
+      folder.emplace(repository_folder_->Folder(), files_->RestoreTestFolder());
       if (!folder->AccessProblem().empty()) log_.AddLogLine(folder->AccessProblem(), false);
+      repository_folder_->Confirm();
       const std::string database =
           folder->Database(ChangeFileExt(std::filesystem::path(files_->BackupFile()).filename().string(), ".fdb"));
       dbclient::TVdRestoreService service;
@@ -415,20 +441,23 @@ class BackupRun {
   // failure banner, so that the failure mail carries it. A log that is not
   // the run's own regular file (another user may have put a link or a file
   // of theirs in its place) is left alone, and a refused repository gets no
-  // log at all. Why the log could not be written (the refusal itself for a
-  // refused repository) goes to the notice, to the mail and, leaving the
-  // run, to its caller.
+  // log at all, nor does a missing one that the run may not make. Why the
+  // log could not be written (the refusal itself for a refused repository)
+  // goes to the notice, to the mail and, leaving the run, to its caller. The
+  // log is opened in the repository's held folder, made first when the run
+  // failed before it made it.
   void WriteBackupLog() {
     if (SkipLogFile) return;
     if (failed_) log_.AddLogLine(kFailedBanner, false);
-    if (repository_.empty()) {
+    if (NoBackupLog()) {
       log_problem_ = failure_message_;
       KeepForCaller(log_problem_);
       TellNotice(log_problem_);
       return;
     }
     try {
-      log_file_.emplace(log_path_);
+      MakeRepository();
+      log_file_.emplace(repository_folder_->Folder(), log_path_);
       AppendToLog();
     } catch (const std::exception& error) {
       log_file_.reset();
@@ -443,7 +472,8 @@ class BackupRun {
   // failure.
   void StartNotice() {
     if (task_.TaskName.empty()) return;
-    int code = StartBackupErrorNotice(task_.TaskName, notice_problems_);
+    // A refused repository has no log: the notice points to the reason it shows itself.
+    int code = StartBackupErrorNotice(task_.TaskName, notice_problems_, SkipLogFile || !NoBackupLog());
     if (code != 0) log_.AddLogLine("Creating an error dialog failed with code " + std::to_string(code), false);
   }
 
@@ -453,7 +483,7 @@ class BackupRun {
   void MailFailure() {
     std::optional<MailAttachment> attachment;
     std::string no_log_reason = SkipLogFile          ? "this run writes no backup log"
-                                : repository_.empty() ? "a run writes nothing into a repository it refused"
+                                : NoBackupLog()       ? "a run writes nothing into a repository it refused"
                                                       : log_problem_;
     if (log_file_) {
       try {
@@ -495,6 +525,10 @@ class BackupRun {
   std::time_t moment_ = 0;
   // The repository as it resolved once accepted; empty before, and when refused.
   std::string repository_;
+  std::optional<RepositoryFolder> repository_folder_;
+  // Whether the run may make a missing repository: it goes ahead, and its
+  // repository was accepted.
+  bool may_make_ = false;
   std::string log_path_;
   std::optional<BackupFileReservation> files_;
   // Whether the run has asked the server anything.

@@ -20,6 +20,9 @@ class DatabaseWorkFolder {
   // "Cannot create folder "<path>". <reason>" when it cannot be made, also
   // when something of that name exists already.
   explicit DatabaseWorkFolder(const std::string& path);
+  // The same in parent, the open folder that the rest of path names (see
+  // platform/work_folder.h).
+  DatabaseWorkFolder(int parent, const std::string& path);
 
   const std::string& Path() const { return folder_.Path(); }
   // The path of a database called name in the folder.

@@ -103,7 +103,7 @@ std::string Message(const platform::UnsafeFolder& unsafe, const ServerNeeds& nee
 
 }  // namespace
 
-std::string RequireSafePath(const std::string& path, const ServerNeeds& needs) {
+platform::JudgedPath JudgeSafePath(const std::string& path, const ServerNeeds& needs) {
   platform::FolderTrust trust{{0, ::geteuid()}, std::nullopt};
   if (const std::optional<ServerAccountIds> server = ServerAccount()) {
     trust.users.push_back(server->uid);
@@ -111,7 +111,11 @@ std::string RequireSafePath(const std::string& path, const ServerNeeds& needs) {
   }
   platform::JudgedPath judged = platform::JudgePath(path, trust);
   if (judged.unsafe) throw std::runtime_error(Message(*judged.unsafe, needs, trust));
-  return std::move(judged.path);
+  return judged;
+}
+
+std::string RequireSafePath(const std::string& path, const ServerNeeds& needs) {
+  return JudgeSafePath(path, needs).path;
 }
 
 }  // namespace app

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "app/runs/server_needs.h"
+#include "platform/folder_safety.h"
 
 namespace app {
 
@@ -33,5 +34,9 @@ namespace app {
 // user enter every folder on the path, mend the links, or a folder of one's
 // own).
 std::string RequireSafePath(const std::string& path, const ServerNeeds& needs);
+
+// The same walk with all it holds: the deepest existing folder open as it was
+// judged, the names still missing below it (platform/folder_safety.h).
+platform::JudgedPath JudgeSafePath(const std::string& path, const ServerNeeds& needs);
 
 }  // namespace app

@@ -4,6 +4,8 @@
 #include "platform/work_folder.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -55,6 +57,48 @@ TEST(WorkFolder, IsPrivateTakesNoExistingNameAndGoesWithEverythingInIt) {
   }
   EXPECT_EQ(Entries(folder), (std::set<std::string>{"elsewhere", "planted"}));
   EXPECT_TRUE(fs::is_empty(folder / "elsewhere"));
+}
+
+// A mount and a link inside a work folder lead to what is not the folder's:
+// its removal leaves them untouched. The mounts are made in a mount
+// namespace of a child of the test's own, which they die with.
+TEST(WorkFolder, RemovalCrossesNoMountAndFollowsNoLink) {
+  const testsupport::ScratchFolder scratch;
+  const fs::path& folder = scratch.Path();
+  for (const char* other : {"mounted", "bound", "linked"}) {
+    fs::create_directory(folder / other);
+    std::ofstream(folder / other / "keep") << "not the work folder's";
+  }
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+      ::_exit(77);
+    platform::WorkFolder work((folder / "work").string());
+    if (!work.Valid()) ::_exit(2);
+    const fs::path inside(work.Path());
+    fs::create_directory(inside / "tmpfs");
+    fs::create_directory(inside / "deeper");
+    fs::create_directory(inside / "deeper" / "bind");
+    fs::create_directory_symlink(folder / "linked", inside / "link");
+    std::ofstream(inside / "own") << "the work folder's";
+    if (::mount("tmpfs", (inside / "tmpfs").c_str(), "tmpfs", 0, nullptr) != 0) ::_exit(77);
+    std::ofstream(inside / "tmpfs" / "keep") << "on another filesystem";
+    if (::mount((folder / "bound").c_str(), (inside / "deeper" / "bind").c_str(), nullptr, MS_BIND, nullptr) != 0)
+      ::_exit(77);
+    const bool removed = work.Remove();
+    const bool tmpfs_kept = fs::exists(inside / "tmpfs" / "keep");
+    const bool own_gone = !fs::exists(inside / "own") && !fs::exists(inside / "link");
+    ::_exit(removed ? 3 : !tmpfs_kept ? 4 : !own_gone ? 5 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "this process may not make mounts in a namespace of its own";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "3: removal said it removed all; 4: the tmpfs lost its file; "
+                                       "5: the folder's own entries stayed";
+  for (const char* other : {"mounted", "bound", "linked"})
+    EXPECT_EQ(Entries(folder / other), std::set<std::string>{"keep"}) << other;
 }
 
 TEST(RemoveAbandonedWorkFolders, RemovesWhatKilledOwnersLeftAndNothingElse) {

@@ -92,15 +92,24 @@ class ProgramRepository : public BackupTaskTest {
   // The task's first run is refused with a message that starts with `head`
   // and says `cause`, asks the server nothing, and leaves no backup. The
   // message is on standard error; a refused repository gets no backup log,
-  // any other refusal's log says it too. The first command of the message,
-  // run by the same user, makes the next run back up and test-restore.
+  // nor does a missing one (nothing is made), and any other refusal's log
+  // says it too. The first command of the message, run by the same user,
+  // makes the next run back up and test-restore.
   void ExpectRefusalWhoseFirstMendWorks(const Task& task, const std::optional<std::string>& user,
                                         const std::string& head, const std::string& cause) {
+    const bool missing = !fs::exists(task.repository);
     const std::string log = RunTask(task, user);
     const std::string message = LineStarting(errors_, head);
     ASSERT_THAT(message, HasSubstr(cause)) << log << errors_;
-    if (head.starts_with("Unsafe folder")) {
+    if (missing || head.starts_with("Unsafe folder")) {
       EXPECT_EQ(log, "") << "a refused repository is left untouched";
+      // The notice sends the user to the reason it shows, not to a log.
+      EXPECT_THAT(errors_, AllOf(HasSubstr("No backup log was written in " + task.repository.string() +
+                                           "; the reason follows.\r\n\r\n" + message),
+                                 Not(HasSubstr("examine the backup log"))));
+      if (missing) {
+        EXPECT_FALSE(fs::exists(task.repository)) << "nothing is made";
+      }
     } else {
       EXPECT_THAT(log, AllOf(HasSubstr(kFailed), Not(HasSubstr("gbak:")), Not(HasSubstr(kComplete))));
       EXPECT_EQ(LineStarting(log, head), message);
@@ -253,11 +262,13 @@ TEST_F(ProgramRepository, AsAUserWithAPrivateGroupEachRefusalsFirstMendLeadsToAW
     Own(shared, 0, group, 0770);
     const Task task = RestoringTask("for the group", shared / "backups");
     ASSERT_EQ(::chown(program_.IniFile().c_str(), uid, group), 0);
+    // The missing repository is left unmade: the message is on standard error.
     const std::string log = RunTask(task, user.Name());
-    const std::string message = LineStarting(log, kServerAccount);
-    EXPECT_EQ(LineStarting(errors_, kServerAccount), message);
+    EXPECT_EQ(log, "");
+    EXPECT_FALSE(fs::exists(task.repository));
+    const std::string message = LineStarting(errors_, kServerAccount);
     const std::string root_mend = "setfacl -m u:firebird:x \"" + shared.string() + "\"";
-    ASSERT_THAT(message, HasSubstr("cannot pass through \"" + shared.string() + "\"")) << log;
+    ASSERT_THAT(message, HasSubstr("cannot pass through \"" + shared.string() + "\"")) << errors_;
     EXPECT_THAT(message, HasSubstr("Root can mend it with " + root_mend + "; or use another folder."));
     ASSERT_EQ(RunCommandAs(std::nullopt, root_mend), 0);
     EXPECT_THAT(RunTask(task, user.Name()).substr(log.size()), AllOf(HasSubstr(kComplete), Not(HasSubstr(kFailed))));

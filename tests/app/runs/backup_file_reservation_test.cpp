@@ -4,6 +4,8 @@
 // for the file system fails the reservation at once, naming it.
 #include "app/runs/backup_file_reservation.h"
 
+#include <fcntl.h>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -13,6 +15,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/file_descriptor.h"
 #include "tests/app/runs/backup_run_fixture.h"
 #include "tests/support/scratch_folder.h"
 
@@ -33,6 +36,11 @@ std::time_t Moment() {
   return std::mktime(&local);
 }
 
+// The scratch folder, open as a run holds its repository.
+platform::FileDescriptor Held(const std::string& folder) {
+  return platform::FileDescriptor(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+}
+
 std::string ErrorOf(const std::function<void()>& action) {
   try {
     action();
@@ -45,8 +53,9 @@ std::string ErrorOf(const std::function<void()>& action) {
 TEST(BackupFileReservation, TheBackupTakesItsNameOnlyOnceWrittenAndNeverReplacesOne) {
   testsupport::ScratchFolder scratch;
   const std::string folder = scratch.Path().string();
+  const platform::FileDescriptor held = Held(folder);
   {
-    app::BackupFileReservation files(folder, "/data/SALES.FDB", Moment());
+    app::BackupFileReservation files(held.Get(), folder, "/data/SALES.FDB", Moment());
     EXPECT_EQ(files.BackupFile(), folder + "/24.01.05_0230_SALES.gbk");
     EXPECT_EQ(files.CompressedFile(), folder + "/24.01.05_0230_SALES.fbkz");
     EXPECT_THAT(FolderEntries(folder), ElementsAre("24.01.05_0230_SALES.backing-up"));
@@ -55,7 +64,7 @@ TEST(BackupFileReservation, TheBackupTakesItsNameOnlyOnceWrittenAndNeverReplaces
   }
   // The next run of that minute takes the next stem; a file that took the
   // backup's name meanwhile is kept, and the backup goes.
-  app::BackupFileReservation files(folder, "/data/SALES.FDB", Moment());
+  app::BackupFileReservation files(held.Get(), folder, "/data/SALES.FDB", Moment());
   EXPECT_EQ(files.BackupFile(), folder + "/24.01.05_0230_SALES~1.gbk");
   std::ofstream(files.BackupFile()) << "theirs";
   EXPECT_EQ(ErrorOf([&] { files.BackupWritten(); }),
@@ -82,7 +91,8 @@ TEST(BackupFileReservation, ANameTooLongIsNamedOnceWithTheCause) {
     testsupport::ScratchFolder scratch;
     const std::string folder = scratch.Path().string();
     const std::string name(c.length, 'x');
-    EXPECT_EQ(ErrorOf([&] { app::BackupFileReservation(folder, "/data/" + name + ".fdb", Moment()); }),
+    const platform::FileDescriptor held = Held(folder);
+    EXPECT_EQ(ErrorOf([&] { app::BackupFileReservation(held.Get(), folder, "/data/" + name + ".fdb", Moment()); }),
               "Cannot create file \"" + folder + "/24.01.05_0230_" + name + c.too_long + "\". File name too long");
     EXPECT_THAT(FolderEntries(folder), IsEmpty());
   }

@@ -1,8 +1,9 @@
-// The backup log in a repository: appended as given, folders created, a cut
-// log mended with a line break, and only the user's own regular file with a
-// single name opened.
+// The backup log in a repository: appended as given in the folder held, a
+// cut log mended with a line break, and only the user's own regular file with
+// a single name opened.
 #include "app/runs/backup_log_file.h"
 
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -29,37 +30,41 @@ std::string ReadFile(const fs::path& path) {
   return text.str();
 }
 
+// The folder of path, held as a run holds its repository.
+platform::FileDescriptor HeldFolder(const fs::path& path) {
+  return platform::FileDescriptor(::open(path.parent_path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+}
+
 std::string OpenError(const std::string& path) {
   try {
-    app::BackupLogFile log(path);
+    app::BackupLogFile log(HeldFolder(path).Get(), path);
   } catch (const std::runtime_error& error) {
     return error.what();
   }
   return {};
 }
 
-TEST(BackupLogFile, AppendsBehindWhatIsThereAndCreatesMissingFolders) {
+// The log goes into the folder held, whatever its path leads to meanwhile.
+TEST(BackupLogFile, AppendsBehindWhatIsThereInTheFolderHeld) {
   testsupport::ScratchFolder folder;
-  std::string path = app::BackupLogPath((folder.Path() / "a" / "b").string());
-  EXPECT_EQ(path, (folder.Path() / "a" / "b" / "vardeck.log").string());
+  fs::create_directory(folder.Path() / "a");
+  std::string path = app::BackupLogPath((folder.Path() / "a").string());
+  EXPECT_EQ(path, (folder.Path() / "a" / "vardeck.log").string());
+  const platform::FileDescriptor held = HeldFolder(path);
+  fs::rename(folder.Path() / "a", folder.Path() / "moved");
+  fs::create_directory(folder.Path() / "a");
 
-  app::BackupLogFile first(path);
+  app::BackupLogFile first(held.Get(), path);
   first.Append("\r\nfirst\r\n");
   first.Close();
-  app::BackupLogFile second(path);
+  app::BackupLogFile second(held.Get(), path);
   second.Append("\r\nsecond\r\n");
   EXPECT_EQ(second.Content(), "\r\nfirst\r\n\r\nsecond\r\n");
   second.Append("more\r\n");
   EXPECT_EQ(second.Content(), "\r\nfirst\r\n\r\nsecond\r\nmore\r\n");
   second.Close();
-  EXPECT_EQ(ReadFile(path), "\r\nfirst\r\n\r\nsecond\r\nmore\r\n");
-}
-
-TEST(BackupLogFile, AFolderThatCannotBeMadeIsAnError) {
-  testsupport::ScratchFolder folder;
-  std::ofstream(folder.Path() / "plain-file") << "x";
-  std::string path = app::BackupLogPath((folder.Path() / "plain-file" / "repo").string());
-  EXPECT_THROW(app::BackupLogFile{path}, std::runtime_error);
+  EXPECT_EQ(ReadFile(folder.Path() / "moved" / "vardeck.log"), "\r\nfirst\r\n\r\nsecond\r\nmore\r\n");
+  EXPECT_TRUE(fs::is_empty(folder.Path() / "a"));
 }
 
 TEST(BackupLogFile, ALogCutShortMidLineGetsALineBreakBeforeTheNextText) {
@@ -67,7 +72,7 @@ TEST(BackupLogFile, ALogCutShortMidLineGetsALineBreakBeforeTheNextText) {
   const fs::path path = folder.Path() / "vardeck.log";
   std::ofstream(path, std::ios::binary) << "\r\nBackup of /data/sales.fdb on 24.01.15 at 02";
 
-  app::BackupLogFile log(path.string());
+  app::BackupLogFile log(HeldFolder(path).Get(), path.string());
   log.Append("\r\nBackup of /data/sales.fdb on 24.01.16 at 0230\r\n");
   log.Close();
 

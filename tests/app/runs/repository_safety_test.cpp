@@ -267,7 +267,9 @@ TEST_F(RepositorySafety, ASecondUserRacingTheRunGetsNothingAndDestroysNothing) {
       EXPECT_THAT(FolderEntries(repository), IsEmpty()) << "nothing is written in a refused repository";
       const auto notice = Notice().WaitForRecord();
       ASSERT_TRUE(notice);
-      EXPECT_THAT(notice->back(), HasSubstr(message)) << "the notice says why";
+      ASSERT_GE(notice->size(), 2u);
+      EXPECT_THAT((*notice)[notice->size() - 2], HasSubstr(message)) << "the notice says why";
+      EXPECT_EQ(notice->back(), "NOLOG") << "and points to that reason, not to a log";
       const std::vector<testsupport::ReceivedMail> received = peer.Messages();
       ASSERT_EQ(received.size(), static_cast<size_t>(++mails));
       EXPECT_THAT(received.back().parts.at(0), HasSubstr(message));
