@@ -31,7 +31,7 @@ std::optional<UnsafeFolder> Judge(const std::string& folder, const struct stat& 
     return UnsafeFolder{folder, cause, id, info.st_mode & 07777, has_acl};
   };
   if (!trusted_user(info.st_uid)) return unsafe(UnsafeFolder::Cause::Owner, info.st_uid, false);
-  if (info.st_mode & S_ISVTX) return std::nullopt;
+  if (S_ISDIR(info.st_mode) && (info.st_mode & S_ISVTX)) return std::nullopt;
   if (info.st_mode & S_IWOTH) return unsafe(UnsafeFolder::Cause::OthersWrite, 0, false);
   const std::vector<AclEntry> acl = ReadAccessAcl(folder);
   if (acl.empty()) {
@@ -194,5 +194,12 @@ class PathWalk {
 }  // namespace
 
 JudgedPath JudgePath(const std::string& path, const FolderTrust& trust) { return PathWalk(path, trust).Walk(); }
+
+std::optional<UnsafeFolder> JudgeEntry(const std::string& path, const FolderTrust& trust) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0)
+    return UnsafeFolder{path, UnsafeFolder::Cause::CannotCheck, static_cast<unsigned>(errno), 0, false};
+  return Judge(path, info, trust);
+}
 
 }  // namespace platform

@@ -62,4 +62,9 @@ struct JudgedPath {
 // folder or a link to one.
 JudgedPath JudgePath(const std::string& path, const FolderTrust& trust);
 
+// Judges the one file or folder at path (not followed when it is a link) as
+// the walk judges a folder it enters; the sticky bit counts for a folder
+// only. Nothing when it is safe.
+std::optional<UnsafeFolder> JudgeEntry(const std::string& path, const FolderTrust& trust);
+
 }  // namespace platform
