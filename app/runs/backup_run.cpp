@@ -401,9 +401,9 @@ class BackupRun {
   // of theirs in its place) is left alone, a refused repository gets no
   // log at all, and a log whose lock the run could not have (another run
   // kept it beyond the wait, or a termination signal ended the wait) is not
-  // written and fails the run. Why the log could not be written (the refusal itself for a
-  // refused repository) goes to the notice, to the mail and, leaving the
-  // run, to its caller.
+  // written and fails the run. Why the log could not be written (the
+  // refusal itself for a refused repository) goes to the notice, to the mail
+  // and, leaving the run, to its caller.
   void WriteBackupLog() {
     if (SkipLogFile) return;
     if (failed_) log_.AddLogLine(kFailedBanner, false);
