@@ -88,6 +88,10 @@ fs::path UserDataFolder() {
 
 fs::path MachineDataFolder() { return "/usr/local/share"; }
 
+std::vector<fs::path> DesktopDataFolders(const fs::path& root) {
+  return {MimeFolder(root) / "packages", ApplicationsFolder(root), IconFolder(root)};
+}
+
 void InstallDesktopIntegration(const fs::path& root, const DesktopIntegration& integration) {
   const std::vector<PlannedFile> files = PlanFiles(root, integration);
   for (const auto& file : files) {

@@ -48,6 +48,10 @@ std::filesystem::path UserDataFolder();
 // The machine's data folder for files that no package owns.
 std::filesystem::path MachineDataFolder();
 
+// The folders below Root that installing or removing writes in, the caches'
+// included.
+std::vector<std::filesystem::path> DesktopDataFolders(const std::filesystem::path& root);
+
 // Writes the files of Integration below Root (creating missing folders) and
 // updates both caches. Every text is built before anything is written, so a
 // launcher that cannot be written (EDesktopEntryError) leaves Root as it was.

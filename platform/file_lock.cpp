@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "platform/file_identity.h"
+#include "platform/termination_signals.h"
 
 namespace platform {
 
@@ -19,18 +20,20 @@ constexpr std::chrono::milliseconds kLongestPause(50);
 }  // namespace
 
 bool LockWithin(int fd, int operation, std::chrono::milliseconds wait) {
-  if (wait == kWaitWithoutEnd) {
-    while (::flock(fd, operation) != 0) {
-      if (errno != EINTR) return false;
-    }
-    return true;
-  }
-  const auto deadline = std::chrono::steady_clock::now() + wait;
+  // Tries again and again rather than blocking in flock: the termination
+  // signals are taken by a thread of their own, so no signal would end a
+  // blocked call.
+  const auto start = std::chrono::steady_clock::now();
   std::chrono::milliseconds pause(1);
   for (;;) {
     if (::flock(fd, operation | LOCK_NB) == 0) return true;
     if (errno == EINTR) continue;
-    if (errno != EWOULDBLOCK || std::chrono::steady_clock::now() >= deadline) return false;
+    if (errno != EWOULDBLOCK) return false;
+    if (ReceivedTerminationSignal() != 0) {
+      errno = EINTR;
+      return false;
+    }
+    if (wait != kWaitWithoutEnd && std::chrono::steady_clock::now() - start >= wait) return false;
     std::this_thread::sleep_for(pause);
     pause = std::min(pause * 2, kLongestPause);
   }

@@ -1,6 +1,9 @@
 #pragma once
 // Advisory locks (flock) on files. A lock is waited for without end only
-// where no other user could hold it; elsewhere the wait has a limit. A holder
+// where no other user could hold it; elsewhere the wait has a limit. Every
+// wait ends once the process received a termination signal
+// (platform/termination_signals.h), so that a run asked to stop never waits
+// for another holder: a lock free at once is still taken then. A holder
 // that removes or replaces the file while we wait for it leaves us holding a
 // file that is no longer at the path; so the path helpers open the path again
 // until the file they locked is the one the path names.
@@ -21,12 +24,14 @@ enum class FileLockResult {
   Held,     // fd holds the path's file, locked
   Busy,     // another holder kept it for the whole wait
   Missing,  // no such file (only without O_CREAT)
-  Failed,   // the file could not be opened or locked; errno tells why
+  Failed,   // the file could not be opened or locked; errno tells why (EINTR:
+            // a termination signal ended the wait)
 };
 
 // Takes the lock `operation` (LOCK_SH or LOCK_EX) on the open file, waiting
 // for other holders at most `wait`. False with errno EWOULDBLOCK when another
-// holder kept it for the whole wait, or with the system's reason.
+// holder kept it for the whole wait, EINTR when a termination signal ended
+// the wait, or with the system's reason.
 bool LockWithin(int fd, int operation, std::chrono::milliseconds wait);
 
 // Opens path with flags (O_CLOEXEC is added) and mode, and locks it

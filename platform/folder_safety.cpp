@@ -36,7 +36,7 @@ std::optional<UnsafeFolder> Judge(const std::string& folder, int held, const str
     return UnsafeFolder{folder, cause, id, info.st_mode & 07777, has_acl};
   };
   if (!trusted_user(info.st_uid)) return unsafe(UnsafeFolder::Cause::Owner, info.st_uid, false);
-  if (info.st_mode & S_ISVTX) return std::nullopt;
+  if (S_ISDIR(info.st_mode) && (info.st_mode & S_ISVTX)) return std::nullopt;
   if (info.st_mode & S_IWOTH) return unsafe(UnsafeFolder::Cause::OthersWrite, 0, false);
   const std::vector<AclEntry> acl = ReadAccessAclOf(held);
   if (acl.empty()) {
@@ -253,5 +253,13 @@ bool PathLeadsTo(const std::string& folder_path, const std::vector<FolderIdentit
     if (at == names.size()) return true;
     folder = FileDescriptor(::openat(folder.Get(), names[at].c_str(), kHold));
   }
+}
+
+std::optional<UnsafeFolder> JudgeEntry(const std::string& path, const FolderTrust& trust) {
+  const FileDescriptor held(::open(path.c_str(), kHold));
+  struct stat info {};
+  if (!held.Valid() || ::fstat(held.Get(), &info) != 0)
+    return UnsafeFolder{path, UnsafeFolder::Cause::CannotCheck, static_cast<unsigned>(errno), 0, false};
+  return Judge(path, held.Get(), info, trust);
 }
 }  // namespace platform

@@ -91,4 +91,9 @@ JudgedPath JudgePath(const std::string& path, const FolderTrust& trust);
 // link; false with errno (ESTALE when another folder has a name now).
 bool PathLeadsTo(const std::string& folder_path, const std::vector<FolderIdentity>& folders);
 
+// Judges the one file or folder at path (not followed when it is a link) as
+// the walk judges a folder it enters; the sticky bit counts for a folder
+// only. Nothing when it is safe.
+std::optional<UnsafeFolder> JudgeEntry(const std::string& path, const FolderTrust& trust);
+
 }  // namespace platform

@@ -19,7 +19,9 @@
 // a read waits at most IniReadLockWait and then reads without it (no writer
 // of ours writes while another holds the lock), a write waits at most
 // IniWriteLockWait and then raises IniFileLocked, naming who holds the lock.
-// A file whose lock another process kept through a whole wait is waited for
+// Once the process received a termination signal neither waits (see
+// platform/file_lock.h): the read goes on without the lock, the write fails
+// with EINTR. A file whose lock another process kept through a whole wait is waited for
 // no more by this process until its lock has been taken again; a write first
 // removes the temporary files of this file that killed writers left. When
 // the folder takes no new file (no write permission) but the file itself can

@@ -160,6 +160,10 @@ NamedLock::NamedLock(std::string_view name, std::chrono::milliseconds wait) : na
         return;
       case FileLockResult::Missing:
       case FileLockResult::Failed:
+        if (errno == EINTR) {
+          interrupted_ = true;
+          return;
+        }
         if (errno != ENOENT) {
           problem_ =
               "the lock file " + Quoted(shown + "/" + names_.back()) + " cannot be locked: " + std::strerror(errno);

@@ -29,7 +29,8 @@ namespace platform {
 class NamedLock {
  public:
   // Takes the lock called name; while another holder has it, waits for it at
-  // most `wait` (by default not at all).
+  // most `wait` (by default not at all), and not at all once the process
+  // received a termination signal (platform/file_lock.h).
   explicit NamedLock(std::string_view name, std::chrono::milliseconds wait = std::chrono::milliseconds(0));
   ~NamedLock();
   NamedLock(const NamedLock&) = delete;
@@ -42,6 +43,8 @@ class NamedLock {
   // "/tmp/vardeck-1000" belongs to another user"; empty when it is owned or
   // merely held by another.
   const std::string& Problem() const { return problem_; }
+  // True when a termination signal ended the wait for another holder.
+  bool Interrupted() const { return interrupted_; }
 
  private:
   // The folder that holds the lock file or the nested folder at depth.
@@ -53,6 +56,7 @@ class NamedLock {
   std::vector<FileDescriptor> nested_;
   FileDescriptor fd_;
   std::string problem_;
+  bool interrupted_ = false;
 };
 
 }  // namespace platform

@@ -11,6 +11,7 @@
 
 #include "app/runs/backup_file_names.h"
 #include "platform/regular_file.h"
+#include "platform/termination_signals.h"
 
 namespace app {
 
@@ -23,6 +24,15 @@ std::string NotOwnFileProblem(const platform::FileDescriptor& file) {
   if (info.st_uid != ::geteuid()) return "It belongs to another user";
   if (info.st_nlink != 1) return "It has more than one link";
   return {};
+}
+
+// A wait as the messages say it: "10 minutes", "2 seconds".
+std::string WaitText(std::chrono::milliseconds wait) {
+  const auto minutes = std::chrono::duration_cast<std::chrono::minutes>(wait);
+  if (minutes.count() > 0 && minutes == wait)
+    return std::to_string(minutes.count()) + (minutes.count() == 1 ? " minute" : " minutes");
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(wait).count();
+  return std::to_string(seconds) + (seconds == 1 ? " second" : " seconds");
 }
 
 }  // namespace
@@ -38,9 +48,15 @@ BackupLogFile::BackupLogFile(int folder, const std::string& path) : path_(path) 
   if (file_.Valid()) reason = NotOwnFileProblem(file_);
   if (!reason.empty()) throw std::runtime_error("Cannot open file \"" + path + "\". " + reason);
   struct stat info {};
-  if (::fstat(file_.Get(), &info) == 0)
-    lock_ = std::make_unique<platform::NamedLock>(
-        "backup log " + std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino), kBackupLogWait);
+  if (::fstat(file_.Get(), &info) != 0) Fail("read");
+  lock_ = std::make_unique<platform::NamedLock>(
+      "backup log " + std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino), BackupLogWait);
+  if (lock_->Owned() || !lock_->Problem().empty()) return;
+  throw EBackupLogUnlocked(
+      "Cannot lock file \"" + path + "\". " +
+      (lock_->Interrupted() ? "A termination signal (" + platform::SignalName(platform::ReceivedTerminationSignal()) +
+                                  ") ended the wait for its lock"
+                            : "Another run held its lock for " + WaitText(BackupLogWait)));
 }
 
 void BackupLogFile::Append(const std::string& text) {

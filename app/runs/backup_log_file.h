@@ -10,9 +10,13 @@
 // and its check for a record cut short form one block of the log. Only runs
 // of the log's owner write it, and the lock lies in that user's private lock
 // folder, where no other user can take it. A run waits for it at most
-// kBackupLogWait, and then goes on without it.
+// BackupLogWait, and not at all once a termination signal came; a log whose
+// lock the run could not have is not written (EBackupLogUnlocked). A lock
+// folder that cannot be used fails the run already (its own lock lies there
+// too, see backup_run.h), and the log then takes its record, which says why.
 #include <chrono>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "platform/file_descriptor.h"
@@ -23,9 +27,17 @@ namespace app {
 // Location with a trailing "/" and "vardeck.log".
 std::string BackupLogPath(const std::string& location);
 
-// Longer than any run holds the log: its notice starts and its mail goes
-// meanwhile, each bounded by the mail server's time limits.
-inline constexpr std::chrono::minutes kBackupLogWait(10);
+// How long a run waits for the log's lock: longer than any run holds it (its
+// notice starts and its mail goes meanwhile, each bounded by the mail
+// server's time limits). Ten minutes; tests shorten it.
+inline std::chrono::milliseconds BackupLogWait = std::chrono::minutes(10);
+
+// "Cannot lock file "<path>". Another run held its lock for 10 minutes", or
+// "... A termination signal (SIGTERM) ended the wait for its lock".
+class EBackupLogUnlocked : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
 
 class BackupLogFile {
  public:
@@ -39,7 +51,8 @@ class BackupLogFile {
   // it into a file of the run's user. Throws std::runtime_error
   // "Cannot open file "<path>". " with "It is a symbolic link",
   // "Is a directory", "It is not a regular file", "It belongs to another
-  // user", "It has more than one link" or the system's message.
+  // user", "It has more than one link" or the system's message. Throws
+  // EBackupLogUnlocked when its lock was not had (see above).
   BackupLogFile(int folder, const std::string& path);
 
   // Appends text in one piece. A log that does not end in a line break (a

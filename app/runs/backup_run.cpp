@@ -440,12 +440,14 @@ class BackupRun {
   // Appends the run's record to the backup log, a failed run's up to its
   // failure banner, so that the failure mail carries it. A log that is not
   // the run's own regular file (another user may have put a link or a file
-  // of theirs in its place) is left alone, and a refused repository gets no
-  // log at all, nor does a missing one that the run may not make. Why the
-  // log could not be written (the refusal itself for a refused repository)
-  // goes to the notice, to the mail and, leaving the run, to its caller. The
-  // log is opened in the repository's held folder, made first when the run
-  // failed before it made it.
+  // of theirs in its place) is left alone, a refused repository gets no
+  // log at all, nor does a missing one that the run may not make, and a log
+  // whose lock the run could not have (another run kept it beyond the wait,
+  // or a termination signal ended the wait) is not written and fails the
+  // run. Why the log could not be written (the refusal itself for a refused
+  // repository) goes to the notice, to the mail and, leaving the run, to its
+  // caller. The log is opened in the repository's held folder, made first
+  // when the run failed before it made it.
   void WriteBackupLog() {
     if (SkipLogFile) return;
     if (failed_) log_.AddLogLine(kFailedBanner, false);
@@ -462,7 +464,13 @@ class BackupRun {
     } catch (const std::exception& error) {
       log_file_.reset();
       log_problem_ = error.what();
-      log_.AddLogLine(log_problem_, false);
+      // A log whose lock the run could not have fails the run.
+      if (!failed_ && dynamic_cast<const EBackupLogUnlocked*>(&error)) {
+        Fail(log_problem_);
+        log_.AddLogLine(kFailedBanner, false);
+      } else {
+        log_.AddLogLine(log_problem_, false);
+      }
       KeepForCaller(log_problem_);
       TellNotice(log_problem_);
     }

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "app/runs/folder_words.h"
+#include "app/common/folder_words.h"
 #include "platform/quoted.h"
 
 namespace app {

@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "app/common/folder_words.h"
 #include "app/runs/folder_mend.h"
-#include "app/runs/folder_words.h"
 #include "app/runs/server_access.h"
 #include "app/runs/server_identity.h"
 #include "app/runs/server_reach.h"
@@ -22,32 +22,6 @@
 namespace app {
 
 namespace {
-
-// Who may change the folder, as the message's head says it.
-std::string Cause(const platform::UnsafeFolder& unsafe) {
-  using Cause = platform::UnsafeFolder::Cause;
-  const std::string list = " may write to it (its access list) and";
-  switch (unsafe.cause) {
-    case Cause::Owner:
-      return "it belongs to user " + platform::Quoted(UserName(unsafe.id)) + ", who";
-    case Cause::OthersWrite:
-      return "other users may write to it (mode " + ModeText(unsafe.mode) + ") and";
-    case Cause::GroupWrite:
-      if (unsafe.has_acl) return "the members of group " + platform::Quoted(GroupName(unsafe.id)) + list;
-      return "the members of group " + platform::Quoted(GroupName(unsafe.id)) + " may write to it (mode " +
-             ModeText(unsafe.mode) + ") and";
-    case Cause::AclUserWrite:
-      return "user " + platform::Quoted(UserName(unsafe.id)) + list;
-    case Cause::AclGroupWrite:
-      return "the members of group " + platform::Quoted(GroupName(unsafe.id)) + list;
-    case Cause::LinkOwner:
-      return "it is a symbolic link that belongs to user " + platform::Quoted(UserName(unsafe.id)) +
-             ", who could point it elsewhere and so";
-    case Cause::CannotCheck:
-      break;
-  }
-  return "other users";
-}
 
 // A path that cannot be walked: the system's reason and what lets the walk
 // through.
@@ -78,7 +52,7 @@ std::string OtherGrants(const std::string& folder, const ServerNeeds& needs, con
 std::string Message(const platform::UnsafeFolder& unsafe, const ServerNeeds& needs,
                     const platform::FolderTrust& trust) {
   if (unsafe.cause == platform::UnsafeFolder::Cause::CannotCheck) return CannotCheckMessage(unsafe);
-  const std::string head = "Unsafe folder " + platform::Quoted(unsafe.folder) + ": " + Cause(unsafe) +
+  const std::string head = "Unsafe folder " + platform::Quoted(unsafe.folder) + ": " + WhoMayChange(unsafe) +
                            " could replace the files that the database server writes and reads there. ";
   // A link of another user is theirs to re-point, whatever its folder allows.
   if (unsafe.cause == platform::UnsafeFolder::Cause::LinkOwner) return head + "Use a folder of your own.";

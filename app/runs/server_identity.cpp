@@ -1,6 +1,6 @@
 #include "app/runs/server_identity.h"
 
-#include "app/runs/folder_words.h"
+#include "app/common/folder_words.h"
 #include "app/runs/server_access.h"
 #include "platform/group_members.h"
 

@@ -5,8 +5,8 @@
 #include <optional>
 #include <stdexcept>
 
+#include "app/common/folder_words.h"
 #include "app/runs/folder_mend.h"
-#include "app/runs/folder_words.h"
 #include "platform/quoted.h"
 
 namespace app {

@@ -1,6 +1,12 @@
 #include "app/shell/shell_file_types.h"
 
+#include <unistd.h>
+
+#include <stdexcept>
+#include <string>
+
 #include "app/common/app_globals.h"
+#include "app/common/unsafe_path.h"
 #include "app/shell/file_type_icons.h"
 #include "platform/invoking_user.h"
 
@@ -11,6 +17,19 @@ namespace {
 constexpr const char* kCompressedType = "application/x-vardeck-compressed";
 constexpr const char* kBackupType = "application/x-vardeck-backup";
 constexpr const char* kDatabaseType = "application/x-vardeck-database";
+
+// Root's registration writes only into folders that no other user could
+// rearrange: an environment taken over from a user (su without "-") may name
+// a data folder of theirs, where a link could lead root's files and the
+// caches' rebuilds into any folder.
+void RequireSafeDataFolders(const std::filesystem::path& root) {
+  if (::geteuid() != 0) return;
+  for (const auto& folder : platform::DesktopDataFolders(root)) {
+    const std::string problem =
+        UnsafePathProblem(folder.string(), "the files that the desktop registration writes there", false);
+    if (!problem.empty()) throw std::runtime_error(problem);
+  }
+}
 
 }  // namespace
 
@@ -35,6 +54,7 @@ void RegisterShellTypes(bool Register, bool System) {
   if (!System) platform::BecomeInvokingUser();
   const auto root = System ? platform::MachineDataFolder() : platform::UserDataFolder();
   const auto types = VardeckFileTypes(ProgramPath);
+  RequireSafeDataFolders(root);
   if (Register)
     platform::InstallDesktopIntegration(root, types);
   else

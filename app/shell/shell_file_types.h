@@ -25,7 +25,9 @@ platform::DesktopIntegration VardeckFileTypes(const std::string& ProgramPath);
 // Registers (Register True) or removes the file types, for the machine
 // (System True: the caller has root rights) or the current user. The user's
 // registration in a copy that pkexec started as root is done as the user who
-// asked for it, in their data folder, so the files stay theirs. Raises when a
+// asked for it, in their data folder, so the files stay theirs. Root writes
+// only into folders that no other user could rearrange
+// (app/common/unsafe_path.h), else raises why and writes nothing. Raises when a
 // file or a cache update fails, and for a program path that a desktop entry
 // cannot carry (nothing is written then).
 void RegisterShellTypes(bool Register, bool System);

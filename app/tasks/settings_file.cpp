@@ -1,5 +1,6 @@
 #include "app/tasks/settings_file.h"
 
+#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <cstdint>
@@ -7,6 +8,7 @@
 #include <system_error>
 
 #include "app/common/app_globals.h"
+#include "app/common/unsafe_path.h"
 #include "platform/ini_file.h"
 
 namespace app {
@@ -15,9 +17,22 @@ namespace {
 
 platform::IniFile SettingsFile() { return platform::IniFile(IniFileName); }
 
+// Refuses a settings file that a user other than root and this process's
+// user could change, itself or through a folder or link on its path: its
+// tasks name the databases, repositories and passwords a run uses.
+void RefuseUnsafeSettingsFile() {
+  std::string problem = UnsafePathProblem(IniFileName, "the settings file", true);
+  if (problem.empty()) return;
+  // The refusal's reason follows the file's name and ends the sentence.
+  problem.front() = static_cast<char>(std::tolower(static_cast<unsigned char>(problem.front())));
+  if (problem.ends_with('.')) problem.pop_back();
+  throw ESettingsFileRefused(problem);
+}
+
 // The result of call on the settings file, whose refusal names it as ours.
 template <typename Call>
 auto OnSettingsFile(Call call) {
+  RefuseUnsafeSettingsFile();
   try {
     return call(SettingsFile());
   } catch (const platform::IniFileRefused& refused) {

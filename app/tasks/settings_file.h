@@ -5,8 +5,10 @@
 // reads as empty text or false; a lock that another process holds on the file
 // delays a read a moment at most. Every failed write raises EIniWriteError,
 // also one whose lock another process held beyond the write's wait.
-// A settings file that is no INI file (not a regular file, or too large)
-// raises ESettingsFileRefused from every call, reads and writes alike.
+// A settings file that is no INI file (not a regular file, or too large),
+// or that a user other than root and this process's user could change
+// (app/common/unsafe_path.h), raises ESettingsFileRefused from every call,
+// reads and writes alike.
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -25,7 +27,10 @@ class EIniWriteError : public std::runtime_error {
 };
 
 // "Cannot use the settings file "<settings file path>": <reason>.", the reason
-// being "it is not a regular file" or "it is larger than 4 MiB".
+// being "it is not a regular file", "it is larger than 4 MiB", or why another
+// user could change it with the mend ("unsafe file "<file>": other users may
+// write to it (mode 0666) and could change it. Mend it with chmod o-w
+// "<file>"").
 class ESettingsFileRefused : public std::runtime_error {
  public:
   explicit ESettingsFileRefused(const std::string& reason);

@@ -27,6 +27,7 @@
 #include <thread>
 
 #include "app/runs/restore_run.h"
+#include "platform/named_lock.h"
 #include "tests/app/cli/backup_task_fixture.h"
 #include "tests/support/run_as_nobody.h"
 
@@ -218,6 +219,63 @@ TEST_F(InterruptedRunTest, ASignalEndsTheRunAsAFailedRunAndTheProgramByThatSigna
     EXPECT_EQ(LastBackup(tasks[i]), (repository / *files.begin()).string());
   }
   EXPECT_TRUE(RestoresToTheOriginal(LastBackup(tasks.back())));
+}
+
+// Tells whether the process has ended (and waits to be collected), watching
+// for up to `wait`.
+bool EndsWithin(pid_t process, std::chrono::milliseconds wait) {
+  const fs::path stat = "/proc/" + std::to_string(process) + "/stat";
+  const auto deadline = std::chrono::steady_clock::now() + wait;
+  do {
+    const std::string text = ReadFile(stat);
+    const size_t name_end = text.rfind(')');
+    if (name_end == std::string::npos || text.compare(name_end + 2, 1, "Z") == 0) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  } while (std::chrono::steady_clock::now() < deadline);
+  return false;
+}
+
+// Another run of the user holds the backup log's lock while the run waits
+// for it to write its record: SIGTERM ends the wait at once. The run fails
+// saying why its log was not written (never without its lock), its notice
+// starts, its backup stays, and the program ends by the signal.
+TEST_F(BackupTaskTest, ATerminationSignalEndsTheWaitForTheBackupLogsLock) {
+  Task task = NewTask("log lock");
+  WriteTasks({task});
+  const fs::path log = task.repository / "vardeck.log";
+  WriteFile(log, "");
+  struct stat info {};
+  ASSERT_EQ(::stat(log.c_str(), &info), 0);
+  auto holder = std::make_unique<platform::NamedLock>("backup log " + std::to_string(info.st_dev) + ":" +
+                                                      std::to_string(info.st_ino));
+  ASSERT_TRUE(holder->Owned()) << holder->Problem();
+
+  bool waiting = false;
+  bool ended = false;
+  RunOptions options;
+  options.while_running = [&](pid_t run) {
+    // "LastBackup" is written just before the log is opened.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (LastBackup(task).empty() && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    waiting = !EndsWithin(run, std::chrono::milliseconds(0));
+    ::kill(run, SIGTERM);
+    ended = EndsWithin(run, std::chrono::seconds(10));
+    // A run that still waits gets the lock now, and ends.
+    holder.reset();
+  };
+  ProgramResult result = program_.Run({task.name}, options);
+
+  ASSERT_TRUE(waiting) << "the run did not wait for the log's lock: " << result.err;
+  EXPECT_TRUE(ended) << "the run went on waiting after the signal";
+  EXPECT_EQ(result.exit_code, 128 + SIGTERM) << result.err;
+  const std::string reason = "Cannot lock file \"" + log.string() +
+                             "\". A termination signal (SIGTERM) ended the wait for its lock";
+  EXPECT_NE(result.err.find(kNotice), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find(reason), std::string::npos) << result.err;
+  EXPECT_EQ(ReadFile(log), "") << "the log was written without its lock";
+  EXPECT_FALSE(LastBackup(task).empty());
 }
 
 // A signal during a backup that the run cannot end early on the server (the

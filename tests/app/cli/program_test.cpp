@@ -269,8 +269,9 @@ TEST_F(ReadOnlyInstallationTest, TheElevatedCopyThatStillCannotWriteEndsWithTheE
   }
 }
 
+// (A folder that others may write without the sticky bit refuses the file.)
 TEST_F(ReadOnlyInstallationTest, AReadOnlySettingsFileInAWritableFolderCountsAsNotWritable) {
-  fs::permissions(folder_, fs::perms::all);
+  fs::permissions(folder_, fs::perms::all | fs::perms::sticky_bit);
   WriteFile(program_.IniFile(), "[T]\nUser=SYSDBA\n");
   fs::permissions(program_.IniFile(), fs::perms::owner_read | fs::perms::group_read |
                                           fs::perms::others_read);
@@ -393,6 +394,48 @@ TEST_F(ProgramTest, ASettingsFileThatNoIniFileCanBeEndsTheStartAtOnce) {
     }
   }
   EXPECT_FALSE(fs::exists(record)) << "pkexec was asked";
+}
+
+// A settings file that another user may change, itself or through its
+// folder, is refused at every start, also root's, with the reason and the
+// mend and exit code 1; nothing is written.
+TEST_F(ProgramTest, ASettingsFileThatAnotherUserMayChangeIsRefusedWithTheMend) {
+  const std::string settings = "[Nightly]\nMailPass=kept\n";
+  const fs::path open_folder = scratch_.Path() / "open";
+  fs::create_directory(open_folder);
+  fs::permissions(open_folder, fs::perms::all);
+  const InstalledProgram in_open_folder(open_folder);
+  const std::string ini = program_.IniFile().string();
+  const struct {
+    const char* name;
+    const InstalledProgram& program;
+    std::function<void(const fs::path&)> make;
+    std::string reason;
+  } cases[] = {
+      {"a file others may write", program_, 
+       [](const fs::path& file) { ASSERT_EQ(::chmod(file.c_str(), 0666), 0); },
+       "unsafe file \"" + ini + "\": other users may write to it (mode 0666) and could change it. Mend it with chmod o-w \"" + ini + "\""},
+      {"a file of another user", program_,
+       [](const fs::path& file) {
+         ASSERT_EQ(::chown(file.c_str(), kNobody, kNobody), 0);
+         ASSERT_EQ(::chmod(file.c_str(), 0666), 0);
+       },
+       "unsafe file \"" + ini + "\": it belongs to user \"nobody\", who could change it. Mend it with chown root \"" + ini + "\""},
+      {"a folder others may write", in_open_folder, [](const fs::path&) {},
+       "unsafe folder \"" + open_folder.string() + "\": other users may write to it (mode 0777) and could replace the settings file. Mend it with chmod o-w \"" +
+           open_folder.string() + "\", or chmod +t \"" + open_folder.string() + "\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path file = c.program.IniFile();
+    WriteFile(file, settings);
+    c.make(file);
+    ProgramResult result = c.program.Run({"/MAILPASSWORD", "Nightly", "new"});
+    EXPECT_EQ(result.err, Box("Cannot use the settings file \"" + file.string() + "\": " + c.reason + "."));
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_EQ(ReadFile(file), settings) << "the settings file was written";
+    fs::remove(file);
+  }
 }
 
 }  // namespace

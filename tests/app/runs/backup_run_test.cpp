@@ -17,9 +17,11 @@
 #include "app/common/app_globals.h"
 #include "app/common/file_name_parts.h"
 #include "app/common/machine_identity.h"
+#include "app/runs/backup_log_file.h"
 #include "app/runs/restore_run.h"
 #include "app/runs/skip_flags.h"
 #include "app/tasks/settings_file.h"
+#include "platform/named_lock.h"
 #include "tests/app/runs/backup_run_fixture.h"
 #include "tests/app/support/smtp_peer.h"
 #include "tests/support/firebird_server.h"
@@ -721,6 +723,46 @@ TEST_F(BackupRun, ALogThatCannotBeWrittenIsMailedAboutWithoutIt) {
     EXPECT_EQ(notice->back(), error);
     Notice().Forget();
   }
+}
+
+// Another run of the user keeps the backup log's lock beyond the run's wait
+// for it: the run makes its backup, then fails saying so, never writing the
+// log without its lock; its mail goes without the log, saying why, its
+// notice starts, and the run leaves with the reason.
+TEST_F(BackupRun, ABackupLogWhoseLockIsNotHadWithinTheWaitFailsTheRunAndStaysUnwritten) {
+  ASSERT_TRUE(testsupport::FirebirdServerAnswers());
+  testsupport::SmtpPeer peer({.listen = {"25=plain"}});
+  const std::string repository = Repository("held log");
+  const fs::path log = fs::path(repository) / "vardeck.log";
+  std::ofstream(log).close();
+  struct stat info {};
+  ASSERT_EQ(::stat(log.c_str(), &info), 0);
+  const platform::NamedLock holder("backup log " + std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino));
+  ASSERT_TRUE(holder.Owned()) << holder.Problem();
+  app::TBackupTaskSettings task = Task("held log", repository);
+  task.DoSendMail = true;
+  task.MailServer = peer.Address();
+  task.Address = "admin@example.test";
+  SaveTask(task);
+  app::SkipRestoreTest = true;
+  const auto wait = app::BackupLogWait;
+  app::BackupLogWait = std::chrono::seconds(2);
+
+  const std::string error = ErrorOfRun(task.TaskName);
+  app::BackupLogWait = wait;
+
+  const std::string reason = "Cannot lock file \"" + log.string() + "\". Another run held its lock for 2 seconds";
+  EXPECT_EQ(error, reason);
+  EXPECT_EQ(ReadFile(log), "") << "the log was written without its lock";
+  EXPECT_THAT(app::ReadIniString(task.TaskName, "LastBackup"), HasSubstr("_sales.gbk"));
+  const auto notice = Notice().WaitForRecord();
+  ASSERT_TRUE(notice) << "the notice starts";
+  EXPECT_EQ(notice->back(), reason);
+  const std::vector<testsupport::ReceivedMail> received = peer.Messages();
+  ASSERT_EQ(received.size(), 1u) << "the failure mail went";
+  ASSERT_EQ(received[0].parts.size(), 1u) << "with no log attached";
+  EXPECT_THAT(received[0].parts[0], HasSubstr(reason + "\r\n"));
+  EXPECT_THAT(received[0].parts[0], EndsWith("\r\n\r\nBackup log has not been attached: " + reason + "\r\n"));
 }
 
 // Two tasks that share a repository fail together, round after round, and

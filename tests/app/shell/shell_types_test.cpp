@@ -15,6 +15,7 @@
 #include "app/shell/shell_file_types.h"
 #include "platform/scheduler/run_program.h"
 #include "tests/app/support/installed_program.h"
+#include "tests/support/crontab_user.h"
 #include "tests/support/scratch_folder.h"
 
 namespace testsupport {
@@ -242,6 +243,38 @@ TEST_F(ShellTypesTest, AProgramPathHoldingPercentIsRefusedAndNothingIsWritten) {
   EXPECT_FALSE(fs::exists(data_));
 }
 
+// Root with a user's environment (su without "-") registers into the data
+// folder that user's XDG_DATA_HOME names, in a folder of theirs, where a link
+// of theirs leads "mime" into a folder of root's: registering and removing
+// are refused with the reason, and nothing is written on either side.
+TEST_F(ShellTypesTest, RootRegistersIntoNoFolderThatAnotherUserControls) {
+  if (::geteuid() != 0) GTEST_SKIP() << "the registration runs as root";
+  const CrontabUser user;
+  const passwd* account = ::getpwnam(user.Name().c_str());
+  ASSERT_NE(account, nullptr);
+  const fs::path theirs = Folder("theirs");
+  const fs::path share = Folder("theirs/share");
+  const fs::path roots = Folder("roots");
+  WriteFile(Folder("roots/packages") / "keep.xml", "root's");
+  fs::create_directory_symlink(roots, share / "mime");
+  for (const fs::path& path : {theirs, share, share / "mime"})
+    ASSERT_EQ(::lchown(path.c_str(), account->pw_uid, account->pw_gid), 0);
+  const auto their_files = Snapshot(theirs);
+  const auto root_files = Snapshot(roots);
+  RunOptions options;
+  options.environment = {{"XDG_DATA_HOME", share.string()}, {"XDG_CONFIG_HOME", config_.string()}};
+
+  for (const char* order : {"REG", "REMOVE"}) {
+    SCOPED_TRACE(order);
+    ProgramResult result = program_.Run({"/EXPLORER", order}, options);
+    EXPECT_EQ(result.err, Box("Unsafe folder \"" + theirs.string() + "\": it belongs to user \"" + user.Name() +
+                              "\", who could replace the files that the desktop registration writes there. Use a "
+                              "folder of your own."));
+    EXPECT_EQ(Snapshot(theirs), their_files);
+    EXPECT_EQ(Snapshot(roots), root_files);
+  }
+}
+
 // The machine's data folder, as root, in a private mount namespace over
 // which a scratch folder lies: the machine's real folder is never touched.
 TEST_F(ShellTypesTest, TheMachinesRegistrationLandsInTheMachinesFolderAndUpdatesItsCaches) {
@@ -286,7 +319,7 @@ TEST_F(ShellTypesTest, TheMachinesRegistrationLandsInTheMachinesFolderAndUpdates
 // A normal user: the first process only starts the copy with administrator
 // rights (a stand-in pkexec records how), and writes nothing itself.
 TEST_F(ShellTypesTest, TheMachinesRegistrationWithoutRootOnlyStartsTheElevatedCopy) {
-  fs::permissions(program_.Program().parent_path(), fs::perms::all);
+  fs::permissions(program_.Program().parent_path(), fs::perms::all | fs::perms::sticky_bit);
   const fs::path record = scratch_.Path() / "pkexec-arguments";
   const fs::path bin = Folder("bin");
   WriteArgumentRecorder(bin / "pkexec", record);
