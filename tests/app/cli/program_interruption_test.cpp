@@ -108,6 +108,34 @@ void Hold(pid_t process) {
   }
 }
 
+// A run held still while another runs into the same repository.
+struct HeldRun {
+  bool held = false;  // the file it writes was there while it stood still
+  bool kept = false;  // and was still there once the other run ended
+  ProgramResult other;
+  ProgramResult run;
+};
+
+// Runs the task `held` and, the moment `await` finds the file it writes,
+// holds it still while the task `other` runs; then lets it go on.
+HeldRun RunHeldWhileAnotherRuns(const InstalledProgram& program, const std::string& held, const std::string& other,
+                                const std::function<std::optional<fs::path>()>& await) {
+  HeldRun result;
+  RunOptions hold;
+  hold.while_running = [&](pid_t run) {
+    const std::optional<fs::path> writing = await();
+    Hold(run);
+    result.held = writing && fs::exists(*writing);
+    if (result.held) {
+      result.other = program.Run({other});
+      result.kept = fs::exists(*writing);
+    }
+    ::kill(run, SIGCONT);
+  };
+  result.run = program.Run({held}, hold);
+  return result;
+}
+
 // Holds the run still the moment a file whose name matches pattern turns up,
 // sends it signal and lets it go on; `caught` tells whether the file was
 // still there while the run stood still.
@@ -326,26 +354,13 @@ TEST_F(InterruptedRunTest, TheNextRunRemovesAKilledCompressionsFileButNotOneStil
   // The second run of the killed task stands still while it compresses (its
   // file holds data, so the compression holds its lock); the other task runs
   // meanwhile into the same repository.
-  std::optional<fs::path> writing;
-  bool held = false;
-  bool writing_kept = false;
-  ProgramResult other;
-  RunOptions hold;
-  hold.while_running = [&](pid_t run) {
-    writing = AwaitEntry(repository, kCompressingFile, 1, *leftover);
-    Hold(run);
-    held = writing && fs::exists(*writing);
-    if (held) {
-      other = program_.Run({sharing.name});
-      writing_kept = fs::exists(*writing);
-    }
-    ::kill(run, SIGCONT);
-  };
-  ProgramResult second = program_.Run({killed.name}, hold);
-  ASSERT_TRUE(held) << "the second compression was over before it could be held";
-  EXPECT_TRUE(writing_kept) << "a compression still being written was removed";
-  EXPECT_EQ(other.exit_code, 0) << other.err;
-  EXPECT_EQ(second.exit_code, 0) << second.err;
+  const HeldRun second = RunHeldWhileAnotherRuns(program_, killed.name, sharing.name, [&] {
+    return AwaitEntry(repository, kCompressingFile, 1, *leftover);
+  });
+  ASSERT_TRUE(second.held) << "the second compression was over before it could be held";
+  EXPECT_TRUE(second.kept) << "a compression still being written was removed";
+  EXPECT_EQ(second.other.exit_code, 0) << second.other.err;
+  EXPECT_EQ(second.run.exit_code, 0) << second.run.err;
 
   const std::set<std::string> names = FileNames(repository);
   for (const std::string& name : names)
@@ -428,28 +443,15 @@ TEST_F(InterruptedRunTest, TheNextRunRemovesAKilledBackupButNotOneStillBeingWrit
   // its backup; the other task runs meanwhile into the same repository. The
   // second run removes the killed run's file before it reserves its own,
   // which may take the same name.
-  std::optional<fs::path> writing;
-  bool held = false;
-  bool writing_kept = false;
-  ProgramResult other;
-  RunOptions hold;
-  hold.while_running = [&](pid_t run) {
+  const HeldRun second = RunHeldWhileAnotherRuns(program_, killed.name, sharing.name, [&] {
     for (int i = 0; i < 60000 && SameFile(*leftover, left); ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    writing = AwaitEntry(repository, written, 1);
-    Hold(run);
-    held = writing && fs::exists(*writing);
-    if (held) {
-      other = program_.Run({sharing.name});
-      writing_kept = fs::exists(*writing);
-    }
-    ::kill(run, SIGCONT);
-  };
-  ProgramResult second = program_.Run({killed.name}, hold);
-  ASSERT_TRUE(held) << "the second backup was over before it could be held";
-  EXPECT_TRUE(writing_kept) << "a backup still being written was removed";
-  EXPECT_EQ(other.exit_code, 0) << other.err;
-  EXPECT_EQ(second.exit_code, 0) << second.err;
+    return AwaitEntry(repository, written, 1);
+  });
+  ASSERT_TRUE(second.held) << "the second backup was over before it could be held";
+  EXPECT_TRUE(second.kept) << "a backup still being written was removed";
+  EXPECT_EQ(second.other.exit_code, 0) << second.other.err;
+  EXPECT_EQ(second.run.exit_code, 0) << second.run.err;
 
   const std::set<std::string> names = FileNames(repository);
   EXPECT_EQ(names.count(leftover->filename()), 0u) << "the killed run's file was left";
