@@ -45,13 +45,13 @@ std::string Quoted(const std::string& text) { return "'" + text + "'"; }
 
 std::string ClientLibraryName() { return "libfbclient.so.2"; }
 
-std::string CreateDatabaseStatement(const std::string& path) {
-  return "CREATE DATABASE " + Quoted(std::string(kServerHost) + ":" + path) + " USER " +
+std::string CreateDatabaseStatement(const std::string& path, const std::string& host) {
+  return "CREATE DATABASE " + Quoted(host + ":" + path) + " USER " +
          Quoted(kUser) + " PASSWORD " + Quoted(kPassword) + ";\n";
 }
 
-std::string ConnectStatement(const std::string& path) {
-  return "CONNECT " + Quoted(std::string(kServerHost) + ":" + path) + " USER " +
+std::string ConnectStatement(const std::string& path, const std::string& host) {
+  return "CONNECT " + Quoted(host + ":" + path) + " USER " +
          Quoted(kUser) + " PASSWORD " + Quoted(kPassword) + ";\n";
 }
 

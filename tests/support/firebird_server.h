@@ -27,10 +27,12 @@ std::string ClientLibraryName();
 // std::runtime_error carrying the output when isql reports an error.
 std::string RunIsql(const std::string& sql);
 
-// "CREATE DATABASE '<host>:<path>' USER ... PASSWORD ...;" for the build's server.
-std::string CreateDatabaseStatement(const std::string& path);
-// "CONNECT '<host>:<path>' USER ... PASSWORD ...;" for the build's server.
-std::string ConnectStatement(const std::string& path);
+// "CREATE DATABASE '<host>:<path>' USER ... PASSWORD ...;" for the build's
+// server, or the server host names.
+std::string CreateDatabaseStatement(const std::string& path, const std::string& host = kServerHost);
+// "CONNECT '<host>:<path>' USER ... PASSWORD ...;" for the build's server, or
+// the server host names.
+std::string ConnectStatement(const std::string& path, const std::string& host = kServerHost);
 
 // The databases the server has open now, as its service manager lists them.
 std::string DatabasesInUse();

@@ -22,7 +22,11 @@ fs::path OpenFolder(const fs::path& path) {
 
 void BackupTaskTest::SetUp() {
   ASSERT_TRUE(FirebirdServerAnswers());
-  RunIsql(CreateDatabaseStatement(database_.string()) +
+  CreateDatabase(kServerHost);
+}
+
+void BackupTaskTest::CreateDatabase(const std::string& host) {
+  RunIsql(CreateDatabaseStatement(database_.string(), host) +
           "CREATE TABLE CUSTOMER (ID INTEGER NOT NULL, NAME VARCHAR(20));\n"
           "INSERT INTO CUSTOMER VALUES (1, 'Ada');\n");
 }
@@ -38,7 +42,7 @@ void BackupTaskTest::WriteTasks(const std::vector<Task>& tasks) {
   std::string ini;
   for (const Task& task : tasks) {
     ini += "[" + task.name + "]\nUser=" + kUser + "\nPass=" + app::EncryptPassword(task.password) +
-           "\nServer=" + kServerHost + "\nLocation=" + task.repository.string() +
+           "\nServer=" + task.server + "\nLocation=" + task.repository.string() +
            "\nAddress=ops@example.test\nMailServer=" + task.mail_server +
            "\nSender=Backups <backups@example.test>\nDB=" + database_.string() +
            "\nDoSendMail=" + (task.mail_server.empty() ? "0" : "1") +

@@ -24,6 +24,7 @@ struct Task {
   std::string name;
   std::filesystem::path repository;
   std::string password = kPassword;
+  std::string server = kServerHost;
   bool restore_test = false;
   bool archive = false;
   std::string mail_server;
@@ -40,8 +41,10 @@ std::filesystem::path OpenFolder(const std::filesystem::path& path);
 // every process of the user, also to other tests running at the same time.
 class BackupTaskTest : public ::testing::Test {
  protected:
-  // Creates the database with one customer, "Ada".
+  // Creates the database with one customer, "Ada", on the build's server.
   void SetUp() override;
+  // Creates the database with one customer, "Ada", on the server host names.
+  void CreateDatabase(const std::string& host);
 
   Task NewTask(const std::string& name);
   void WriteTasks(const std::vector<Task>& tasks);

@@ -4,9 +4,10 @@
 // only a backup that the server wrote whole, and the program ends by that
 // signal, never by a fault, at whatever moment the signal comes; a run
 // killed outright leaves its compression's temporary file, or the file the
-// server writes its backup into under a name that no backup carries, which
-// the next run into the repository removes while it keeps the ones that
-// running compressions and backups write; a backup that the run cannot end
+// server writes its backup into under a name that no backup carries (also
+// when the server is killed with it and the file stays partial), which the
+// next run into the repository removes while it keeps the ones that running
+// compressions and backups write; a backup that the run cannot end
 // early on the server is recorded with the reason.
 #include <fcntl.h>
 #include <signal.h>
@@ -29,6 +30,7 @@
 #include "app/runs/restore_run.h"
 #include "platform/named_lock.h"
 #include "tests/app/cli/backup_task_fixture.h"
+#include "tests/support/private_firebird_server.h"
 #include "tests/support/run_as_nobody.h"
 
 namespace testsupport {
@@ -57,23 +59,39 @@ bool RestoresToTheOriginal(const fs::path& backup) {
          std::string::npos;
 }
 
-// A database whose backup takes the server a while (about 40 MB): long
-// enough to be caught at each step of a run.
+// Fills the database so that its backup takes the server a while (about
+// 40 MB): long enough to be caught at each step of a run.
+constexpr char kFiller[] =
+    "CREATE TABLE FILLER (ID INTEGER, TEXT VARCHAR(200));\n"
+    "COMMIT;\n"
+    "SET TERM ^;\n"
+    "EXECUTE BLOCK AS DECLARE i INTEGER = 0; BEGIN WHILE (i < 200000) DO BEGIN\n"
+    "  INSERT INTO FILLER VALUES (:i, HASH('a' || :i) || HASH('b' || :i) || HASH('c' || :i) ||\n"
+    "    HASH('d' || :i) || HASH('e' || :i) || HASH('f' || :i) || HASH('g' || :i));\n"
+    "  i = i + 1; END END^\n"
+    "SET TERM ;^\n"
+    "COMMIT;\n";
+
+// A database whose backup takes the server a while.
 class InterruptedRunTest : public BackupTaskTest {
  protected:
   void SetUp() override {
     BackupTaskTest::SetUp();
-    RunIsql(ConnectStatement(database_.string()) +
-            "CREATE TABLE FILLER (ID INTEGER, TEXT VARCHAR(200));\n"
-            "COMMIT;\n"
-            "SET TERM ^;\n"
-            "EXECUTE BLOCK AS DECLARE i INTEGER = 0; BEGIN WHILE (i < 200000) DO BEGIN\n"
-            "  INSERT INTO FILLER VALUES (:i, HASH('a' || :i) || HASH('b' || :i) || HASH('c' || :i) ||\n"
-            "    HASH('d' || :i) || HASH('e' || :i) || HASH('f' || :i) || HASH('g' || :i));\n"
-            "  i = i + 1; END END^\n"
-            "SET TERM ;^\n"
-            "COMMIT;\n");
+    RunIsql(ConnectStatement(database_.string()) + kFiller);
   }
+};
+
+// The same database on a server of the test's own, which the test may kill.
+class ServerKilledRunTest : public BackupTaskTest {
+ protected:
+  void SetUp() override {
+    // The build's server restores the backups.
+    ASSERT_TRUE(FirebirdServerAnswers());
+    CreateDatabase(server_.Host());
+    RunIsql(ConnectStatement(database_.string(), server_.Host()) + kFiller);
+  }
+
+  PrivateFirebirdServer server_{scratch_.Path()};
 };
 
 // The first entry of folder but other_than whose name matches pattern and
@@ -465,6 +483,42 @@ TEST_F(InterruptedRunTest, TheNextRunRemovesAKilledBackupButNotOneStillBeingWrit
             (std::set<std::string>{fs::path(LastBackup(killed)).filename().string(),
                                    fs::path(LastBackup(sharing)).filename().string()}));
   for (const Task& task : {killed, sharing}) EXPECT_TRUE(RestoresToTheOriginal(LastBackup(task)));
+}
+
+// A run killed outright while the server writes its backup, and the server
+// killed too (as when the machine stops): the partial backup carries no
+// finished backup's name; once the server is back, the next run removes it
+// and keeps only the backup it found whole, named by "LastBackup".
+TEST_F(ServerKilledRunTest, TheNextRunRemovesThePartialBackupOfAKilledRunAndServer) {
+  Task task = NewTask("killed with the server");
+  task.server = server_.Host();
+  WriteTasks({task});
+  const fs::path& repository = task.repository;
+
+  std::optional<fs::path> leftover;
+  ::testing::AssertionResult server_killed = ::testing::AssertionFailure();
+  RunOptions kill;
+  kill.while_running = [&](pid_t run) {
+    // Any file of the run's with data: what the server writes into.
+    leftover = AwaitEntry(repository, R"(_sales[~.])", 1);
+    ::kill(run, SIGKILL);
+    server_killed = server_.Kill();
+  };
+  EXPECT_EQ(program_.Run({task.name}, kill).exit_code, 128 + SIGKILL);
+  ASSERT_TRUE(server_killed);
+  ASSERT_TRUE(leftover && fs::exists(*leftover)) << "the backup was over before the kill";
+  const uintmax_t partial = fs::file_size(*leftover);
+  EXPECT_TRUE(FinishedBackupNames(repository).empty()) << "the partial backup carries a finished backup's name";
+
+  server_.Start();
+  const ProgramResult next = program_.Run({task.name});
+  ASSERT_EQ(next.exit_code, 0) << next.err;
+
+  const fs::path last = LastBackup(task);
+  EXPECT_EQ(FileNames(repository), (std::set<std::string>{"vardeck.log", last.filename()}))
+      << "the killed run's " << leftover->filename() << " is left, or the run's backup is unnamed";
+  EXPECT_GT(fs::file_size(last), partial) << "the server had written the whole backup before it was killed";
+  EXPECT_TRUE(RestoresToTheOriginal(last));
 }
 
 // A run killed during its test restore leaves the test restore's folder with
