@@ -441,6 +441,8 @@ TEST_F(BackupPrivacy, AFullDiskDuringTheServersBackupLeavesAWholeLog) {
   EXPECT_THAT(log, Not(HasSubstr("Failed to delete")));
   EXPECT_THAT(log, HasSubstr(kFailed + "\r\n\r\n"));
   EXPECT_EQ(FolderEntries(repository), std::vector<std::string>{"vardeck.log"});
+  // The failed run's notice, which writes its record in the test's folder.
+  EXPECT_TRUE(Notice().WaitForRecord());
 }
 
 }  // namespace

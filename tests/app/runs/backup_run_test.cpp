@@ -867,7 +867,11 @@ TEST_F(BackupRun, ALogCutShortByAFullDiskIsReportedAndTheNextRecordStartsOnANewL
   ASSERT_THAT(cut, StartsWith(earlier + "\r\nBackup of "));
 
   fs::remove(filler);
+  Notice().Forget();
   EXPECT_EQ(ErrorOfRun(task.TaskName), "");
+  // The second run fails too: its notice has written its record before the
+  // test's folder goes.
+  EXPECT_TRUE(Notice().WaitForRecord());
   const std::string next = ReadFile(log);
   ASSERT_THAT(next, StartsWith(cut));
   EXPECT_TRUE(std::regex_match(next.substr(cut.size()),
