@@ -18,9 +18,9 @@ NameHolds WhatNameHoldsAt(int folder, const std::string& name, const FileDescrip
   if (::fstatat(folder, name.c_str(), &named, follow_links ? 0 : AT_SYMLINK_NOFOLLOW) != 0)
     return errno == ENOENT ? NameHolds::Nothing : NameHolds::Unknown;
   if (S_ISLNK(named.st_mode)) return NameHolds::SymbolicLink;
+  if (named.st_dev == held.st_dev && named.st_ino == held.st_ino) return NameHolds::TheFile;
   if (!S_ISREG(named.st_mode)) return NameHolds::NotAFile;
-  if (named.st_dev != held.st_dev || named.st_ino != held.st_ino) return NameHolds::AnotherFile;
-  return NameHolds::TheFile;
+  return NameHolds::AnotherFile;
 }
 
 }  // namespace platform

@@ -8,10 +8,10 @@
 namespace platform {
 
 enum class NameHolds {
-  TheFile,        // the name is the open file itself
+  TheFile,        // the name is the open file (or folder) itself
   Nothing,        // the name no longer exists
   SymbolicLink,   // the name is a symbolic link (never followed)
-  NotAFile,       // the name is a folder, pipe, device or socket
+  NotAFile,       // the name is another folder, a pipe, device or socket
   AnotherFile,    // the name is another regular file
   Unknown,        // the name or the file cannot be examined; errno tells why
 };

@@ -9,8 +9,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <memory>
 
+#include "platform/file_identity.h"
 #include "platform/temporary_name.h"
 
 namespace platform {
@@ -21,20 +23,22 @@ constexpr int kNameAttempts = 100;
 
 enum class Lock { Held, Busy, Gone, Failed };
 
-// The last name of path.
-std::string LastName(const std::string& path) {
-  const std::string::size_type slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// True when name in folder still holds the open file; else false with
-// errno, ESTALE when the name holds something else.
-bool NameHolds(int folder, const std::string& name, const FileDescriptor& file) {
-  struct stat held {};
-  struct stat named {};
-  if (::fstat(file.Get(), &held) != 0) return false;
-  if (::fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0) return false;
-  if (named.st_dev == held.st_dev && named.st_ino == held.st_ino) return true;
+// True when name in folder still holds the open folder; else false with
+// errno: ENOENT when nothing has the name, ESTALE when something else has it.
+bool StillNamed(int folder, const std::string& name, const FileDescriptor& held) {
+  switch (WhatNameHoldsAt(folder, name, held)) {
+    case NameHolds::TheFile:
+      return true;
+    case NameHolds::Unknown:
+      return false;
+    case NameHolds::Nothing:
+      errno = ENOENT;
+      return false;
+    case NameHolds::SymbolicLink:
+    case NameHolds::NotAFile:
+    case NameHolds::AnotherFile:
+      break;
+  }
   errno = ESTALE;
   return false;
 }
@@ -51,7 +55,7 @@ Lock LockFolder(int parent, const std::string& name, FileDescriptor& folder) {
     errno = reason;
     return reason == EWOULDBLOCK ? Lock::Busy : Lock::Failed;
   }
-  if (NameHolds(parent, name, folder)) return Lock::Held;
+  if (StillNamed(parent, name, folder)) return Lock::Held;
   return errno == ENOENT || errno == ESTALE ? Lock::Gone : Lock::Failed;
 }
 
@@ -129,7 +133,7 @@ bool RemoveHeldFolder(int parent, const std::string& name, const FileDescriptor&
   if (::fstat(folder.Get(), &info) != 0) return false;
   if (!EmptyFolder(folder, info.st_dev)) return false;
   // Only the very folder emptied goes.
-  return NameHolds(parent, name, folder) && ::unlinkat(parent, name.c_str(), AT_REMOVEDIR) == 0;
+  return StillNamed(parent, name, folder) && ::unlinkat(parent, name.c_str(), AT_REMOVEDIR) == 0;
 }
 
 }  // namespace
@@ -144,7 +148,7 @@ WorkFolder::WorkFolder(int parent, const std::string& path) {
   const bool random = path.ends_with(kRandomSuffix);
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
     const std::string candidate = random ? WithRandomSuffix(path) : path;
-    const std::string name = parent_.Valid() ? LastName(candidate) : candidate;
+    const std::string name = parent_.Valid() ? std::filesystem::path(candidate).filename().string() : candidate;
     if (::mkdirat(Parent(), name.c_str(), 0700) != 0) {
       if (errno == EEXIST && random) continue;
       return;

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <stdexcept>
 
 #include "app/common/file_name_parts.h"
@@ -48,7 +49,7 @@ FreshFile CreateFreshFile(const std::string& name, mode_t mode,
     if (also_taken && also_taken(candidate)) continue;
     // A sweep may remove the file between its creation and the lock: then
     // it is created anew, or the name went to another process meanwhile.
-    const std::string at = folder == AT_FDCWD ? candidate : candidate.substr(candidate.rfind('/') + 1);
+    const std::string at = folder == AT_FDCWD ? candidate : std::filesystem::path(candidate).filename().string();
     platform::FileDescriptor file;
     if (platform::LockFileAt(folder, at, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, mode, platform::kWaitWithoutEnd,
                              file) != platform::FileLockResult::Held) {

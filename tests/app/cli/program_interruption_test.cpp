@@ -126,6 +126,23 @@ void Hold(pid_t process) {
   }
 }
 
+// Runs the task and kills it outright (SIGKILL) the moment `await` finds
+// what it waits for, then calls `then` (when given); what `await` found, or
+// nothing when the run was over first.
+std::optional<fs::path> RunKilledWhenFound(const InstalledProgram& program, const std::string& task,
+                                           const std::function<std::optional<fs::path>()>& await,
+                                           const std::function<void()>& then = {}) {
+  std::optional<fs::path> found;
+  RunOptions kill;
+  kill.while_running = [&](pid_t run) {
+    found = await();
+    ::kill(run, SIGKILL);
+    if (then) then();
+  };
+  EXPECT_EQ(program.Run({task}, kill).exit_code, 128 + SIGKILL);
+  return found;
+}
+
 // A run held still while another runs into the same repository.
 struct HeldRun {
   bool held = false;  // the file it writes was there while it stood still
@@ -356,13 +373,8 @@ TEST_F(InterruptedRunTest, TheNextRunRemovesAKilledCompressionsFileButNotOneStil
   WriteTasks({killed, sharing});
   const fs::path& repository = killed.repository;
 
-  std::optional<fs::path> leftover;
-  RunOptions kill;
-  kill.while_running = [&](pid_t run) {
-    leftover = AwaitEntry(repository, kCompressingFile, 1);
-    ::kill(run, SIGKILL);
-  };
-  EXPECT_EQ(program_.Run({killed.name}, kill).exit_code, 128 + SIGKILL);
+  const std::optional<fs::path> leftover =
+      RunKilledWhenFound(program_, killed.name, [&] { return AwaitEntry(repository, kCompressingFile, 1); });
   ASSERT_TRUE(leftover && fs::exists(*leftover)) << "the compression was over before the kill";
   // Names that are not a compression's temporary file are never touched.
   const std::set<std::string> strangers = {"notes.compressing-abc", "notes.compressing-abcdefg",
@@ -432,13 +444,8 @@ TEST_F(InterruptedRunTest, TheNextRunRemovesAKilledBackupButNotOneStillBeingWrit
   const std::string written = R"(_sales[~.])";
   struct stat left {};
 
-  std::optional<fs::path> leftover;
-  RunOptions kill;
-  kill.while_running = [&](pid_t run) {
-    leftover = AwaitEntry(repository, written, 1);
-    ::kill(run, SIGKILL);
-  };
-  EXPECT_EQ(program_.Run({killed.name}, kill).exit_code, 128 + SIGKILL);
+  const std::optional<fs::path> leftover =
+      RunKilledWhenFound(program_, killed.name, [&] { return AwaitEntry(repository, written, 1); });
   ASSERT_TRUE(leftover && ::stat(leftover->c_str(), &left) == 0) << "the backup was over before the kill";
   EXPECT_TRUE(FinishedBackupNames(repository).empty()) << "while the server writes";
   ASSERT_TRUE(AwaitServerDone(database_)) << "the server did not end the killed run's backup";
@@ -495,16 +502,11 @@ TEST_F(ServerKilledRunTest, TheNextRunRemovesThePartialBackupOfAKilledRunAndServ
   WriteTasks({task});
   const fs::path& repository = task.repository;
 
-  std::optional<fs::path> leftover;
+  // Any file of the run's with data: what the server writes into.
   ::testing::AssertionResult server_killed = ::testing::AssertionFailure();
-  RunOptions kill;
-  kill.while_running = [&](pid_t run) {
-    // Any file of the run's with data: what the server writes into.
-    leftover = AwaitEntry(repository, R"(_sales[~.])", 1);
-    ::kill(run, SIGKILL);
-    server_killed = server_.Kill();
-  };
-  EXPECT_EQ(program_.Run({task.name}, kill).exit_code, 128 + SIGKILL);
+  const std::optional<fs::path> leftover =
+      RunKilledWhenFound(program_, task.name, [&] { return AwaitEntry(repository, R"(_sales[~.])", 1); },
+                         [&] { server_killed = server_.Kill(); });
   ASSERT_TRUE(server_killed);
   ASSERT_TRUE(leftover && fs::exists(*leftover)) << "the backup was over before the kill";
   const uintmax_t partial = fs::file_size(*leftover);
@@ -533,15 +535,12 @@ TEST_F(InterruptedRunTest, TheNextRunRemovesAKilledTestRestoreAndNothingElse) {
   const std::set<std::string> strangers = {"thesis.compressing-abc123", "thesis.restore_test", "keep.txt"};
   for (const std::string& name : strangers) WriteFile(repository / name, "mine");
 
-  std::optional<fs::path> leftover;
-  RunOptions kill;
-  kill.while_running = [&](pid_t run) {
-    // The test restore's folder, once the server writes its database there.
-    leftover = AwaitEntry(repository, R"(_[0-9]{4}_.*\.restore_test$)");
-    if (leftover && !AwaitEntry(*leftover, R"(\.fdb$)", 1)) leftover.reset();
-    ::kill(run, SIGKILL);
-  };
-  EXPECT_EQ(program_.Run({task.name}, kill).exit_code, 128 + SIGKILL);
+  // The test restore's folder, once the server writes its database there.
+  const std::optional<fs::path> leftover = RunKilledWhenFound(program_, task.name, [&]() -> std::optional<fs::path> {
+    const std::optional<fs::path> folder = AwaitEntry(repository, R"(_[0-9]{4}_.*\.restore_test$)");
+    if (folder && !AwaitEntry(*folder, R"(\.fdb$)", 1)) return std::nullopt;
+    return folder;
+  });
   ASSERT_TRUE(leftover && fs::exists(*leftover)) << "the test restore was over before the kill";
   const fs::path backup = fs::path(*leftover).replace_extension(".gbk");
   EXPECT_EQ(RunAsNobody([&] { return ::open(backup.c_str(), O_WRONLY | O_NONBLOCK) < 0 ? 0 : 1; }), 0)
